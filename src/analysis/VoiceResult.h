@@ -1,0 +1,30 @@
+#pragma once
+
+#include "settings/Geometry.h"
+
+#include <cstdint>
+
+struct FormantCandidate {
+    HzPoint point;          // x on the chart's horizontal axis, y on its vertical axis
+    int32_t confidence = 0; // percent; 0 means the point carries no information
+
+    friend bool operator==(const FormantCandidate&, const FormantCandidate&) = default;
+};
+
+// What one analysed frame tells: twelve signed 32-bit integers in this order.
+struct VoiceResult {
+    int32_t pitchHz = 0;
+    int32_t pitchScore = 0;
+    int32_t level = 0;
+    FormantCandidate candidates[3];
+
+    friend bool operator==(const VoiceResult&, const VoiceResult&) = default;
+};
+static_assert(sizeof(VoiceResult) == 12 * sizeof(int32_t));
+
+// Frame geometry shared by capture and analysis.
+inline constexpr int SampleRate = 11025;
+inline constexpr int BufferSamples = 1212;
+inline constexpr int RingBuffers = 12;
+inline constexpr int RingSamples = BufferSamples * RingBuffers; // 14544
+inline constexpr int FrameSamples = 4096;

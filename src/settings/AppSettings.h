@@ -1,0 +1,78 @@
+#pragma once
+
+#include "settings/Geometry.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Colours are 0x00BBGGRR (red in the low byte).
+using Colour = uint32_t;
+
+// A picture layer keeps the colours of its own image (layers 0 to 5 only).
+inline constexpr Colour ORIGINAL_COLOURS = 0xFFFFFFFFu;
+
+// Picture layers in index order.
+enum PictureLayer : int {
+    BuiltinAustralianSpeak = 0,
+    BuiltinFrenchSpeak = 1,
+    BuiltinFrenchHear = 2,
+    UserPicture1 = 3,
+    UserPicture2 = 4,
+    UserPicture3 = 5,
+    GridLevel1 = 6,
+    GridLevel2 = 7,
+};
+inline constexpr int PictureLayerCount = 8;
+inline constexpr int UserPictureCount = 3;
+
+// Sizes of the stored texts, including the terminating zero of the stored form.
+inline constexpr int UserPicFileSize = 500;
+inline constexpr int SoundCardNameSize = 32;
+
+// Names of the layers as the user sees them.
+extern const std::array<const char*, PictureLayerCount> PictureLayerNames;
+
+// The one record of everything the user sets. Only the user-interface thread touches it;
+// whoever changes a field refreshes the views concerned.
+struct AppSettings {
+    std::array<bool, PictureLayerCount> ShowPicture{};
+    std::array<std::string, UserPictureCount> UserPicFile{};   // UTF-8 path, empty = none
+    std::array<Colour, PictureLayerCount> PicColor{};
+    std::array<Rect, UserPictureCount> PicScale{};
+    std::string SoundCardName;                                   // at most 31 characters
+    bool ShowAltFormants = false;
+    bool ShowSpectrum = false;
+    bool Maximized = true;
+    bool AutoResetSoundCard = false;
+    bool ShowPitch = true;
+    Rect ViewArea{};
+    bool DrawEnabled = true;
+    bool DrawShow = true;
+    Colour DrawColor = 0x008CFF;
+    bool VoiceDraw = false;
+    const char* RegistryPath = nullptr;
+    bool Loaded = false;
+
+    AppSettings();
+};
+
+extern const Rect DefaultViewArea;      // 2500, 200, 700, 750
+extern const Rect BuiltinPictureArea;   // 2300, 100, 700, 1000
+extern const std::array<Colour, PictureLayerCount> DefaultPicColors;
+extern const char* const DefaultRegistryPath;
+
+// The process-wide settings record.
+AppSettings& Settings();
+
+// Puts all eight layer colours back to the default table; nothing else changes.
+void RestoreDefaultColors();
+
+// Red, green and blue of a 0x00BBGGRR colour.
+constexpr int ColourRed(Colour c) { return static_cast<int>(c & 0xFF); }
+constexpr int ColourGreen(Colour c) { return static_cast<int>((c >> 8) & 0xFF); }
+constexpr int ColourBlue(Colour c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr Colour MakeColour(int r, int g, int b)
+{
+    return static_cast<Colour>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}

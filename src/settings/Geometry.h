@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+// A rectangle of four signed 32-bit integers, in the order left, top, right, bottom.
+// In hertz for the view area, picture calibrations and formant rectangles; the edges may
+// run in either direction (left > right is a falling axis).
+struct Rect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// A frequency point of the chart: x on the horizontal axis, y on the vertical axis, in hertz.
+// The same type carries pixel points when it is mapped onto the canvas.
+struct HzPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+
+    friend bool operator==(const HzPoint&, const HzPoint&) = default;
+};
