@@ -1,5 +1,8 @@
 #include "chart/FrequencyMapping.h"
 
+#include <cmath>
+#include <initializer_list>
+
 namespace {
 
 // low + trunc( float(p - low) * float(toSpan) / float(fromSpan) ), with the product and the
@@ -31,4 +34,47 @@ HzPoint PixelToHz(HzPoint pixel, const Rect& viewArea, int w, int h)
 {
     MapPoint(pixel, Rect{0, 0, w, h}, viewArea);
     return pixel;
+}
+
+ScaleSpec MakeScaleSpec(float s)
+{
+    int32_t m = 1;
+    if (std::fabs(s) < 0.8f) {
+        while (std::fabs(static_cast<float>(s * static_cast<float>(m))) < 0.8f)
+            m *= 10;
+    }
+    const float v = std::fabs(static_cast<float>(s * static_cast<float>(m)));
+
+    ScaleSpec spec;
+    if (v < 1.9f) {
+        spec.tickStep = 5; spec.midStep = 10; spec.labelStep = 50;
+    } else if (v < 4.0f) {
+        spec.tickStep = 2; spec.midStep = 10; spec.labelStep = 20;
+    } else {
+        spec.tickStep = 1; spec.midStep = 5; spec.labelStep = 10;
+    }
+    if (v < 1.2f) {
+        spec.gridStep = 200; spec.fineGridStep = 50;
+    } else if (v < 2.8f) {
+        spec.gridStep = 100; spec.fineGridStep = 20;
+    } else if (v < 5.7f) {
+        spec.gridStep = 50; spec.fineGridStep = 10;
+    } else {
+        spec.gridStep = 20; spec.fineGridStep = 5;
+    }
+    const int32_t sign = s < 0 ? -1 : 1;
+    for (int32_t* step : {&spec.tickStep, &spec.midStep, &spec.labelStep, &spec.gridStep, &spec.fineGridStep})
+        *step *= m * sign;
+    spec.pixelsPerHz = s;
+    return spec;
+}
+
+ScaleSpec MakeXScale(const Rect& viewArea, int w)
+{
+    return MakeScaleSpec(static_cast<float>(w) / static_cast<float>(viewArea.right - viewArea.left));
+}
+
+ScaleSpec MakeYScale(const Rect& viewArea, int h)
+{
+    return MakeScaleSpec(static_cast<float>(h) / static_cast<float>(viewArea.bottom - viewArea.top));
 }

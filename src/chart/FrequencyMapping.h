@@ -11,3 +11,20 @@ void MapPoint(HzPoint& point, const Rect& from, const Rect& to);
 HzPoint HzToPixel(HzPoint hz, const Rect& viewArea, int w, int h);
 // Frequency point of a canvas pixel.
 HzPoint PixelToHz(HzPoint pixel, const Rect& viewArea, int w, int h);
+
+// Tick and grid spacings of one axis, derived from the zoom. Every step carries the sign
+// of pixelsPerHz.
+struct ScaleSpec {
+    float pixelsPerHz = 0.0f;
+    int32_t labelStep = 0;
+    int32_t midStep = 0;
+    int32_t tickStep = 0;
+    int32_t fineGridStep = 0;
+    int32_t gridStep = 0;
+};
+
+ScaleSpec MakeScaleSpec(float pixelsPerHz);
+
+// Specs of the two axes of a w x h canvas showing viewArea.
+ScaleSpec MakeXScale(const Rect& viewArea, int w);
+ScaleSpec MakeYScale(const Rect& viewArea, int h);
