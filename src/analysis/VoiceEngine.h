@@ -3,12 +3,30 @@
 #include "analysis/VoiceResult.h"
 #include "settings/Geometry.h"
 
+#include <array>
 #include <cstdint>
 
 // The Qt-free signal chain from ring samples to one VoiceResult. Interface agreed between
 // capture and analysis; the analysis side may add members but keeps these.
+//
+// One engine belongs to one thread at a time. Construction may run on any thread (the shared
+// transform plan is made once under a lock); AnalyseFrame allocates nothing.
+// Settings of the envelope filter chain chosen from the pitch of a frame.
+struct EnvelopeParameters {
+    float smoothing = 0;
+    float stiffness = 0;
+    float damping = 0;
+    int lag = 0;
+    float combSpacing = 0;   // 0 = no comb average
+    float blendedPitch = 0;  // pitch in bins blended toward 130 Hz; sets the low ramp
+};
+
 class VoiceEngine {
 public:
+    static constexpr int SpectrumBins = 1024;
+    static constexpr int TransformLength = 2048;
+    static constexpr int CombEntries = 101;
+
     VoiceEngine();
     ~VoiceEngine();
     VoiceEngine(const VoiceEngine&) = delete;
@@ -19,6 +37,59 @@ public:
     // decides which chart axis carries F1. Updates Result(); always returns true.
     bool AnalyseFrame(const int16_t* ring, int bufferIndex, const Rect& viewArea);
 
+    // The same chain for a frame of FrameSamples samples starting at ring sample frameStart
+    // of a ring of ringLength samples (at least FrameSamples), wrapping at its end. Lets the
+    // batch analyser end frames anywhere. An out-of-range start is taken modulo ringLength.
+    bool AnalyseFrameAt(const int16_t* ring, int ringLength, int frameStart, const Rect& viewArea);
+
     // The record of the latest frame; it carries over from frame to frame.
     const VoiceResult& Result() const;
+    // Replaces the record, e.g. to start a test from a known previous frame.
+    void SetResult(const VoiceResult& result) { result_ = result; }
+
+    // The stages, public so that each can be checked on its own.
+
+    // Level of the frame and, when the level passes the gate, both spectra.
+    bool ComputeSpectrum(const int16_t* ring, int ringLength, int frameStart);
+    // Pitch and pitch score from spectrumDb.
+    void EstimatePitch();
+    // The driver's parameter choice, SmoothEnvelope over spectrumLinear into envelope, and
+    // the low-frequency ramp; reads the pitch of Result().
+    void ComputeEnvelope();
+    // The three formant candidates from an envelope of SpectrumBins values.
+    void EstimateFormants(const float* envelope, const Rect& viewArea);
+
+    // The driver's choice of filter settings for a pitch and its score.
+    static EnvelopeParameters ChooseEnvelopeParameters(int32_t pitchHz, int32_t pitchScore);
+
+    // The recursive envelope filter chain. scratch holds n floats; its contents are rebuilt
+    // on every call. out may not alias in or scratch.
+    static void SmoothEnvelope(float* out, const float* in, int n, float smoothing,
+                               float stiffness, float damping, int lag, float baselineRate,
+                               float baselineMix, float combSpacing, bool toDecibels,
+                               float* scratch);
+
+    const std::array<double, TransformLength>& halfWindow() const { return halfWindow_; }
+    const std::array<float, CombEntries>& harmonicComb() const { return harmonicComb_; }
+    const std::array<float, SpectrumBins>& spectrumDb() const { return spectrumDb_; }
+    const std::array<float, SpectrumBins>& spectrumLinear() const { return spectrumLinear_; }
+    const std::array<float, SpectrumBins>& envelope() const { return envelope_; }
+    // Lets a stage be fed a hand-made spectrum.
+    std::array<float, SpectrumBins>& spectrumDb() { return spectrumDb_; }
+    std::array<float, SpectrumBins>& spectrumLinear() { return spectrumLinear_; }
+
+    // Frame start in the standard ring for the frame ending with buffer bufferIndex.
+    static int FrameStart(int bufferIndex);
+
+private:
+    std::array<double, TransformLength> halfWindow_{};
+    std::array<float, CombEntries> harmonicComb_{};
+    std::array<float, SpectrumBins> spectrumDb_{};
+    std::array<float, SpectrumBins> spectrumLinear_{};
+    std::array<float, SpectrumBins> envelope_{};
+    std::array<float, SpectrumBins> scratch_{};
+    VoiceResult result_{};
+    // Transform buffers, aligned as the shared plan expects; complex values as re, im pairs.
+    alignas(64) std::array<double, TransformLength> fftIn_{};
+    alignas(64) std::array<double, TransformLength + 2> fftOut_{};
 };

@@ -1,6 +1,9 @@
 #include "chart/FrequencyMapping.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 
 namespace {
@@ -38,9 +41,11 @@ HzPoint PixelToHz(HzPoint pixel, const Rect& viewArea, int w, int h)
 
 ScaleSpec MakeScaleSpec(float s)
 {
+    // A zero or non-finite zoom (a degenerate canvas) would never reach 0.8; stop m at 10^9
+    // so the loop ends and the steps stay inside 32 bits.
     int32_t m = 1;
     if (std::fabs(s) < 0.8f) {
-        while (std::fabs(static_cast<float>(s * static_cast<float>(m))) < 0.8f)
+        while (std::fabs(static_cast<float>(s * static_cast<float>(m))) < 0.8f && m < 1000000000)
             m *= 10;
     }
     const float v = std::fabs(static_cast<float>(s * static_cast<float>(m)));
@@ -62,9 +67,9 @@ ScaleSpec MakeScaleSpec(float s)
     } else {
         spec.gridStep = 20; spec.fineGridStep = 5;
     }
-    const int32_t sign = s < 0 ? -1 : 1;
+    const int64_t factor = static_cast<int64_t>(m) * (s < 0 ? -1 : 1);
     for (int32_t* step : {&spec.tickStep, &spec.midStep, &spec.labelStep, &spec.gridStep, &spec.fineGridStep})
-        *step *= m * sign;
+        *step = static_cast<int32_t>(std::clamp<int64_t>(*step * factor, INT32_MIN, INT32_MAX));
     spec.pixelsPerHz = s;
     return spec;
 }
@@ -77,4 +82,36 @@ ScaleSpec MakeXScale(const Rect& viewArea, int w)
 ScaleSpec MakeYScale(const Rect& viewArea, int h)
 {
     return MakeScaleSpec(static_cast<float>(h) / static_cast<float>(viewArea.bottom - viewArea.top));
+}
+
+std::vector<RulerTick> RulerTicks(int32_t low, int32_t high, const ScaleSpec& scale)
+{
+    std::vector<RulerTick> ticks;
+    const float s = scale.pixelsPerHz;
+    const int32_t t = scale.tickStep;
+    if (t == 0 || scale.midStep == 0 || scale.labelStep == 0 || !std::isfinite(s))
+        return ticks;
+    const bool rising = s >= 0;
+    // A step whose sign disagrees with the axis direction would never reach the far edge.
+    if ((t > 0) != (high > low) && high != low)
+        return ticks;
+    const int32_t label = std::abs(scale.labelStep);
+    const int32_t mid = std::abs(scale.midStep);
+    // 64-bit so that stepping past an edge near the 32-bit limits cannot wrap.
+    for (int64_t f = static_cast<int64_t>(t) * (low / t + (rising ? 1 : 0));
+         rising ? f < high : f > high; f += t) {
+        RulerTick tick;
+        tick.hz = static_cast<int32_t>(f);
+        tick.position = static_cast<int32_t>(static_cast<float>(s * static_cast<float>(f - low)));
+        if (f % label == 0) {
+            tick.length = 12;
+            tick.labelled = true;
+        } else if (f % mid == 0) {
+            tick.length = 10;
+        } else {
+            tick.length = 6;
+        }
+        ticks.push_back(tick);
+    }
+    return ticks;
 }

@@ -2,6 +2,9 @@
 
 #include "settings/Geometry.h"
 
+#include <cstdint>
+#include <vector>
+
 // The one linear mapping between rectangles that every hertz <-> pixel conversion uses,
 // so that the marker, drawings, pictures, rulers and grids agree to the pixel.
 // Converts point in place from the coordinate rectangle `from` to `to`.
@@ -28,3 +31,19 @@ ScaleSpec MakeScaleSpec(float pixelsPerHz);
 // Specs of the two axes of a w x h canvas showing viewArea.
 ScaleSpec MakeXScale(const Rect& viewArea, int w);
 ScaleSpec MakeYScale(const Rect& viewArea, int h);
+
+// One tick of a ruler: its pixel offset from the canvas edge at `low`, its length and
+// whether it carries the label "%d" of hz.
+struct RulerTick {
+    int32_t hz = 0;
+    int32_t position = 0;
+    int32_t length = 0;
+    bool labelled = false;
+
+    friend bool operator==(const RulerTick&, const RulerTick&) = default;
+};
+
+// Ticks along one axis from the edge frequency `low` (left or top of the view area) towards
+// `high`, spaced by scale.tickStep. On a falling axis a tick on the `low` edge is drawn, on a
+// rising one it is not; the far edge never gets one.
+std::vector<RulerTick> RulerTicks(int32_t low, int32_t high, const ScaleSpec& scale);

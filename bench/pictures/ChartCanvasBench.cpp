@@ -1,0 +1,52 @@
+// Compose() with the three built-in pictures and both grids shown, at full HD and 4K.
+#include "pictures/ChartCanvas.h"
+#include "settings/AppSettings.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void ShowThreePicturesAndGrids(bool ownColours)
+{
+    Settings() = AppSettings();
+    Settings().ShowPicture.fill(false);
+    for (int layer : {0, 1, 2, int(GridLevel1), int(GridLevel2)})
+        Settings().ShowPicture[layer] = true;
+    if (ownColours)
+        for (int layer : {0, 1, 2})
+            Settings().PicColor[layer] = ORIGINAL_COLOURS;
+}
+
+void Compose(benchmark::State& state, bool ownColours)
+{
+    ShowThreePicturesAndGrids(ownColours);
+    ChartCanvas canvas;
+    canvas.Create(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        const bool ok = canvas.Compose();
+        benchmark::DoNotOptimize(ok);
+    }
+}
+
+void BM_ComposeTinted(benchmark::State& state) { Compose(state, false); }
+void BM_ComposeOwnColours(benchmark::State& state) { Compose(state, true); }
+
+BENCHMARK(BM_ComposeTinted)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeOwnColours)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

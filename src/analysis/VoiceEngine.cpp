@@ -1,0 +1,500 @@
+#include "analysis/VoiceEngine.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr float BinHz = 5.38330078125f; // 11025 / 2048
+
+// FFTW's planner is not thread-safe, so the one plan is made once under a lock and then
+// shared: executing a plan on other arrays of the same alignment is safe from any thread.
+fftw_plan SharedPlan()
+{
+    static std::mutex mutex;
+    static fftw_plan plan = nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!plan) {
+        double* in = fftw_alloc_real(VoiceEngine::TransformLength);
+        fftw_complex* out = fftw_alloc_complex(VoiceEngine::TransformLength / 2 + 1);
+        plan = fftw_plan_dft_r2c_1d(VoiceEngine::TransformLength, in, out, FFTW_ESTIMATE);
+        fftw_free(in);
+        fftw_free(out);
+    }
+    return plan;
+}
+
+// Picking and pairing work on lists of four ranked slots.
+struct FormantSlot {
+    float score = -999.0f;
+    float hz = 0.0f;
+};
+
+void InsertRanked(std::array<FormantSlot, 4>& slots, float score, float hz)
+{
+    int at = 0;
+    while (at < 4 && !(slots[at].score < score))
+        ++at;
+    if (at == 4)
+        return;
+    for (int i = 3; i > at; --i)
+        slots[i] = slots[i - 1];
+    slots[at] = {score, hz};
+}
+
+struct FormantRange {
+    float lo = 0, hi = 0;        // extended search range, lo inclusive, hi exclusive
+    float centre = 0, k = 0;
+};
+
+FormantRange MakeRange(int32_t a, int32_t b)
+{
+    const float lo = static_cast<float>(std::min(a, b));
+    const float hi = static_cast<float>(std::max(a, b));
+    FormantRange r;
+    r.lo = 1.108f * lo - 0.108f * hi;
+    r.hi = 1.108f * hi - 0.108f * lo;
+    r.centre = (lo + hi) / 2.0f;
+    const float width = hi - lo;
+    r.k = 7.3f / (width * width);
+    return r;
+}
+
+} // namespace
+
+VoiceEngine::VoiceEngine()
+{
+    for (int i = 0; i < TransformLength; ++i)
+        halfWindow_[i] = 0.54 - 0.46 * std::cos(Pi * (i + 0.5) / 2048.0);
+    for (int i = 0; i < CombEntries; ++i) {
+        const float b = static_cast<float>(i) / 100.0f;
+        const float q = b * (1.0f - b);
+        const float t = 50.0f * (0.015f - q * q);
+        harmonicComb_[i] = 7.0f * std::tanh(t);
+    }
+    SharedPlan();
+}
+
+VoiceEngine::~VoiceEngine() = default;
+
+const VoiceResult& VoiceEngine::Result() const
+{
+    return result_;
+}
+
+int VoiceEngine::FrameStart(int bufferIndex)
+{
+    return (bufferIndex * BufferSamples + RingSamples - FrameSamples) % RingSamples;
+}
+
+bool VoiceEngine::AnalyseFrame(const int16_t* ring, int bufferIndex, const Rect& viewArea)
+{
+    const int b = ((bufferIndex % RingBuffers) + RingBuffers) % RingBuffers;
+    return AnalyseFrameAt(ring, RingSamples, FrameStart(b), viewArea);
+}
+
+bool VoiceEngine::AnalyseFrameAt(const int16_t* ring, int ringLength, int frameStart,
+                                 const Rect& viewArea)
+{
+    ComputeSpectrum(ring, ringLength, frameStart);
+    if (result_.level < 3) {
+        result_.pitchHz = 0;
+        result_.pitchScore = 0;
+        for (auto& c : result_.candidates)
+            c.confidence = 0;
+        return true;
+    }
+    EstimatePitch();
+    ComputeEnvelope();
+    EstimateFormants(envelope_.data(), viewArea);
+    return true;
+}
+
+bool VoiceEngine::ComputeSpectrum(const int16_t* ring, int ringLength, int frameStart)
+{
+    if (ringLength < FrameSamples) {
+        result_.level = 0;
+        return true;
+    }
+    int s = ((frameStart % ringLength) + ringLength) % ringLength;
+    auto sampleAt = [&](int n) {
+        int i = s + n;
+        if (i >= ringLength)
+            i -= ringLength;
+        return static_cast<double>(ring[i]) / 32767.0;
+    };
+
+    double peak = 0.0;
+    const int half = TransformLength;
+    for (int k = 0; k < half; ++k) {
+        const double a = sampleAt(k);
+        const double b = sampleAt(k + half);
+        peak = std::max(peak, std::max(std::fabs(a), std::fabs(b)));
+        fftIn_[k] = a * halfWindow_[k] + b * halfWindow_[half - 1 - k];
+    }
+    result_.level = static_cast<int32_t>(peak * 100.0);
+    if (result_.level < 3)
+        return true;
+
+    auto* out = reinterpret_cast<fftw_complex*>(fftOut_.data());
+    fftw_execute_dft_r2c(SharedPlan(), fftIn_.data(), out);
+
+    const float peakF = static_cast<float>(peak);
+    const float d = static_cast<float>(static_cast<double>(peakF) * 2048.0 * 0.00015);
+    const float reference = 20.0f * std::log10(d);
+    for (int k = 0; k < SpectrumBins; ++k) {
+        const float m = static_cast<float>(std::hypot(out[k][0], out[k][1]));
+        spectrumDb_[k] = 20.0f * std::log10(m + 0.000001f) - reference;
+        spectrumLinear_[k] = m / d;
+    }
+    return true;
+}
+
+void VoiceEngine::EstimatePitch()
+{
+    constexpr int First = 12;
+    constexpr int Last = 184;
+    constexpr float Decay = 0.21621622f;
+    const float* db = spectrumDb_.data();
+
+    // 5 dB below a peak-hold envelope decaying away from every peak on both sides.
+    std::array<float, Last + 1> forward{};
+    std::array<float, Last + 1> threshold{};
+    float h = -10000.0f;
+    for (int j = First; j <= Last; ++j) {
+        h = h - Decay;
+        if (db[j] > h)
+            h = db[j];
+        forward[j] = h - 5.0f;
+    }
+    h = -10000.0f;
+    for (int j = Last; j >= First; --j) {
+        h = h - Decay;
+        if (db[j] > h)
+            h = db[j];
+        threshold[j] = std::max(forward[j], h - 5.0f);
+    }
+
+    // Regions above the threshold; one already open at the first bin has no start.
+    struct Region {
+        float hz;
+        float excess;
+    };
+    std::array<Region, 5> regions{};
+    int regionCount = 0;
+    bool inside = true;
+    int start = 0;
+    float sum = 0.0f;
+    for (int j = First; j <= Last; ++j) {
+        const float over = db[j] - threshold[j];
+        if (!inside) {
+            if (db[j] >= threshold[j]) {
+                inside = true;
+                start = j;
+                sum = over;
+            }
+        } else if (db[j] < threshold[j]) {
+            if (start != 0) {
+                const float centre = 0.5f * static_cast<float>(start + j - 1) * 11025.0f / 2048.0f;
+                regions[regionCount++] = {centre, sum / static_cast<float>(j - start)};
+                if (regionCount == 5)
+                    break;
+            }
+            inside = false;
+        } else {
+            sum = sum + over;
+        }
+    }
+
+    // Subharmonic summation: the r-th region votes for its own first harmonics' pitches.
+    constexpr int HarmonicCount[5] = {1, 3, 5, 6, 6};
+    std::array<float, 239> votes{};
+    for (int r = 0; r < regionCount; ++r) {
+        for (int l = 1; l <= HarmonicCount[r]; ++l) {
+            const int cell = static_cast<int>(regions[r].hz / 2.0f / static_cast<float>(l) + 0.5f);
+            if (cell >= 32 && cell < 236)
+                votes[cell] += regions[r].excess / static_cast<float>(l + 1);
+        }
+    }
+    std::array<float, 236> smoothed{};
+    for (int k = 32; k <= 235; ++k) {
+        smoothed[k] = 0.3012f * votes[k] + 0.2319f * (votes[k - 1] + votes[k + 1])
+                      + 0.0934f * (votes[k - 2] + votes[k + 2])
+                      + 0.0241f * (votes[k - 3] + votes[k + 3]);
+    }
+
+    auto largest = [&]() {
+        int at = -1;
+        float best = 0.0f;
+        for (int k = 32; k <= 235; ++k) {
+            if (smoothed[k] > best) {
+                best = smoothed[k];
+                at = k;
+            }
+        }
+        return at;
+    };
+    int candidates[3];
+    int candidateCount = 0;
+    int k = largest();
+    if (k >= 0) {
+        const float reference = smoothed[k];
+        candidates[candidateCount++] = 2 * k;
+        while (candidateCount < 3) {
+            for (int i = std::max(32, k - 4); i <= std::min(235, k + 4); ++i)
+                smoothed[i] = 0.0f;
+            k = largest();
+            if (k < 0 || smoothed[k] < 0.55f * reference)
+                break;
+            candidates[candidateCount++] = 2 * k;
+        }
+    }
+
+    // Score each candidate against a harmonic comb over the whole band.
+    int bestPitch = 0;
+    float bestScore = -1.0f;
+    for (int c = 0; c < candidateCount; ++c) {
+        const float p = static_cast<float>(candidates[c]) / 11025.0f * 2048.0f;
+        float a = 0.0f;
+        float w = 0.0f;
+        for (int l = First; l <= Last; ++l) {
+            const float v = static_cast<float>(l) / p;
+            const float fraction = v - std::floor(v);
+            const int index = std::clamp(static_cast<int>(fraction * 100.0f), 0, 100);
+            const float weight = harmonicComb_[index] / (v + 1.5f);
+            const float presence = 1.0f + std::tanh(0.17f * (db[l] - threshold[l] - 1.0f));
+            w = w + weight * presence;
+            a = a + presence;
+        }
+        const float score = 50.0f * (1.0f + std::tanh(1.5f * w / a - 0.2f));
+        if (score > bestScore) { // a score that is not a number never wins
+            bestScore = score;
+            bestPitch = candidates[c];
+        }
+    }
+    if (bestPitch == 0) {
+        result_.pitchHz = 132;
+        result_.pitchScore = 0;
+    } else {
+        result_.pitchHz = bestPitch;
+        result_.pitchScore = static_cast<int32_t>(bestScore);
+    }
+}
+
+EnvelopeParameters VoiceEngine::ChooseEnvelopeParameters(int32_t pitchHz, int32_t pitchScore)
+{
+    const float u = static_cast<float>(pitchHz) * 0.18575963f;
+    const float score = static_cast<float>(pitchScore);
+    const float a = 0.5f * std::tanh((score - 42.0f) / 10.0f) + 0.5f;
+    EnvelopeParameters p;
+    p.blendedPitch = a * u + (1.0f - a) * 24.148752f;
+    if (pitchScore < 53) {
+        // An untrusted pitch: filters for the blended pitch, no comb average.
+        const float b = p.blendedPitch;
+        p.smoothing = 3.51f / b;
+        p.stiffness = 18.6f / (b * b);
+        p.damping = 1.0f - 10.9f / b;
+        p.lag = static_cast<int>(0.141f * b + 0.5f);
+        p.combSpacing = 0.0f;
+    } else {
+        p.smoothing = 3.2f / u;
+        p.stiffness = 10.7f / (u * u);
+        p.damping = 1.0f - 2.36f / u;
+        p.lag = static_cast<int>(0.22f * u + 0.5f);
+        p.combSpacing = 0.25f * u;
+    }
+    return p;
+}
+
+void VoiceEngine::ComputeEnvelope()
+{
+    const EnvelopeParameters p = ChooseEnvelopeParameters(result_.pitchHz, result_.pitchScore);
+    SmoothEnvelope(envelope_.data(), spectrumLinear_.data(), SpectrumBins, p.smoothing,
+                   p.stiffness, p.damping, p.lag, 0.016149903f, 0.25f, p.combSpacing, true,
+                   scratch_.data());
+
+    // Lower the fundamental and second harmonic, by 5.8 dB at bin 0 fading to 0 at 2 B.
+    const float k = 2.9f / p.blendedPitch;
+    const int last = std::min(SpectrumBins - 1, static_cast<int>(2.0f * p.blendedPitch));
+    for (int i = 0; i <= last; ++i)
+        envelope_[i] += static_cast<float>(i) * k - 5.8f;
+}
+
+void VoiceEngine::SmoothEnvelope(float* out, const float* in, int n, float smoothing,
+                                 float stiffness, float damping, int lag, float baselineRate,
+                                 float baselineMix, float combSpacing, bool toDecibels,
+                                 float* scratch)
+{
+    if (n <= 0)
+        return;
+    const float e = 1.0f - smoothing;
+    const float f = smoothing / 4.0f;
+
+    // First-order smoother, backward then forward with the state carried over.
+    float h = 0.0f;
+    for (int i = n - 1; i >= 0; --i) {
+        h = e * h + f * in[i];
+        scratch[i] = h;
+    }
+    for (int i = 0; i < n; ++i) {
+        h = e * h + f * in[i];
+        out[i] = h + scratch[i];
+    }
+
+    // Second-order smoother, the backward run shifted so the two runs' delays cancel.
+    const int index = std::clamp(lag / 2, 0, n);
+    const int shift = std::clamp(lag - lag / 2, 0, n);
+    float p = 0.0f;
+    float v = 0.0f;
+    for (int m = n - 1; m >= shift; --m) {
+        v = damping * v + stiffness * (out[m - shift] - p);
+        p = p + v;
+        scratch[m] = p;
+    }
+    for (int m = shift - 1; m >= 0; --m) {
+        v = damping * v - stiffness * p;
+        p = p + v;
+        scratch[m] = p;
+    }
+    for (int i = 0; i <= n - index - 1; ++i) {
+        v = damping * v + stiffness * (out[index + i] - p);
+        p = p + v;
+        out[i] = p + scratch[i];
+    }
+    for (int i = n - index; i < n; ++i) {
+        v = damping * v - stiffness * p;
+        p = p + v;
+        out[i] = p + scratch[i];
+    }
+
+    if (toDecibels) {
+        for (int i = 0; i < n; ++i) {
+            const float x = out[i] > 0.000001f ? out[i] : 0.000001f; // also catches NaN
+            out[i] = 20.0f * std::log10(x);
+        }
+    }
+
+    // Baseline removal: forward and backward trackers, 6/7 of a slow baseline removed.
+    const float rate = baselineRate;
+    const float keep = 1.0f - rate;
+    const float vw = 1.0f / (2.0f - baselineMix);
+    const float ww = (1.0f - baselineMix) / (2.0f - baselineMix);
+    float j = out[0];
+    for (int i = 0; i < n; ++i) {
+        j = keep * j + rate * out[i];
+        scratch[i] = out[i] - j;
+    }
+    float k = out[n - 1];
+    if (combSpacing != 0.0f) {
+        for (int i = n - 1; i >= 0; --i) {
+            k = keep * k + rate * out[i];
+            scratch[i] = ww * (scratch[i] - k) + vw * out[i];
+        }
+    } else {
+        for (int i = n - 1; i >= 0; --i) {
+            k = keep * k + rate * out[i];
+            out[i] = vw * out[i] + ww * (scratch[i] - k);
+        }
+        return;
+    }
+
+    // Comb average at +-1/8 and +-3/8 of the harmonic spacing; taps off the ends count 0.
+    const int t1 = static_cast<int>(0.5f * combSpacing + 0.5f);
+    const int t2 = static_cast<int>(1.5f * combSpacing + 0.5f);
+    auto tap = [&](int i) { return (i >= 0 && i < n) ? scratch[i] : 0.0f; };
+    for (int i = 0; i < n; ++i)
+        out[i] = 0.25f * (tap(i - t2) + tap(i - t1) + tap(i + t1) + tap(i + t2));
+}
+
+void VoiceEngine::EstimateFormants(const float* envelope, const Rect& viewArea)
+{
+    // Peaks: downward zero crossings of a ten-bin slope, mildly favouring 800 Hz.
+    struct Peak {
+        float position;
+        float strength;
+    };
+    std::array<Peak, 64> peaks{};
+    int peakCount = 0;
+    float previous = -1.0f;
+    for (int j = 29; j <= 777 && peakCount < 64; ++j) {
+        const float d = envelope[j + 5] - envelope[j - 5];
+        if (d < 0.0f && previous >= 0.0f) {
+            const float p = static_cast<float>(j) + d / (previous - d);
+            const float off = 148.60771f - p;
+            peaks[peakCount++] = {p, envelope[j] - 0.005383301f * off * off / p};
+        }
+        previous = d;
+    }
+
+    // The axis whose edges sum lower carries F1 (the sums compared as wide integers).
+    const int64_t vertical = int64_t{viewArea.top} + viewArea.bottom;
+    const int64_t horizontal = int64_t{viewArea.left} + viewArea.right;
+    const bool f1Vertical = vertical < horizontal;
+    const FormantRange r1 = f1Vertical ? MakeRange(viewArea.top, viewArea.bottom)
+                                       : MakeRange(viewArea.left, viewArea.right);
+    const FormantRange r2 = f1Vertical ? MakeRange(viewArea.left, viewArea.right)
+                                       : MakeRange(viewArea.top, viewArea.bottom);
+
+    std::array<FormantSlot, 4> f1{};
+    std::array<FormantSlot, 4> f2{};
+    for (int i = 0; i < peakCount; ++i) {
+        const float f = peaks[i].position * BinHz;
+        if (r1.lo <= f && f < r1.hi) {
+            const float z = r1.k * (f - r1.centre) * (f - r1.centre);
+            InsertRanked(f1, peaks[i].strength - z * z, f);
+        }
+        if (r2.lo <= f && f < r2.hi) {
+            const float z = r2.k * (f - r2.centre) * (f - r2.centre);
+            InsertRanked(f2, peaks[i].strength - z * z, f);
+        }
+    }
+
+    // Pairs, ranked into three slots that keep earlier points until a pair reaches them.
+    int32_t scores[3] = {0, 0, 0};
+    FormantCandidate* slots = result_.candidates;
+    for (const auto& a : f1) {
+        if (!(a.score >= -900.0f))
+            continue;
+        for (const auto& b : f2) {
+            if (!(b.score >= -900.0f) || b.hz < a.hz)
+                continue;
+            const int32_t bonus = std::fabs(a.hz - b.hz) < 5.0f ? 9250 : 10000;
+            const int32_t score = static_cast<int32_t>((a.score + b.score) * 100.0f) + bonus;
+            const int32_t one = static_cast<int32_t>(a.hz + 0.5f);
+            const int32_t two = static_cast<int32_t>(b.hz + 0.5f);
+            const HzPoint point = f1Vertical ? HzPoint{two, one} : HzPoint{one, two};
+            int at;
+            if (score > scores[0])
+                at = 0;
+            else if (score > scores[1])
+                at = 1;
+            else if (score > scores[2])
+                at = 2;
+            else
+                continue;
+            for (int s = 2; s > at; --s) {
+                scores[s] = scores[s - 1];
+                slots[s].point = slots[s - 1].point;
+            }
+            scores[at] = score;
+            slots[at].point = point;
+        }
+    }
+
+    // Soft maximum with a fixed share for "none of these". The exponent is capped so that an
+    // extreme envelope cannot overflow into a confidence that is not a number.
+    float weights[3];
+    float total = 0.45f;
+    for (int s = 0; s < 3; ++s) {
+        const float x = std::min(static_cast<float>(scores[s]) / 500.0f - 22.5f, 80.0f);
+        weights[s] = std::exp(x);
+        total += weights[s];
+    }
+    for (int s = 0; s < 3; ++s)
+        slots[s].confidence = static_cast<int32_t>(weights[s] * 100.0f / total);
+}

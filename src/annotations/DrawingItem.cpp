@@ -1,0 +1,96 @@
+#include "annotations/DrawingItem.h"
+
+#include <QColor>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+
+#include <utility>
+
+QColor ToQColor(Colour colour)
+{
+    return QColor(ColourRed(colour), ColourGreen(colour), ColourBlue(colour));
+}
+
+bool DrawingItem::AddPoint(int, int)
+{
+    return false;
+}
+
+QPoint DrawingItem::Map(HzPoint hz, int dx, int dy) const
+{
+    const HzPoint p = view->HzToPixel(hz);
+    return QPoint(p.x + dx, p.y + dy);
+}
+
+StrokeItem::StrokeItem(const ChartMapping& view, Colour colour, HzPoint firstPoint)
+    : DrawingItem(view, colour), points{firstPoint}
+{
+}
+
+bool StrokeItem::AddPoint(int x, int y)
+{
+    if (finished)
+        return false;
+    points.push_back(HzPoint{x, y});
+    return true;
+}
+
+void StrokeItem::Draw(QPainter& painter, int dx, int dy) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(ToQColor(ItemColour()));
+    pen.setWidth(1);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    if (points.size() == 1) {
+        painter.drawPoint(Map(points.front(), dx, dy));
+    } else {
+        std::vector<QPoint> mapped;
+        mapped.reserve(points.size());
+        for (const HzPoint& p : points)
+            mapped.push_back(Map(p, dx, dy));
+        painter.drawPolyline(mapped.data(), static_cast<int>(mapped.size()));
+    }
+    painter.restore();
+}
+
+VoiceMarkItem::VoiceMarkItem(const ChartMapping& view, Colour colour, int x, int y)
+    : DrawingItem(view, colour), position{x, y}
+{
+}
+
+void VoiceMarkItem::Draw(QPainter& painter, int dx, int dy) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(ToQColor(ItemColour()));
+    pen.setWidth(2);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    const QPoint c = Map(position, dx, dy);
+    painter.drawLine(QPoint(c.x() - 3, c.y()), QPoint(c.x() + 3, c.y()));
+    painter.drawLine(QPoint(c.x(), c.y() - 3), QPoint(c.x(), c.y() + 3));
+    painter.restore();
+}
+
+TextItem::TextItem(const ChartMapping& view, Colour colour, int x, int y, QString text)
+    : DrawingItem(view, colour), position{x, y}, text(std::move(text))
+{
+}
+
+void TextItem::Draw(QPainter& painter, int dx, int dy) const
+{
+    painter.save();
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    painter.setFont(font);
+    painter.setPen(ToQColor(ItemColour()));
+    painter.setBackgroundMode(Qt::TransparentMode);
+    const QPoint anchor = Map(position, dx, dy);
+    const int advance = QFontMetrics(font, painter.device()).horizontalAdvance(text);
+    painter.drawText(QPoint(anchor.x() - advance / 2, anchor.y()), text);
+    painter.restore();
+}

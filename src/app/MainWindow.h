@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QTimer>
+
+#include <memory>
+
+class AboutDialog;
+class ChartView;
+class ControlPanel;
+class HelpWindow;
+class QAction;
+class SingleInstance;
+class VoiceAnalyzer;
+
+// The frame of the program: the menu, the control panel at the left and the chart filling the
+// rest of the client area (the central widget). It keeps the chart laid out while the window
+// is resized, re-opens the sound card around maximising and restoring, passes the capture
+// reports to the analyser and tears everything down in order when it is closed.
+// User-interface thread only.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // instance (not owned, may be null) is released at shutdown.
+    explicit MainWindow(SingleInstance* instance = nullptr);
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // The start-up after the window exists: settings, panel, size, chart, showing, analyser.
+    // False when it could not finish; the window has then shut down (saving the settings if
+    // it got as far as MainWindowReady).
+    bool Start();
+
+    // Outer size (frame included) the window needs so that the whole panel and a chart of at
+    // least 180 pixels fit; at most the work area's height. (100, 70) before the panel exists.
+    QSize MinimumWindowSize(bool warn);
+    // The chart's layout rectangle in client coordinates; empty when the window is too small.
+    QRect ChartRectangle() const;
+
+    // Start-up got as far as loading the settings and sizing the window; only then are the
+    // settings saved at exit.
+    bool MainWindowReady() const { return ready; }
+
+    // Enables Edit > Undo exactly when the undo stack holds an entry.
+    void UpdateUndoMenuItem();
+    void ShowAbout();
+    void ShowHelp();
+    void RestoreDefaultColours();
+    // The settings dialog at page 0 ("Miscellaneous") or 1 ("Frequency ranges").
+    void OpenSettings(int page);
+
+    // Ends the program's objects in order and saves the settings; runs once, on close or at
+    // destruction.
+    void Shutdown();
+    bool IsShutDown() const { return shutDown; }
+
+    ControlPanel* Panel() const { return panel; }
+    ChartView* Chart() const { return chart; }
+    VoiceAnalyzer* Analyzer() const { return analyzer.get(); }
+    HelpWindow* Help() const { return help.data(); }
+    bool RelayoutPending() const { return resizeTimer.isActive(); }
+    QAction* SettingsAction() const { return settingsAction; }
+    QAction* UndoAction() const { return undoAction; }
+
+signals:
+    // The chart was given a new layout rectangle.
+    void chartLaidOut(const QRect& rect);
+
+protected:
+    // Re-opens the sound card around maximising and restoring. Tests replace it to observe.
+    virtual void ReopenCard();
+    // Makes the analyser at start-up. Tests replace it to capture from a scripted source.
+    virtual std::unique_ptr<VoiceAnalyzer> CreateAnalyzer();
+
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenu();
+    void LayOutChart();
+    void RestoredSizeChange();
+    void ApplyMinimumSize();
+    void SizeToFit();
+    QSize ClientSize() const;
+    QSize Decoration() const;
+    QRect WorkArea() const;
+
+    SingleInstance* instance;
+    QWidget* client = nullptr;
+    ControlPanel* panel = nullptr;
+    ChartView* chart = nullptr;
+    std::unique_ptr<VoiceAnalyzer> analyzer;
+    QPointer<HelpWindow> help;
+    QTimer resizeTimer;
+    QAction* settingsAction = nullptr;
+    QAction* restoreColoursAction = nullptr;
+    QAction* undoAction = nullptr;
+    bool ready = false;
+    bool shutDown = false;
+    // Leaving the maximised state resizes the window once more after the state change.
+    bool restoreResizePending = false;
+};
+
+// The program's main window while it exists, else null.
+MainWindow* TheMainWindow();

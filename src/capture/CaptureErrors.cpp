@@ -1,0 +1,29 @@
+#include "capture/CaptureErrors.h"
+
+#include <cstdio>
+
+const char* CaptureErrorText(int code)
+{
+    switch (code) {
+    case CaptureOk: return "The operation completed successfully.";
+    case CaptureFailed: return "The audio system reported an unspecified error.";
+    case CaptureBadDevice: return "The selected sound card does not exist (it may have been unplugged).";
+    case CaptureAlreadyStarted: return "The sound card is already recording.";
+    case CaptureNoMemory: return "Not enough memory to record sound.";
+    case CaptureInvalidParam: return "Recording was started with invalid buffer settings.";
+    case CaptureBadFormat: return "The sound card cannot record in any format this program can use.";
+    case CaptureOpenFailed: return "The audio system could not open the sound card (it may be in use or unplugged).";
+    case CaptureIoError: return "The sound card stopped recording because of an input/output error.";
+    case CaptureDeviceGone: return "The sound card disappeared while recording (it may have been unplugged).";
+    case CaptureThreadFailed: return "The recording thread could not be started.";
+    case CaptureStartTimedOut: return "The sound card did not start recording in time.";
+    case CaptureStopTimedOut: return "The sound card did not stop recording in time.";
+    case CaptureConverterFailed: return "The sample-rate converter for this sound card could not be set up.";
+    case CaptureNoDevice: return "No sound card is available for recording.";
+    default: break;
+    }
+    // One slot per thread: the text is copied by the caller before the next call.
+    thread_local char unknown[64];
+    std::snprintf(unknown, sizeof unknown, "Unknown sound card error %d.", code);
+    return unknown;
+}

@@ -1,0 +1,401 @@
+#include "chart/ChartView.h"
+
+#include "app/Messages.h"
+#include "chart/FrequencyMapping.h"
+#include "chart/Ruler.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+
+// The chart window: shows the canvas at its own pixel coordinates, so the one-pixel edge
+// covers the canvas border and client pixel (x, y) is widget pixel (x + 1, y + 1).
+class ChartWindow : public QWidget {
+public:
+    explicit ChartWindow(ChartView* view) : QWidget(view), view(view)
+    {
+        setObjectName(QStringLiteral("chart"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        view->PaintChart(painter);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override { view->OnPointerMove(Client(e), e->buttons()); }
+    void leaveEvent(QEvent*) override { view->OnPointerLeave(); }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            view->OnButtonDown(Client(e), e->buttons(), e->modifiers());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            view->OnButtonUp(Client(e), e->buttons(), e->modifiers());
+    }
+
+private:
+    static QPoint Client(const QMouseEvent* e) { return e->position().toPoint() - QPoint(1, 1); }
+
+    ChartView* view;
+};
+
+// The pitch keyboard: the key bitmap with the key of the current pitch highlighted.
+class KeyboardWindow : public QWidget {
+public:
+    KeyboardWindow(QWidget* parent, ChartView* view) : QWidget(parent), view(view)
+    {
+        setObjectName(QStringLiteral("pitchKeyboard"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        // Pointer input belongs to the chart underneath.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        resize(PitchKeyboard::Width(), PitchKeyboard::Height);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        view->PaintKeyboard(painter);
+    }
+
+private:
+    ChartView* view;
+};
+
+namespace {
+
+QSize CanvasSizeFor(const QRect& r)
+{
+    return QSize(std::max(r.width() - ChartView::MarginLeft, 1), std::max(r.height() - ChartView::MarginBottom, 1));
+}
+
+} // namespace
+
+ChartView::ChartView(QWidget* parent, const QRect& layoutRect) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("chartView"));
+    result.pitchHz = 132;
+    keyboardBitmap = PitchKeyboard::MakeBitmap();
+    layoutWidth = layoutRect.width();
+    layoutHeight = layoutRect.height();
+    setGeometry(layoutRect);
+
+    chartWindow = new ChartWindow(this);
+    const QSize size = CanvasSizeFor(layoutRect);
+    chartWindow->setGeometry(MarginLeft, 0, size.width(), size.height());
+    // Always succeeds; a failed first composition is not reported.
+    canvas.Create(size.width(), size.height());
+
+    bottomRuler = new RulerWidget(this);
+    bottomRuler->setObjectName(QStringLiteral("bottomRuler"));
+    leftRuler = new RulerWidget(this);
+    leftRuler->setObjectName(QStringLiteral("leftRuler"));
+    RedrawRulers(layoutRect, false);
+
+    keyboardWindow = new KeyboardWindow(chartWindow, this);
+    PlaceKeyboard();
+}
+
+ChartView::~ChartView() = default;
+
+Rect ChartView::ClientRect() const
+{
+    return Rect{0, 0, std::max(chartWindow->width() - 2, 0), std::max(chartWindow->height() - 2, 0)};
+}
+
+QWidget* ChartView::ChartWidget() const { return chartWindow; }
+QWidget* ChartView::KeyboardWidget() const { return keyboardWindow; }
+
+HzPoint ChartView::HzToPixel(HzPoint hz) const
+{
+    return ::HzToPixel(hz, Settings().ViewArea, canvas.Width(), canvas.Height());
+}
+
+HzPoint ChartView::PixelToHz(HzPoint pixel) const
+{
+    return ::PixelToHz(pixel, Settings().ViewArea, canvas.Width(), canvas.Height());
+}
+
+void ChartView::Repaint() { chartWindow->update(); }
+
+void ChartView::Resize(const QRect& R)
+{
+    const QSize size = CanvasSizeFor(R);
+    if (!canvas.Resize(size.width(), size.height()))
+        GraphicsFailedBox();
+    layoutWidth = R.width();
+    layoutHeight = R.height();
+    setGeometry(R);
+    chartWindow->setGeometry(MarginLeft, 0, size.width(), size.height());
+    PlaceKeyboard();
+    Repaint();
+    RedrawRulers(R, true);
+}
+
+void ChartView::PlaceKeyboard()
+{
+    // (w - 96 - 14, 42) in client coordinates; the client area starts one pixel in.
+    keyboardWindow->move(canvas.Width() - PitchKeyboard::Width() - 14 + 1, 42 + 1);
+    keyboardWindow->setVisible(Settings().ShowPitch && mode == ChartMode::Normal);
+    keyboardWindow->update();
+}
+
+void ChartView::RedrawRulers(const std::optional<QRect>& R, bool repaint)
+{
+    if (R) {
+        // In this widget's coordinates, whose origin is the layout rectangle's corner.
+        bottomRuler->setGeometry(MarginLeft, R->height() - RulerThickness, std::max(R->width() - MarginLeft, 0),
+                                 RulerThickness);
+        leftRuler->setGeometry(0, 0, RulerThickness, std::max(R->height() - MarginBottom, 0));
+    }
+    const Rect& va = Settings().ViewArea;
+    bottomRuler->SetBitmap(DrawRulerBitmap(bottomRuler->ClientSize(), true, canvas.Width(), va.left, va.right,
+                                           canvas.XScale(true), axesBlank, palette()));
+    leftRuler->SetBitmap(DrawRulerBitmap(leftRuler->ClientSize(), false, canvas.Height(), va.top, va.bottom,
+                                         canvas.YScale(true), axesBlank, palette()));
+    if (repaint) {
+        bottomRuler->update();
+        leftRuler->update();
+    }
+}
+
+void ChartView::RecomposePictures()
+{
+    if (!canvas.Compose())
+        GraphicsFailedBox();
+    Repaint();
+}
+
+void ChartView::RefreshDrawings()
+{
+    if (!canvas.RefreshFront())
+        GraphicsFailedBox();
+    Repaint();
+}
+
+void ChartView::ClearDrawingsOfColour()
+{
+    if (!ClearColour(Settings().DrawColor))
+        GraphicsFailedBox();
+    Repaint();
+}
+
+void ChartView::ClearAllDrawings()
+{
+    if (!ClearAll())
+        GraphicsFailedBox();
+    Repaint();
+}
+
+bool ChartView::AddTextItem(const QString& text, int x, int y)
+{
+    if (!AddDrawingItem(Settings().DrawColor, x, y, false, &text)) {
+        ShowMessage(nullptr, MsgIconError, "Error", "Graphical operation failed");
+        return false;
+    }
+    Repaint();
+    return true;
+}
+
+void ChartView::SaveCombinedPictureAs(const QString& path)
+{
+    if (!SaveCombinedPicture(path))
+        ShowMessage(MessageMainWindow(), MsgIconError, "Error", "Failed to save bitmap image to file\n%s",
+                    path.toUtf8().constData());
+}
+
+void ChartView::SaveDrawingsAs(const QString& path)
+{
+    if (!SaveDrawings(path))
+        ShowMessage(MessageMainWindow(), MsgIconError, "Error", "Failed to save bitmap image to file\n%s",
+                    path.toUtf8().constData());
+}
+
+void ChartView::ApplyViewArea()
+{
+    if (!canvas.Compose())
+        GraphicsFailedBox();
+    Repaint();
+    RedrawRulers(std::nullopt, true);
+}
+
+void ChartView::BeginRescale(bool vertical, int layer, QObject* dialog)
+{
+    if (placingText)
+        ShowInternalError(4);
+    mode = vertical ? ChartMode::PickY : ChartMode::PickX;
+    axesBlank = true;
+    if (canvas.SoloLayer() != layer) {
+        canvas.SetSoloLayer(layer);
+        if (!canvas.Compose())
+            GraphicsFailedBox();
+    }
+    clickTarget = dialog;
+    RedrawRulers(std::nullopt, false);
+    PlaceKeyboard();
+    Repaint();
+}
+
+void ChartView::BeginTextPlacement(QObject* dialog)
+{
+    if (mode != ChartMode::Normal)
+        ShowInternalError(4);
+    placingText = true;
+    clickTarget = dialog;
+    Repaint();
+}
+
+void ChartView::EndPlacement()
+{
+    mode = ChartMode::Normal;
+    placingText = false;
+    axesBlank = false;
+    if (canvas.SoloLayer() != -1) {
+        canvas.SetSoloLayer(-1);
+        if (!canvas.Compose())
+            GraphicsFailedBox();
+    }
+    clickTarget = nullptr;
+    RedrawRulers(std::nullopt, false);
+    PlaceKeyboard();
+    Repaint();
+}
+
+void ChartView::SetFrozen(bool on)
+{
+    frozen = on;
+    if (!on) {
+        mouseX = -1;
+        Repaint();
+    }
+}
+
+bool ChartView::HitRulers(int x, int y) const
+{
+    const QPoint p(x, y);
+    for (const RulerWidget* ruler : {bottomRuler, leftRuler}) {
+        if (ruler && QRect(ruler->mapToGlobal(QPoint(0, 0)), ruler->size()).contains(p))
+            return true;
+    }
+    return false;
+}
+
+void ChartView::OnVoiceResult(const VoiceResult& r)
+{
+    result = r;
+    if (Settings().VoiceDraw)
+        MarkCurrentVoice();
+    chartWindow->update();
+    keyboardWindow->update();
+}
+
+ChartClickTarget* ChartView::LiveClickTarget() const
+{
+    // A dialog destroyed since it took the clicks leaves a null pointer here.
+    return dynamic_cast<ChartClickTarget*>(clickTarget.data());
+}
+
+void ChartView::OnPointerMove(QPoint client, Qt::MouseButtons buttons)
+{
+    if (frozen)
+        return;
+    const Rect q = ClientRect();
+    if (client.x() < q.left || client.y() < q.top || client.x() >= q.right || client.y() >= q.bottom) {
+        // Over the edge, which is not client area: as if the pointer had left.
+        OnPointerLeave();
+        return;
+    }
+    mouseX = client.x();
+    mouseY = client.y();
+    const AppSettings& s = Settings();
+    if (s.DrawEnabled && s.DrawShow && !clickTarget && (buttons & Qt::LeftButton))
+        ExtendCurrentStroke(mouseX, mouseY);
+    Repaint();
+}
+
+void ChartView::OnPointerLeave()
+{
+    if (frozen)
+        return;
+    mouseX = -1;
+    Repaint();
+}
+
+void ChartView::OnButtonDown(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys)
+{
+    if (ChartClickTarget* target = LiveClickTarget()) {
+        target->OnChartClick(client, buttons, keys);
+        return;
+    }
+    const AppSettings& s = Settings();
+    if (!frozen && s.DrawEnabled && s.DrawShow && mouseX >= 0) {
+        if (!AddDrawingItem(s.DrawColor, mouseX, mouseY, false, nullptr))
+            GraphicsFailedBox();
+        Repaint();
+    }
+}
+
+void ChartView::OnButtonUp(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys)
+{
+    if (ChartClickTarget* target = LiveClickTarget()) {
+        target->OnChartRelease(client, buttons, keys);
+        return;
+    }
+    const AppSettings& s = Settings();
+    if (!frozen && s.DrawEnabled && s.DrawShow) {
+        FinishCurrentStroke();
+        Repaint();
+    }
+}
+
+void ChartView::PaintChart(QPainter& painter)
+{
+    const int w = chartWindow->width();
+    const int h = chartWindow->height();
+    const QImage& front = canvas.FrontBitmap();
+    if (front.isNull())
+        painter.fillRect(0, 0, w, h, Qt::white);
+    else
+        painter.drawImage(0, 0, front);
+
+    // Thin sunken edge over the canvas border.
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(0, 0, w - 2, 0);
+    painter.drawLine(0, 0, 0, h - 2);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(w - 1, 0, w - 1, h - 1);
+    painter.drawLine(0, h - 1, w - 1, h - 1);
+
+    const Rect q = ClientRect();
+    painter.save();
+    painter.translate(1, 1);
+    painter.setClipRect(QRect(0, 0, q.right, q.bottom), Qt::IntersectClip);
+    PaintLiveItems(painter);
+    OverlayInput in;
+    in.result = result;
+    in.mouseX = mouseX;
+    in.mouseY = mouseY;
+    in.mode = mode;
+    in.showAltFormants = Settings().ShowAltFormants;
+    in.showPitch = Settings().ShowPitch;
+    in.Q = q;
+    in.viewArea = Settings().ViewArea;
+    in.canvasWidth = canvas.Width();
+    in.canvasHeight = canvas.Height();
+    PaintOverlay(painter, in);
+    painter.restore();
+}
+
+void ChartView::PaintKeyboard(QPainter& painter)
+{
+    painter.drawImage(0, 0, keyboardBitmap);
+    if (const auto highlight = PitchKeyboard::HighlightFor(result.pitchHz, result.pitchScore))
+        painter.fillRect(highlight->rect, highlight->colour);
+}

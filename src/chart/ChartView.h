@@ -1,0 +1,152 @@
+#pragma once
+
+#include "analysis/VoiceResult.h"
+#include "capture/VoiceConsumer.h"
+#include "chart/LiveOverlay.h"
+#include "pictures/ChartCanvas.h"
+#include "settings/AppSettings.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <optional>
+
+class RulerWidget;
+class ChartWindow;
+class KeyboardWindow;
+
+// A dialog that holds the chart's clicks (the rescale wizard, the Put Text dialog)
+// implements this next to being a QObject. Points are in chart client coordinates.
+class ChartClickTarget {
+public:
+    virtual ~ChartClickTarget() = default;
+    virtual int OnChartClick(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) = 0;
+    virtual int OnChartRelease(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys)
+    {
+        (void)client; (void)buttons; (void)keys;
+        return 0;
+    }
+};
+
+// The vowel chart: the chart window showing the canvas behind a one-pixel sunken edge (canvas
+// pixel (x + 1, y + 1) shows at client pixel (x, y)), the rulers under and left of it, the pitch
+// keyboard inside it, and the live overlay drawn over the canvas at every repaint.
+//
+// The widget covers the layout rectangle given to Resize; the chart sits 45 pixels from its
+// left, the bottom ruler in its lowest 44 rows, the left ruler in its first 44 columns.
+// User-interface thread only; results arrive through VoiceConsumer on the same thread.
+class ChartView : public QWidget, public VoiceConsumer {
+    Q_OBJECT
+public:
+    static constexpr int MarginLeft = 45;
+    static constexpr int MarginBottom = 45;
+    static constexpr int RulerThickness = 44;
+
+    // R in the parent's client coordinates.
+    ChartView(QWidget* parent, const QRect& layoutRect);
+    ~ChartView() override;
+    ChartView(const ChartView&) = delete;
+    ChartView& operator=(const ChartView&) = delete;
+
+    // Called after the parent's size changed.
+    void Resize(const QRect& layoutRect);
+    // Shows the keyboard while ShowPitch is on and the mode is Normal.
+    void PlaceKeyboard();
+    // Moves the rulers when R is given, then draws both.
+    void RedrawRulers(const std::optional<QRect>& layoutRect, bool repaint);
+
+    void RecomposePictures();
+    void RefreshDrawings();
+    void ClearDrawingsOfColour();
+    void ClearAllDrawings();
+    // Adds a text item at client (x, y) in the drawing colour; false after a failure was shown.
+    bool AddTextItem(const QString& text, int x, int y);
+    void SaveCombinedPictureAs(const QString& path);
+    void SaveDrawingsAs(const QString& path);
+    // After the view area changed: recompose and redraw the rulers.
+    void ApplyViewArea();
+
+    // The rescale wizard picks one axis of the given picture layer; its clicks go to dialog,
+    // which must implement ChartClickTarget.
+    void BeginRescale(bool vertical, int layer, QObject* dialog);
+    // The Put Text dialog places a text with the next click.
+    void BeginTextPlacement(QObject* dialog);
+    void EndPlacement();
+
+    QSize CanvasSize() const { return QSize(canvas.Width(), canvas.Height()); }
+    void SetFrozen(bool on);
+    // (x, y) in screen coordinates: on one of the rulers.
+    bool HitRulers(int x, int y) const;
+
+    // The one mapping between the view area and canvas pixels, for the current size.
+    HzPoint HzToPixel(HzPoint hz) const;
+    HzPoint PixelToHz(HzPoint pixel) const;
+
+    void MarkCurrentVoice();
+
+    void OnVoiceResult(const VoiceResult& result) override;
+
+    // Paints what the chart window shows (canvas, edge, live items, overlay) in its own
+    // coordinates; the paint handler and the benchmarks use it.
+    void PaintChart(QPainter& painter);
+
+    ChartMode Mode() const { return mode; }
+    bool Frozen() const { return frozen; }
+    bool PlacingText() const { return placingText; }
+    bool AxesBlank() const { return axesBlank; }
+    int MouseX() const { return mouseX; }
+    int MouseY() const { return mouseY; }
+    const VoiceResult& Result() const { return result; }
+    QObject* ClickTarget() const { return clickTarget.data(); }
+    ChartCanvas& Canvas() { return canvas; }
+    // The client rectangle of the chart window (right and bottom exclusive).
+    Rect ClientRect() const;
+
+    QWidget* ChartWidget() const;
+    QWidget* KeyboardWidget() const;
+    RulerWidget* BottomRuler() const { return bottomRuler; }
+    RulerWidget* LeftRuler() const { return leftRuler; }
+    const QImage& KeyboardBitmap() const { return keyboardBitmap; }
+
+private:
+    friend class ChartWindow;
+    friend class KeyboardWindow;
+
+    void OnPointerMove(QPoint client, Qt::MouseButtons buttons);
+    void OnPointerLeave();
+    void OnButtonDown(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
+    void OnButtonUp(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
+    ChartClickTarget* LiveClickTarget() const;
+    void Repaint();
+    void PaintKeyboard(QPainter& painter);
+
+    // The drawing operations live with the annotations (ChartDrawings.cpp is the one place
+    // they are reached from the chart).
+    bool AddDrawingItem(Colour colour, int x, int y, bool voice, const QString* text);
+    void ExtendCurrentStroke(int x, int y);
+    bool FinishCurrentStroke();
+    bool ClearColour(Colour colour);
+    bool ClearAll();
+    void PaintLiveItems(QPainter& painter);
+    bool SaveDrawings(const QString& path);
+    bool SaveCombinedPicture(const QString& path);
+
+    ChartCanvas canvas;
+    QImage keyboardBitmap;
+    ChartWindow* chartWindow = nullptr;
+    RulerWidget* bottomRuler = nullptr;
+    RulerWidget* leftRuler = nullptr;
+    KeyboardWindow* keyboardWindow = nullptr;
+    int mouseX = -1;
+    int mouseY = 0;
+    ChartMode mode = ChartMode::Normal;
+    QPointer<QObject> clickTarget;
+    bool frozen = false;
+    int layoutWidth = 0;
+    int layoutHeight = 0;
+    bool placingText = false;
+    bool axesBlank = false;
+    VoiceResult result;
+};

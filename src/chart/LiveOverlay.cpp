@@ -1,0 +1,251 @@
+#include "chart/LiveOverlay.h"
+
+#include "chart/FrequencyMapping.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr std::array<int, VolumeSegments> Thresholds{1, 2, 3, 4, 5, 6, 7, 9, 11, 13,
+                                                     16, 19, 23, 29, 35, 43, 52, 64, 78, 95};
+
+bool Inside(int x, int y, const Rect& Q)
+{
+    return x >= Q.left && x < Q.right && y >= Q.top && y < Q.bottom;
+}
+
+// Texts sit on an opaque white box of their own advance and line height, the way the chart
+// always writes them.
+void DrawTextAt(QPainter& painter, int x, int y, bool alignRight, const QString& text, const QColor& colour)
+{
+    const QFontMetrics fm(painter.font());
+    const int width = fm.horizontalAdvance(text);
+    const QRect box(alignRight ? x - width : x, y, width, fm.height());
+    painter.fillRect(box, Qt::white);
+    painter.setPen(colour);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+}
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+} // namespace
+
+const QFont& ChartFont()
+{
+    static const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    return font;
+}
+
+int VolumeThreshold(int segment) { return Thresholds.at(static_cast<size_t>(segment)); }
+
+QColor VolumeSegmentColour(int segment, int level)
+{
+    QColor c = segment < 4 ? QColor(0, 150, 255) : segment < 14 ? QColor(50, 220, 0)
+             : segment < 17 ? QColor(230, 210, 0) : QColor(240, 0, 34);
+    if (level < VolumeThreshold(segment))
+        c = QColor(c.red() >> 1, c.green() >> 1, c.blue() >> 1);
+    return c;
+}
+
+void DrawLineExclusive(QPainter& painter, QPoint a, QPoint b)
+{
+    const QPoint end(b.x() - Sign(b.x() - a.x()), b.y() - Sign(b.y() - a.y()));
+    if (a == b)
+        return;
+    if (a == end)
+        painter.drawPoint(a);
+    else
+        painter.drawLine(a, end);
+}
+
+unsigned ClampMarker(int& x, int& y, const Rect& Q)
+{
+    unsigned edges = 0;
+    if (x < Q.left + 1) { x = Q.left + 1; edges |= EdgeLeft; }
+    if (x > Q.right - 1) { x = Q.right - 1; edges |= EdgeRight; }
+    if (y < Q.top + 1) { y = Q.top + 1; edges |= EdgeTop; }
+    if (y > Q.bottom - 1) { y = Q.bottom - 1; edges |= EdgeBottom; }
+    return edges;
+}
+
+void DrawMarkerShape(QPainter& painter, int x, int y, const Rect& Q, int a)
+{
+    const unsigned edges = ClampMarker(x, y, Q);
+    const QPoint c(x, y);
+    auto tri = [&](QPoint p, QPoint q) {
+        DrawLineExclusive(painter, c, p);
+        DrawLineExclusive(painter, c, q);
+        DrawLineExclusive(painter, p, q);
+    };
+    switch (edges) {
+    case EdgeRight: tri({x - a, y - a}, {x - a, y + a}); break;
+    case EdgeLeft: tri({x + a, y - a}, {x + a, y + a}); break;
+    case EdgeBottom: tri({x - a, y - a}, {x + a, y - a}); break;
+    case EdgeTop: tri({x - a, y + a}, {x + a, y + a}); break;
+    case EdgeRight | EdgeBottom: tri({x - a, y}, {x, y - a}); break;
+    case EdgeLeft | EdgeBottom: tri({x + a, y}, {x, y - a}); break;
+    case EdgeRight | EdgeTop: tri({x - a, y}, {x, y + a}); break;
+    case EdgeLeft | EdgeTop: tri({x + a, y}, {x, y + a}); break;
+    default:
+        DrawLineExclusive(painter, {x - a, y}, {x + a, y});
+        DrawLineExclusive(painter, {x, y - a}, {x, y + a});
+        break;
+    }
+}
+
+QString MouseReadoutText(const OverlayInput& in)
+{
+    // The client area is inset by one pixel from the canvas.
+    const HzPoint p = PixelToHz({in.mouseX + 1, in.mouseY + 1}, in.viewArea, in.canvasWidth, in.canvasHeight);
+    return QString::asprintf("Mouse at (%d, %d) Hz", p.x, p.y);
+}
+
+void PaintOverlay(QPainter& painter, const OverlayInput& in)
+{
+    const Rect& Q = in.Q;
+    const bool normal = in.mode == ChartMode::Normal;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setFont(ChartFont());
+
+    if (in.mouseX >= 0 && Inside(in.mouseX, in.mouseY, Q)) {
+        painter.setPen(QPen(OverlayColours::Crosshair, 1));
+        if (normal || in.mode == ChartMode::PickX)
+            DrawLineExclusive(painter, {in.mouseX, Q.top}, {in.mouseX, Q.bottom});
+        if (normal || in.mode == ChartMode::PickY)
+            DrawLineExclusive(painter, {Q.left, in.mouseY}, {Q.right, in.mouseY});
+        if (normal) {
+            DrawTextAt(painter, 10, 10, false, MouseReadoutText(in), OverlayColours::Crosshair);
+        }
+    }
+
+    if (!normal) {
+        painter.restore();
+        return;
+    }
+
+    for (int i = 0; i < VolumeSegments; ++i)
+        painter.fillRect(QRect(Q.right - 111 + 5 * i, 10, 3, 10), VolumeSegmentColour(i, in.result.level));
+    DrawTextAt(painter, Q.right - 15, 23, true, QStringLiteral("Volume"), OverlayColours::VolumeLabel);
+
+    const FormantCandidate& voice = in.result.candidates[0];
+    if (voice.confidence >= 20) {
+        DrawTextAt(painter, 10, 22, false,
+                   QString::asprintf("Voice at (%d, %d) Hz [%d%% confidence]", voice.point.x, voice.point.y,
+                                     voice.confidence),
+                   OverlayColours::Voice);
+        if (in.showAltFormants) {
+            const int e = QFontMetrics(painter.font()).horizontalAdvance(QStringLiteral("Voice at "));
+            for (int k = 1; k <= 2; ++k) {
+                const FormantCandidate& c = in.result.candidates[k];
+                if (c.confidence >= 30)
+                    DrawTextAt(painter, 10 + e, k == 1 ? 34 : 46, false,
+                               QString::asprintf("(%d, %d) Hz [%d%%]", c.point.x, c.point.y, c.confidence),
+                               OverlayColours::Voice);
+            }
+        }
+        auto marker = [&](const HzPoint& hz, int a) {
+            const HzPoint px = HzToPixel(hz, in.viewArea, in.canvasWidth, in.canvasHeight);
+            DrawMarkerShape(painter, px.x, px.y, Q, a);
+        };
+        painter.setPen(QPen(OverlayColours::Voice, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        marker(voice.point, 6);
+        if (in.showAltFormants) {
+            painter.setPen(QPen(OverlayColours::Voice, 1));
+            for (int k = 1; k <= 2; ++k) {
+                const FormantCandidate& c = in.result.candidates[k];
+                if (c.confidence >= 30)
+                    marker(c.point, c.confidence / 20 + 2);
+            }
+        }
+    }
+
+    if (in.showPitch && in.result.pitchScore > 50)
+        DrawTextAt(painter, Q.right - 15, 64, true, QString::asprintf("Pitch %d Hz", in.result.pitchHz),
+                   OverlayColours::PitchText);
+    painter.restore();
+}
+
+namespace PitchKeyboard {
+
+int KeyIndex(int n, bool* black)
+{
+    static constexpr int W[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
+    const int x = n + 1200;
+    const int o = x / 12;
+    const int r = x % 12;
+    if (black)
+        *black = r != 0 && W[r] == W[r - 1];
+    return W[r] + 7 * o - 700;
+}
+
+int LowestWhiteKey() { return KeyIndex(LowestNote); }
+
+int Width() { return (KeyIndex(HighestNote) + 1 - LowestWhiteKey()) * 5 + 1; }
+
+int KeyX(int n) { return 5 * (KeyIndex(n) - LowestWhiteKey()); }
+
+std::optional<int> NoteOfPitch(int pitchHz)
+{
+    if (pitchHz <= 0)
+        return std::nullopt;
+    const float ratio = static_cast<float>(pitchHz) / 261.6255f;
+    const float octaves = std::log(ratio) / std::log(2.0f);
+    return static_cast<int>(std::floor(12.0f * octaves + 0.5f));
+}
+
+namespace {
+QRect BlackKeyRect(int kx)
+{
+    const int left = std::max(kx + 4, 0);
+    const int right = std::min(kx + 7, Width());
+    return QRect(left, 0, right - left, 9);
+}
+} // namespace
+
+QImage MakeBitmap()
+{
+    QImage image(Width(), Height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    bool black = false;
+    for (int n = LowestNote; n <= HighestNote; ++n) {
+        KeyIndex(n, &black);
+        if (!black)   // outline of (kx, 0) to (kx + 6, 18), right and bottom exclusive
+            painter.drawRect(KeyX(n), 0, 5, Height - 1);
+    }
+    for (int n = LowestNote; n <= HighestNote; ++n) {
+        KeyIndex(n, &black);
+        if (black)
+            painter.fillRect(BlackKeyRect(KeyX(n)), Qt::black);
+    }
+    return image;
+}
+
+std::optional<Highlight> HighlightFor(int pitchHz, int pitchScore)
+{
+    if (pitchScore <= 50)
+        return std::nullopt;
+    const std::optional<int> n = NoteOfPitch(pitchHz);
+    if (!n || *n < LowestNote || *n > HighestNote)
+        return std::nullopt;
+    bool black = false;
+    KeyIndex(*n, &black);
+    const int kx = KeyX(*n);
+    if (black)
+        return Highlight{BlackKeyRect(kx), OverlayColours::BlackKeyHighlight};
+    return Highlight{QRect(kx + 1, 1, 4, 16), OverlayColours::WhiteKeyHighlight};
+}
+
+} // namespace PitchKeyboard

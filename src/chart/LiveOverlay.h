@@ -1,0 +1,93 @@
+#pragma once
+
+#include "analysis/VoiceResult.h"
+#include "settings/Geometry.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+#include <optional>
+
+class QFont;
+class QPainter;
+class QString;
+
+// What the chart's pointer picks: everything (Normal) or one axis of a rescale.
+enum class ChartMode : int { Normal = 0, PickY = 1, PickX = 2 };
+
+namespace OverlayColours {
+inline const QColor Crosshair{70, 70, 70};
+inline const QColor Voice{80, 60, 255};
+inline const QColor VolumeLabel{0, 90, 0};
+inline const QColor PitchText{0, 0, 0};
+inline const QColor WhiteKeyHighlight{220, 207, 0};
+inline const QColor BlackKeyHighlight{206, 92, 0};
+} // namespace OverlayColours
+
+// Everything the overlay reads at a repaint. Q is the chart's client rectangle, right and
+// bottom exclusive; viewArea and the canvas size give the hertz <-> pixel mapping.
+struct OverlayInput {
+    VoiceResult result;
+    int mouseX = -1;
+    int mouseY = 0;
+    ChartMode mode = ChartMode::Normal;
+    bool showAltFormants = false;
+    bool showPitch = true;
+    Rect Q;
+    Rect viewArea;
+    int canvasWidth = 0;
+    int canvasHeight = 0;
+};
+
+// The chart's default GUI font, which the overlay and the rulers write with.
+const QFont& ChartFont();
+
+// Draws the cross-hair and read-out, the volume meter, the voice and candidate texts and
+// markers and the pitch text, in client coordinates. The live drawing items come before it.
+void PaintOverlay(QPainter& painter, const OverlayInput& in);
+
+// "Mouse at (%d, %d) Hz" for the pointer position of in.
+QString MouseReadoutText(const OverlayInput& in);
+
+// Segment i of the volume meter lights when level >= VolumeThreshold(i).
+int VolumeThreshold(int segment);
+QColor VolumeSegmentColour(int segment, int level);
+inline constexpr int VolumeSegments = 20;
+
+// Edges of Q a marker was clamped to.
+enum MarkerEdge : unsigned { EdgeLeft = 1, EdgeRight = 2, EdgeTop = 4, EdgeBottom = 8 };
+
+// Clamps (x, y) into Q less one pixel on every side and tells which edges were hit.
+unsigned ClampMarker(int& x, int& y, const Rect& Q);
+
+// The voice marker of half-size a at pixel (x, y) with the painter's pen: a plus sign inside
+// Q, an arrow on the border pointing where the point lies when it is outside.
+void DrawMarkerShape(QPainter& painter, int x, int y, const Rect& Q, int a);
+
+// A line from a to b as the chart draws lines: the end point itself is not drawn. Exact for
+// horizontal, vertical and 45-degree lines, which are all the chart uses.
+void DrawLineExclusive(QPainter& painter, QPoint a, QPoint b);
+
+// The pitch keyboard: semitones n from -22 (73.4 Hz) to 9 (440 Hz) relative to middle C.
+namespace PitchKeyboard {
+inline constexpr int LowestNote = -22;
+inline constexpr int HighestNote = 9;
+inline constexpr int Height = 18;
+// White-key index of n and whether it is a black key (which carries the white key to its left).
+int KeyIndex(int n, bool* black = nullptr);
+int LowestWhiteKey();
+int Width();          // 96
+int KeyX(int n);      // 5 x (index - lowest white key)
+// Semitone of a pitch, rounded to the nearest, in single precision; nullopt for no pitch.
+std::optional<int> NoteOfPitch(int pitchHz);
+// The keys with black outlines on white; made once per chart view.
+QImage MakeBitmap();
+// The highlight of the voice's key: nothing when the score is 50 or less or the note is off
+// the keyboard.
+struct Highlight {
+    QRect rect;
+    QColor colour;
+};
+std::optional<Highlight> HighlightFor(int pitchHz, int pitchScore);
+} // namespace PitchKeyboard

@@ -1,0 +1,82 @@
+#include "chart/Ruler.h"
+
+#include "chart/LiveOverlay.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPalette>
+#include <qdrawutil.h>
+
+QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t low, int32_t high,
+                       const ScaleSpec& scale, bool blank, const QPalette& palette)
+{
+    QImage bitmap(client.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    if (bitmap.isNull())
+        return bitmap;
+    const QColor face = palette.color(QPalette::Button);
+    const QColor text = palette.color(QPalette::ButtonText);
+    bitmap.fill(face);
+    if (blank)
+        return bitmap;
+
+    QPainter painter(&bitmap);
+    painter.setFont(ChartFont());
+    painter.setPen(QPen(text, 1));
+    const QFontMetrics fm(painter.font());
+    const int clientExtent = horizontal ? client.width() : client.height();
+    // The widened client edge lines up with canvas pixel 0.
+    const int origin = -((canvasExtent - clientExtent) / 2);
+    const int right = client.width();
+
+    for (const RulerTick& tick : RulerTicks(low, high, scale)) {
+        const int pos = tick.position + origin;
+        if (horizontal)
+            DrawLineExclusive(painter, {pos, 0}, {pos, tick.length});
+        else
+            DrawLineExclusive(painter, {right, pos}, {right - tick.length, pos});
+        if (!tick.labelled)
+            continue;
+        const QString label = QString::number(tick.hz);
+        const int width = fm.horizontalAdvance(label);
+        QRect box;
+        if (horizontal)
+            box = QRect(pos - width / 2, 15, width, fm.height());
+        else
+            box = QRect(right - 15 - width, pos + 5 - fm.ascent(), width, fm.height());
+        painter.fillRect(box, face);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label);
+    }
+    return bitmap;
+}
+
+RulerWidget::RulerWidget(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QSize RulerWidget::ClientSize() const
+{
+    return QSize(std::max(width() - 2 * Frame, 0), std::max(height() - 2 * Frame, 0));
+}
+
+void RulerWidget::SetBitmap(QImage newBitmap)
+{
+    bitmap = std::move(newBitmap);
+    update();
+}
+
+void RulerWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect client(Frame, Frame, ClientSize().width(), ClientSize().height());
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    if (!bitmap.isNull()) {
+        // Centred in the client area, as the bitmap may lag a resize by one layout.
+        const QPoint at(client.x() + (client.width() - bitmap.width()) / 2,
+                        client.y() + (client.height() - bitmap.height()) / 2);
+        painter.setClipRect(client);
+        painter.drawImage(at, bitmap);
+        painter.setClipping(false);
+    }
+    qDrawWinPanel(&painter, rect(), palette(), false);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "analysis/VoiceEngine.h"
+#include "analysis/VoiceResult.h"
+#include "settings/AppSettings.h"
+#include "settings/Geometry.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class OutputFormat { Csv, Json };
+
+struct AnalyseOptions {
+    Rect viewArea = DefaultViewArea;
+    int hop = BufferSamples;
+    OutputFormat format = OutputFormat::Csv;
+};
+
+// Writes frames of one or more files as CSV blocks or as one JSON array of file objects.
+class FrameWriter {
+public:
+    FrameWriter(std::FILE* out, OutputFormat format, bool severalFiles);
+    void Begin();                              // before the first file
+    void BeginFile(const std::string& name);
+    void Frame(double timeSeconds, const VoiceResult& result);
+    void EndFile();
+    void End();                                // after the last file
+
+private:
+    std::FILE* out_;
+    OutputFormat format_;
+    bool severalFiles_;
+    bool anyFile_ = false;
+    bool anyFrame_ = false;
+};
+
+// Feeds 16-bit samples through a zero-filled ring the way live capture fills it, and runs the
+// engine every `hop` samples on the 4096 newest. With the capture buffer size as hop, frame k
+// is exactly the live frame ending with ring buffer k mod 12.
+class RingFeeder {
+public:
+    RingFeeder(const AnalyseOptions& options, FrameWriter& writer);
+    void Push(const int16_t* samples, std::size_t count);
+
+private:
+    AnalyseOptions options_;
+    FrameWriter& writer_;
+    std::unique_ptr<VoiceEngine> engine_;
+    std::vector<int16_t> ring_;
+    int writePos_ = 0;
+    int sinceFrame_ = 0;
+    int64_t total_ = 0;
+};
+
+// One sample of live capture: clamped, rounded, full scale at 32768.
+int16_t ToSample16(float x);
+
+// Streams one audio file through a feeder. On failure returns false with a one-line reason
+// in `error` and writes nothing if the file could not be opened.
+bool AnalyseFile(const std::string& path, const AnalyseOptions& options, FrameWriter& writer,
+                 std::string& error);
+
+// Parses "L,T,R,B": four integers 0 to 9999 with each axis at least 10 Hz wide.
+bool ParseViewArea(const std::string& text, Rect& area);
+// Parses a hop of 1 to 10 * FrameSamples samples.
+bool ParseHop(const std::string& text, int& hop);

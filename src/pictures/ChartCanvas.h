@@ -1,0 +1,74 @@
+#pragma once
+
+#include "chart/FrequencyMapping.h"
+#include "settings/AppSettings.h"
+
+#include <QImage>
+#include <QRectF>
+
+#include <functional>
+
+class QPainter;
+
+// The chart's off-screen surface. Composes the shown picture layers, the built-in picture
+// note and the two grids into pictureBitmap; frontBitmap is that plus the baked drawings,
+// and is what the chart window displays. Composition runs only when the background changes;
+// repaints use FrontBitmap() as it is. User-interface thread only.
+class ChartCanvas {
+public:
+    // Told with the user picture index (0 to 2) after a user picture was dropped because it
+    // could not be loaded or drawn, so the control panel can update that row.
+    using LoadFailedHandler = std::function<void(int userPicture)>;
+
+    ChartCanvas();
+    ChartCanvas(const ChartCanvas&) = delete;
+    ChartCanvas& operator=(const ChartCanvas&) = delete;
+
+    // Makes both bitmaps at w x h and composes once without reporting load failures.
+    // Always true.
+    bool Create(int w, int h);
+    // True at once when the size is unchanged; otherwise new bitmaps and Compose().
+    bool Resize(int w, int h);
+    // Redraws pictureBitmap from the settings, then RefreshFront(). False when a built-in
+    // picture failed, or when the solo layer is not shown.
+    bool Compose();
+    // Copies pictureBitmap into frontBitmap and paints the baked drawings over it.
+    bool RefreshFront();
+
+    const QImage& FrontBitmap() const { return frontBitmap; }
+    const QImage& PictureBitmap() const { return pictureBitmap; }
+    int Width() const { return w; }
+    int Height() const { return h; }
+
+    // -1: every shown layer is drawn; 0 to 7: only that layer, pictures over the whole canvas.
+    void SetSoloLayer(int layer) { soloLayer = layer; }
+    int SoloLayer() const { return soloLayer; }
+
+    // Tick and grid spacings for the current view area and size.
+    ScaleSpec XScale(bool recompute);
+    ScaleSpec YScale(bool recompute);
+
+    void SetLoadFailedHandler(LoadFailedHandler handler) { loadFailedHandler = std::move(handler); }
+
+    // Resource path of a built-in layer's picture (layers 0 to 2), for instance ":/pictures/...".
+    static QString BuiltinPicturePath(int layer);
+
+private:
+    bool DrawTinted(QPainter& painter, QImage image, QRectF d, Colour colour);
+    bool DrawOriginal(QPainter& painter, QImage image, QRectF d);
+    void LoadFailed(int k);
+    void DrawGrid(QPainter& painter, int layer);
+    void DrawBuiltinNote(QPainter& painter);
+    // The one place where the baked drawing items are painted over the front bitmap.
+    void PaintBakedItems(QPainter& painter);
+
+    QImage frontBitmap;
+    QImage pictureBitmap;
+    int w = 0;
+    int h = 0;
+    int soloLayer = -1;
+    bool firstComposition = true;
+    ScaleSpec xScale;
+    ScaleSpec yScale;
+    LoadFailedHandler loadFailedHandler;
+};

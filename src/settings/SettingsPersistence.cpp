@@ -1,0 +1,192 @@
+#include "settings/SettingsPersistence.h"
+
+#include "settings/AppSettings.h"
+#include "settings/SettingsStore.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t ViewAreaBytes = 16;
+constexpr size_t PicColorsBytes = 32;
+constexpr size_t PicScaleBytes = 48;
+constexpr int MinSpan = 10;
+constexpr int MaxCoordinate = 9999;
+
+std::string UserPicValueName(int i)
+{
+    return "UserPicFile" + std::to_string(i);
+}
+
+int32_t Int32At(const std::vector<uint8_t>& bytes, size_t index)
+{
+    const size_t at = index * 4;
+    const uint32_t u = static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8
+                       | static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+    return static_cast<int32_t>(u);
+}
+
+void PutInt32(std::vector<uint8_t>& bytes, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void PutRect(std::vector<uint8_t>& bytes, const Rect& r)
+{
+    PutInt32(bytes, static_cast<uint32_t>(r.left));
+    PutInt32(bytes, static_cast<uint32_t>(r.top));
+    PutInt32(bytes, static_cast<uint32_t>(r.right));
+    PutInt32(bytes, static_cast<uint32_t>(r.bottom));
+}
+
+Rect RectAt(const std::vector<uint8_t>& bytes, size_t firstIndex)
+{
+    return Rect{Int32At(bytes, firstIndex), Int32At(bytes, firstIndex + 1), Int32At(bytes, firstIndex + 2),
+                Int32At(bytes, firstIndex + 3)};
+}
+
+// 64-bit differences: the stored values may be any 32-bit numbers.
+bool SpansAtLeast(const Rect& r, int span)
+{
+    return std::llabs(static_cast<long long>(r.right) - r.left) >= span
+           && std::llabs(static_cast<long long>(r.bottom) - r.top) >= span;
+}
+
+bool InCoordinateRange(int32_t v)
+{
+    return v >= 0 && v <= MaxCoordinate;
+}
+
+// The store and key pieces of the settings' key path; nullptr store when the root is unknown
+// or has no store here.
+SettingsStore* ResolveKey(std::vector<std::string>& pieces)
+{
+    const AppSettings& s = Settings();
+    pieces = SplitKeyPath(s.RegistryPath ? s.RegistryPath : "");
+    if (pieces.empty())
+        return nullptr;
+    const RootKey root = ParseRootKey(pieces.front());
+    pieces.erase(pieces.begin());
+    return StoreForRoot(root);
+}
+
+} // namespace
+
+bool LoadSettings()
+{
+    std::vector<std::string> pieces;
+    SettingsStore* store = ResolveKey(pieces);
+    if (!store)
+        return false;
+    const std::unique_ptr<SettingsKey> key = store->OpenKey(pieces);
+    if (!key)
+        return false;
+    AppSettings& s = Settings();
+
+    const std::optional<uint32_t> flags = key->ReadNumber("Flags");
+    if (flags) {
+        for (int layer = 0; layer < PictureLayerCount; ++layer)
+            s.ShowPicture[layer] = (*flags & LayerFlag(layer)) != 0;
+        s.ShowAltFormants = (*flags & FlagShowAltFormants) != 0;
+        s.ShowSpectrum = (*flags & FlagShowSpectrum) != 0;
+        s.Maximized = (*flags & FlagMaximized) != 0;
+        s.ShowPitch = (*flags & FlagShowPitch) != 0;
+        if (*flags & FlagCurrentVersion)
+            s.AutoResetSoundCard = (*flags & FlagAutoResetSoundCard) != 0;
+    }
+
+    for (int i = 0; i < UserPictureCount; ++i) {
+        const std::optional<std::string> path = key->ReadText(UserPicValueName(i), UserPicFileSize);
+        s.UserPicFile[i] = path ? std::string(path->c_str()) : std::string();
+        // No picture is loaded from an empty path.
+        if (s.UserPicFile[i].empty())
+            s.ShowPicture[UserPicture1 + i] = false;
+    }
+
+    if (const std::optional<std::string> card = key->ReadText("SoundCard", SoundCardNameSize))
+        s.SoundCardName = std::string(card->c_str()).substr(0, SoundCardNameSize - 1);
+
+    // Older writers stored a view area of another meaning; only this version's is taken.
+    if (flags && (*flags & FlagCurrentVersion)) {
+        const auto bytes = key->ReadBytes("ViewArea", ViewAreaBytes);
+        if (bytes && bytes->size() == ViewAreaBytes) {
+            const Rect r = RectAt(*bytes, 0);
+            if (InCoordinateRange(r.left) && InCoordinateRange(r.top) && InCoordinateRange(r.right)
+                && InCoordinateRange(r.bottom) && SpansAtLeast(r, MinSpan))
+                s.ViewArea = r;
+        }
+    }
+
+    if (const auto bytes = key->ReadBytes("PicColors", PicColorsBytes); bytes && bytes->size() == PicColorsBytes) {
+        for (int layer = 0; layer < PictureLayerCount; ++layer) {
+            const auto c = static_cast<Colour>(Int32At(*bytes, layer));
+            if ((c & 0xFF000000u) == 0 || (c == ORIGINAL_COLOURS && layer <= UserPicture3))
+                s.PicColor[layer] = c;
+        }
+    }
+
+    if (const auto bytes = key->ReadBytes("PicScale", PicScaleBytes); bytes && bytes->size() == PicScaleBytes) {
+        for (int i = 0; i < UserPictureCount; ++i) {
+            const Rect r = RectAt(*bytes, static_cast<size_t>(i) * 4);
+            s.PicScale[i] = SpansAtLeast(r, MinSpan) ? r : s.ViewArea;
+        }
+    }
+
+    s.Loaded = true;
+    return true;
+}
+
+bool SaveSettings()
+{
+    std::vector<std::string> pieces;
+    SettingsStore* store = ResolveKey(pieces);
+    if (!store)
+        return false;
+    const std::unique_ptr<SettingsKey> key = store->CreateKey(pieces);
+    if (!key)
+        return false;
+    const AppSettings& s = Settings();
+
+    uint32_t flags = FlagCurrentVersion;
+    for (int layer = 0; layer < PictureLayerCount; ++layer) {
+        if (s.ShowPicture[layer])
+            flags |= LayerFlag(layer);
+    }
+    if (s.ShowAltFormants)
+        flags |= FlagShowAltFormants;
+    if (s.ShowSpectrum)
+        flags |= FlagShowSpectrum;
+    if (s.Maximized)
+        flags |= FlagMaximized;
+    if (s.AutoResetSoundCard)
+        flags |= FlagAutoResetSoundCard;
+    if (s.ShowPitch)
+        flags |= FlagShowPitch;
+    key->WriteNumber("Flags", flags);
+
+    for (int i = 0; i < UserPictureCount; ++i)
+        key->WriteText(UserPicValueName(i), s.UserPicFile[i]);
+
+    std::vector<uint8_t> colours;
+    for (Colour c : s.PicColor)
+        PutInt32(colours, c);
+    key->WriteBytes("PicColors", colours.data(), colours.size());
+
+    std::vector<uint8_t> scales;
+    for (const Rect& r : s.PicScale)
+        PutRect(scales, r);
+    key->WriteBytes("PicScale", scales.data(), scales.size());
+
+    key->WriteText("SoundCard", s.SoundCardName);
+
+    std::vector<uint8_t> area;
+    PutRect(area, s.ViewArea);
+    key->WriteBytes("ViewArea", area.data(), area.size());
+
+    return key->Commit();
+}

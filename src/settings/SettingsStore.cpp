@@ -1,0 +1,299 @@
+#include "settings/SettingsStore.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QString>
+#include <QTemporaryFile>
+#include <QVariant>
+
+#include <array>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+struct RootName {
+    const char* shortName;
+    const char* longName;
+    RootKey root;
+};
+
+// Tested in this order.
+constexpr std::array<RootName, 7> RootNames{{
+    {"HKCU", "HKEY_CURRENT_USER", RootKey::CurrentUser},
+    {"HKLM", "HKEY_LOCAL_MACHINE", RootKey::LocalMachine},
+    {"HKCR", "HKEY_CLASSES_ROOT", RootKey::ClassesRoot},
+    {"HKCC", "HKEY_CURRENT_CONFIG", RootKey::CurrentConfig},
+    {"HKDD", "HKEY_DYN_DATA", RootKey::DynData},
+    {"HKPD", "HKEY_PERFORMANCE_DATA", RootKey::PerformanceData},
+    {"HKU", "HKEY_USERS", RootKey::Users},
+}};
+
+QString GroupOf(const std::vector<std::string>& pieces)
+{
+    QString group;
+    for (const std::string& piece : pieces) {
+        if (!group.isEmpty())
+            group += QLatin1Char('/');
+        group += QString::fromStdString(piece);
+    }
+    return group;
+}
+
+QString KeyName(const QString& group, const std::string& name)
+{
+    const QString value = QString::fromStdString(name);
+    return group.isEmpty() ? value : group + QLatin1Char('/') + value;
+}
+
+class FileKey final : public SettingsKey {
+public:
+    FileKey(QString path, QString group, QVariantMap values)
+        : path(std::move(path)), group(std::move(group)), values(std::move(values)) {}
+
+    std::optional<uint32_t> ReadNumber(const std::string& name) const override
+    {
+        const QVariant v = Value(name);
+        if (v.typeId() == QMetaType::QByteArray) {
+            const QByteArray b = v.toByteArray();
+            if (b.size() != 4)
+                return std::nullopt;
+            return static_cast<uint32_t>(static_cast<uint8_t>(b[0]))
+                   | static_cast<uint32_t>(static_cast<uint8_t>(b[1])) << 8
+                   | static_cast<uint32_t>(static_cast<uint8_t>(b[2])) << 16
+                   | static_cast<uint32_t>(static_cast<uint8_t>(b[3])) << 24;
+        }
+        qlonglong n = 0;
+        bool ok = false;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            // Values written by this process come back with their own type.
+            n = v.toLongLong(&ok);
+            break;
+        case QMetaType::QString:
+            ok = ParseNumber(v.toString(), n);
+            break;
+        default:
+            break;
+        }
+        if (!ok || n < INT32_MIN || n > UINT32_MAX)
+            return std::nullopt;
+        return static_cast<uint32_t>(n);
+    }
+
+    // The file keeps numbers as decimal text; a hand-edited hexadecimal one is accepted.
+    static bool ParseNumber(const QString& value, qlonglong& n)
+    {
+        const QString text = value.trimmed();
+        bool ok = false;
+        if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+            n = text.mid(2).toLongLong(&ok, 16);
+        else
+            n = text.toLongLong(&ok, 10);
+        return ok;
+    }
+
+    std::optional<std::string> ReadText(const std::string& name, size_t capacity) const override
+    {
+        const QVariant v = Value(name);
+        if (v.typeId() != QMetaType::QString)
+            return std::nullopt;
+        std::string text = v.toString().toStdString();
+        if (text.size() + 1 > capacity)
+            return std::nullopt;
+        return text;
+    }
+
+    std::optional<std::vector<uint8_t>> ReadBytes(const std::string& name, size_t capacity) const override
+    {
+        const QVariant v = Value(name);
+        if (v.typeId() != QMetaType::QByteArray)
+            return std::nullopt;
+        const QByteArray b = v.toByteArray();
+        if (static_cast<size_t>(b.size()) > capacity)
+            return std::nullopt;
+        return std::vector<uint8_t>(b.begin(), b.end());
+    }
+
+    void WriteNumber(const std::string& name, uint32_t value) override
+    {
+        pending.emplace_back(KeyName(group, name), QVariant::fromValue(static_cast<qulonglong>(value)));
+    }
+
+    void WriteText(const std::string& name, const std::string& value) override
+    {
+        pending.emplace_back(KeyName(group, name), QString::fromStdString(value));
+    }
+
+    void WriteBytes(const std::string& name, const void* data, size_t size) override
+    {
+        pending.emplace_back(KeyName(group, name),
+                             QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(size)));
+    }
+
+    bool Commit() override;
+
+private:
+    QVariant Value(const std::string& name) const { return values.value(QString::fromStdString(name)); }
+
+    QString path;
+    QString group;
+    QVariantMap values;                               // this key's values, by name
+    std::vector<std::pair<QString, QVariant>> pending; // full key names
+};
+
+// Every value of a readable settings file by full key name; nullopt when it cannot be read.
+std::optional<QVariantMap> ReadAll(const QString& path)
+{
+    QSettings file(path, QSettings::IniFormat);
+    if (file.status() != QSettings::NoError)
+        return std::nullopt;
+    QVariantMap all;
+    const QStringList keys = file.allKeys();
+    for (const QString& key : keys) {
+        if (!key.isEmpty())
+            all.insert(key, file.value(key));
+    }
+    return all;
+}
+
+bool FileKey::Commit()
+{
+    const QFileInfo info(path);
+    QDir dir = info.absoluteDir();
+    if (!dir.mkpath(QStringLiteral(".")))
+        return false;
+
+    // Values this save does not write survive it; an unreadable old file contributes none.
+    QVariantMap merged = ReadAll(path).value_or(QVariantMap{});
+    for (const auto& [key, value] : pending)
+        merged.insert(key, value);
+
+    QTemporaryFile temp(dir.filePath(info.fileName() + QStringLiteral(".XXXXXX")));
+    if (!temp.open())
+        return false;
+    const QString tempName = temp.fileName();
+    temp.close();
+    {
+        QSettings out(tempName, QSettings::IniFormat);
+        for (auto it = merged.cbegin(); it != merged.cend(); ++it)
+            out.setValue(it.key(), it.value());
+        out.sync();
+        if (out.status() != QSettings::NoError)
+            return false;
+    }
+    // QSettings keeps parsed files by name and trusts an unchanged size and time stamp; make
+    // sure a replacement written within the same clock tick does not look unchanged.
+    const QDateTime oldTime = info.exists() ? QFileInfo(path).lastModified() : QDateTime();
+    QFile written(tempName);
+    if (oldTime.isValid() && written.open(QIODevice::ReadWrite)) {
+        const QDateTime newTime = QFileInfo(tempName).lastModified();
+        if (newTime <= oldTime)
+            written.setFileTime(oldTime.addMSecs(1), QFileDevice::FileModificationTime);
+        written.close();
+    }
+    // rename() replaces the old file in one step: readers see the old file or the new one.
+    if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    temp.setAutoRemove(false);
+    pending.clear();
+    return true;
+}
+
+SettingsStore* installedStore = nullptr;
+
+} // namespace
+
+RootKey ParseRootKey(std::string_view name)
+{
+    for (const RootName& r : RootNames) {
+        if (name == r.shortName || name == r.longName)
+            return r.root;
+    }
+    return RootKey::None;
+}
+
+std::vector<std::string> SplitKeyPath(std::string_view path)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            pieces.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
+FileSettingsStore::FileSettingsStore(std::string filePath) : filePath(std::move(filePath)) {}
+
+std::unique_ptr<SettingsKey> FileSettingsStore::OpenKey(const std::vector<std::string>& pieces)
+{
+    const QString path = QString::fromStdString(filePath);
+    if (!QFileInfo(path).isFile())
+        return nullptr;
+    const std::optional<QVariantMap> all = ReadAll(path);
+    if (!all)
+        return nullptr;
+    const QString group = GroupOf(pieces);
+    const QString prefix = group.isEmpty() ? QString() : group + QLatin1Char('/');
+    QVariantMap values;
+    bool exists = group.isEmpty();
+    for (auto it = all->cbegin(); it != all->cend(); ++it) {
+        if (!it.key().startsWith(prefix))
+            continue;
+        exists = true;
+        const QString rest = it.key().mid(prefix.size());
+        if (!rest.contains(QLatin1Char('/')))
+            values.insert(rest, it.value());
+    }
+    if (!exists)
+        return nullptr;
+    return std::make_unique<FileKey>(path, group, std::move(values));
+}
+
+std::unique_ptr<SettingsKey> FileSettingsStore::CreateKey(const std::vector<std::string>& pieces)
+{
+    const QString path = QString::fromStdString(filePath);
+    if (!QFileInfo(path).absoluteDir().mkpath(QStringLiteral(".")))
+        return nullptr;
+    return std::make_unique<FileKey>(path, GroupOf(pieces), QVariantMap{});
+}
+
+std::string SettingsFilePath()
+{
+    // GenericConfigLocation follows $XDG_CONFIG_HOME and falls back to ~/.config.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return QDir(base).filePath(QStringLiteral("Sonagrove/Sonagrove.conf")).toStdString();
+}
+
+SettingsStore* StoreForRoot(RootKey root)
+{
+    if (root != RootKey::CurrentUser)
+        return nullptr;
+    if (installedStore)
+        return installedStore;
+    // The path is read each time, so a change of $XDG_CONFIG_HOME (tests) is followed.
+    static FileSettingsStore fileStore(SettingsFilePath());
+    if (fileStore.FilePath() != SettingsFilePath())
+        fileStore = FileSettingsStore(SettingsFilePath());
+    return &fileStore;
+}
+
+void SetCurrentUserStore(SettingsStore* store)
+{
+    installedStore = store;
+}

@@ -1,0 +1,729 @@
+#include "ui/ControlPanel.h"
+
+#include "annotations/UndoStack.h"
+#include "app/Messages.h"
+#include "capture/VoiceAnalyzer.h"
+#include "chart/ChartView.h"
+#include "ui/ColourChooser.h"
+#include "ui/ColourSwatch.h"
+#include "ui/EnableControls.h"
+#include "ui/FileChooser.h"
+#include "ui/PutTextDialog.h"
+#include "ui/RescaleWizard.h"
+#include "ui/TextEntryDialog.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int PanelMargin = 8;
+constexpr int NameWidth = 125;
+constexpr int NameMargin = 12;
+constexpr int WholeNameLimit = 50;
+constexpr int ElidedNameLimit = 46;
+constexpr QSize ColourButtonSize{22, 20};
+constexpr QSize RescaleButtonSize{22, 20};
+constexpr QSize ToolButtonSize{28, 26};
+constexpr QSize NarrowToolButtonSize{18, 26};
+constexpr QSize ResetButtonSize{60, 48};
+constexpr QSize SmallIconSize{14, 14};
+constexpr QSize ToolIconSize{20, 20};
+
+const char* const PictureColourTip = "Used only if multiple pictures active; \"O\" - use original colors";
+
+// A show box has no caption, so it draws its own focus frame: the box with 3 pixels of face
+// colour left, above and below it and 2 to its right, and the focus rectangle 1 pixel inside.
+class ShowBox final : public QCheckBox {
+public:
+    explicit ShowBox(QWidget* parent) : QCheckBox(parent) {}
+
+    QSize sizeHint() const override { return IndicatorSize() + QSize(3 + 2, 3 + 3); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.state &= ~QStyle::State_HasFocus;
+        option.rect = QRect(QPoint(3, 3), IndicatorSize());
+        painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, option);
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = rect().adjusted(1, 1, -1, -1);
+            painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        }
+    }
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QCheckBox::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QCheckBox::focusOutEvent(event);
+        update();
+    }
+
+private:
+    QSize IndicatorSize() const
+    {
+        return {style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this),
+                style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this)};
+    }
+};
+
+// A push-like check button that does not toggle itself when clicked: its owner decides.
+class ManualCheckButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void nextCheckState() override {}
+};
+
+// A push button whose caption wraps onto several lines.
+class WrappingButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButtonBevel, option);
+        const QRect textRect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        painter.drawItemText(textRect, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, palette(),
+                             isEnabled(), text(), QPalette::ButtonText);
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
+            painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        }
+    }
+};
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QSize size)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    if (!size.isEmpty())
+        button->setFixedSize(size);
+    return button;
+}
+
+QPushButton* MakeToggle(QWidget* parent, const char* name, const char* caption, QSize size)
+{
+    QPushButton* button = MakeButton(parent, name, caption, size);
+    button->setCheckable(true);
+    return button;
+}
+
+// The icons, loaded once for the whole run. An icon that renders nothing counts as missing.
+struct PanelIcons {
+    QIcon rescaleX, rescaleY, show, enable, text, clearColour, clearAll, save, voiceMark, voiceDraw;
+    bool complete = false;
+};
+
+const PanelIcons& Icons()
+{
+    static const PanelIcons icons = [] {
+        PanelIcons set;
+        bool all = true;
+        auto load = [&all](const char* file) {
+            QIcon icon(QStringLiteral(":/ui/icons/") + QString::fromUtf8(file));
+            if (icon.isNull() || icon.pixmap(ToolIconSize).isNull())
+                all = false;
+            return icon;
+        };
+        set.rescaleX = load("scale-x.svg");
+        set.rescaleY = load("scale-y.svg");
+        set.show = load("show.svg");
+        set.enable = load("draw.svg");
+        set.text = load("text.svg");
+        set.clearColour = load("clear-colour.svg");
+        set.clearAll = load("clear-all.svg");
+        set.save = load("save.svg");
+        set.voiceMark = load("voice-mark.svg");
+        set.voiceDraw = load("voice-draw.svg");
+        set.complete = all;
+        return set;
+    }();
+    return icons;
+}
+
+QString MenuText(const QAction* action)
+{
+    QString text = action->text();
+    const qsizetype tab = text.indexOf('\t');
+    if (tab >= 0)
+        text.truncate(tab);
+    return text.remove('&');
+}
+
+} // namespace
+
+QString PictureNameLabel(const QString& name, const QFontMetrics& metrics, int available)
+{
+    if (name.size() < WholeNameLimit && metrics.horizontalAdvance(name) <= available)
+        return name;
+    const QString dots = QStringLiteral("...");
+    const int room = available - metrics.horizontalAdvance(dots);
+    int count = 0;
+    while (count < name.size() && count < ElidedNameLimit && metrics.horizontalAdvance(name.left(count + 1)) <= room)
+        ++count;
+    // Never split a character that takes two UTF-16 units.
+    if (count > 0 && count < name.size() && name.at(count - 1).isHighSurrogate())
+        --count;
+    return name.left(count) + dots;
+}
+
+QString PictureFileNamePart(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+    if (slash >= 0)
+        return path.mid(slash + 1);
+    return path;
+}
+
+ControlPanel::ControlPanel(QWidget* mainWindow) : QWidget(mainWindow)
+{
+    setObjectName("controlPanel");
+
+    auto* pictures = new QGroupBox("Pictures", this);
+    auto* pictureGrid = new QGridLayout(pictures);
+    pictureGrid->setHorizontalSpacing(6);
+    pictureGrid->setVerticalSpacing(3);
+    BuildPictures(pictureGrid);
+
+    auto* drawing = new QGroupBox("Mouse && voice drawing", this);
+    auto* drawingGrid = new QGridLayout(drawing);
+    drawingGrid->setHorizontalSpacing(4);
+    drawingGrid->setVerticalSpacing(4);
+    BuildDrawing(drawingGrid);
+
+    resetSoundCard = new WrappingButton("Reset sound card", this);
+    resetSoundCard->setObjectName("resetSoundCard");
+    resetSoundCard->setAutoDefault(false);
+    resetSoundCard->setFixedSize(ResetButtonSize);
+    resetSoundCard->setToolTip("Use when something is wrong with voice capture");
+    connect(resetSoundCard, &QPushButton::clicked, this, &ControlPanel::ResetSoundCard);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addWidget(drawing);
+    bottom->addWidget(resetSoundCard, 0, Qt::AlignVCenter);
+    bottom->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pictures);
+    layout->addLayout(bottom);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    AssignIcons();
+    InitialiseState();
+
+    adjustSize();
+    move(PanelMargin, PanelMargin);
+}
+
+ControlPanel::~ControlPanel()
+{
+    // The dialogs refer to the chart and report to this panel: they go first, without
+    // reporting.
+    if (wizard) {
+        wizard->disconnect(this);
+        delete wizard.data();
+    }
+    if (putText) {
+        putText->disconnect(this);
+        delete putText.data();
+    }
+}
+
+void ControlPanel::BuildPictures(QGridLayout* grid)
+{
+    int row = 0;
+    auto header = [&](const char* text, int column, int span) {
+        grid->addWidget(new QLabel(text, this), row, column, 1, span, Qt::AlignCenter);
+    };
+    header("Show", 0, 1);
+    header("Picture", 1, 1);
+    header("Color", 2, 1);
+    header("Rescale", 3, 2);
+
+    for (int layer = 0; layer < PictureLayerCount; ++layer) {
+        ++row;
+        Row& r = rows[layer];
+        r.show = new ShowBox(this);
+        r.show->setObjectName(QString("showPicture%1").arg(layer));
+        r.show->setAccessibleName(QString("Show %1").arg(PictureLayerNames[layer]));
+        connect(r.show, &QCheckBox::clicked, this, [this, layer](bool checked) { ShowClicked(layer, checked); });
+        grid->addWidget(r.show, row, 0, Qt::AlignCenter);
+
+        if (layer < UserPicture1) {
+            auto* name = new QLineEdit(QString::fromUtf8(PictureLayerNames[layer]), this);
+            name->setObjectName(QString("pictureName%1").arg(layer));
+            name->setReadOnly(true);
+            name->setAlignment(Qt::AlignHCenter);
+            name->setFixedWidth(NameWidth);
+            name->setCursorPosition(0);
+            r.name = name;
+            grid->addWidget(name, row, 1);
+        } else if (layer <= UserPicture3) {
+            const int k = layer - UserPicture1;
+            QPushButton* name = MakeButton(this, "", "Load your own", QSize());
+            name->setObjectName(QString("loadPicture%1").arg(k));
+            name->setFixedWidth(NameWidth);
+            connect(name, &QPushButton::clicked, this, [this, k] { LoadUserPicture(k); });
+            r.name = name;
+            grid->addWidget(name, row, 1);
+        } else {
+            auto* name = new QLabel(layer == GridLevel1 ? "Grid level 1" : "Grid level 2", this);
+            r.name = name;
+            grid->addWidget(name, row, 1);
+        }
+
+        r.colour = MakeButton(this, "", "", ColourButtonSize);
+        r.colour->setObjectName(QString("pictureColour%1").arg(layer));
+        r.colour->setAccessibleName(QString("Color of %1").arg(PictureLayerNames[layer]));
+        if (layer <= UserPicture3)
+            r.colour->setToolTip(PictureColourTip);
+        connect(r.colour, &QPushButton::clicked, this, [this, layer] { ChangeColour(layer); });
+        grid->addWidget(r.colour, row, 2, Qt::AlignCenter);
+
+        if (layer >= UserPicture1 && layer <= UserPicture3) {
+            const int k = layer - UserPicture1;
+            r.rescaleX = MakeButton(this, "", "X", RescaleButtonSize);
+            r.rescaleX->setObjectName(QString("rescaleX%1").arg(k));
+            r.rescaleX->setToolTip("Set horizontal scale");
+            connect(r.rescaleX, &QPushButton::clicked, this, [this, layer] { StartRescale(layer, 0); });
+            r.rescaleY = MakeButton(this, "", "Y", RescaleButtonSize);
+            r.rescaleY->setObjectName(QString("rescaleY%1").arg(k));
+            r.rescaleY->setToolTip("Set vertical scale");
+            connect(r.rescaleY, &QPushButton::clicked, this, [this, layer] { StartRescale(layer, 1); });
+            grid->addWidget(r.rescaleX, row, 3, Qt::AlignCenter);
+            grid->addWidget(r.rescaleY, row, 4, Qt::AlignCenter);
+        }
+    }
+
+    ++row;
+    saveCombined = MakeButton(this, "saveCombined", "Save current combined picture as...", QSize());
+    connect(saveCombined, &QPushButton::clicked, this, &ControlPanel::SaveCombined);
+    grid->setRowMinimumHeight(row, 4);
+    ++row;
+    grid->addWidget(saveCombined, row, 0, 1, 5);
+}
+
+void ControlPanel::BuildDrawing(QGridLayout* grid)
+{
+    drawShow = MakeToggle(this, "drawShow", "Show", ToolButtonSize);
+    drawShow->setToolTip("Show/hide mouse drawings");
+    drawEnable = MakeToggle(this, "drawEnable", "Enb", ToolButtonSize);
+    drawEnable->setToolTip("Enable drawing with mouse");
+    drawColour = MakeButton(this, "drawColour", "", ToolButtonSize);
+    drawColour->setToolTip("Color");
+    drawColour->setAccessibleName("Color");
+    drawText = MakeButton(this, "drawText", "Text", ToolButtonSize);
+    drawText->setToolTip("Place text");
+    drawSave = MakeButton(this, "drawSave", "Save", ToolButtonSize);
+    drawSave->setToolTip("Save mouse drawings as bitmap");
+
+    voiceMark = new ManualCheckButton("Vox", this);
+    voiceMark->setObjectName("voiceMark");
+    voiceMark->setCheckable(true);
+    voiceMark->setAutoDefault(false);
+    voiceMark->setFixedSize(ToolButtonSize);
+    voiceMark->setToolTip("Mark current voice");
+    voiceDraw = MakeToggle(this, "voiceDraw", "+", NarrowToolButtonSize);
+    voiceDraw->setToolTip("Draw with voice");
+    clearColour = MakeButton(this, "clearColour", "ClrCol", ToolButtonSize);
+    clearColour->setToolTip("Clear current color");
+    clearAll = MakeButton(this, "clearAll", "ClrAll", ToolButtonSize);
+    clearAll->setToolTip("Clear all");
+
+    grid->addWidget(drawShow, 0, 0);
+    grid->addWidget(drawEnable, 0, 1);
+    grid->addWidget(drawColour, 0, 2);
+    grid->addWidget(drawText, 0, 3);
+    grid->addWidget(drawSave, 0, 4);
+    auto* voice = new QHBoxLayout;
+    voice->setSpacing(1);
+    voice->addWidget(voiceMark);
+    voice->addWidget(voiceDraw);
+    voice->addStretch();
+    grid->addLayout(voice, 1, 0, 1, 2);
+    grid->addWidget(clearColour, 1, 2);
+    grid->addWidget(clearAll, 1, 3);
+
+    connect(drawShow, &QPushButton::clicked, this, &ControlPanel::DrawShowClicked);
+    connect(drawEnable, &QPushButton::clicked, this, [](bool checked) { Settings().DrawEnabled = checked; });
+    connect(drawColour, &QPushButton::clicked, this, &ControlPanel::DrawColourClicked);
+    connect(drawText, &QPushButton::clicked, this, &ControlPanel::PutTextClicked);
+    connect(drawSave, &QPushButton::clicked, this, &ControlPanel::SaveDrawings);
+    connect(voiceMark, &QPushButton::clicked, this, &ControlPanel::VoxClicked);
+    connect(voiceDraw, &QPushButton::clicked, this, &ControlPanel::VoiceDrawClicked);
+    connect(clearColour, &QPushButton::clicked, this, [this] {
+        if (chart)
+            chart->ClearDrawingsOfColour();
+    });
+    connect(clearAll, &QPushButton::clicked, this, [this] {
+        if (chart)
+            chart->ClearAllDrawings();
+    });
+}
+
+void ControlPanel::AssignIcons()
+{
+    const PanelIcons& icons = Icons();
+    if (!icons.complete)
+        return;
+    auto assign = [](QPushButton* button, const QIcon& icon, QSize size) {
+        // The caption stays the button's accessible name.
+        button->setAccessibleName(button->text());
+        button->setText(QString());
+        button->setIcon(icon);
+        button->setIconSize(size);
+    };
+    for (int layer = UserPicture1; layer <= UserPicture3; ++layer) {
+        assign(rows[layer].rescaleX, icons.rescaleX, SmallIconSize);
+        assign(rows[layer].rescaleY, icons.rescaleY, SmallIconSize);
+    }
+    assign(drawShow, icons.show, ToolIconSize);
+    assign(drawEnable, icons.enable, ToolIconSize);
+    assign(drawText, icons.text, ToolIconSize);
+    assign(clearColour, icons.clearColour, ToolIconSize);
+    assign(clearAll, icons.clearAll, ToolIconSize);
+    assign(drawSave, icons.save, ToolIconSize);
+    assign(voiceMark, icons.voiceMark, ToolIconSize);
+    assign(voiceDraw, icons.voiceDraw, QSize(12, 20));
+}
+
+void ControlPanel::InitialiseState()
+{
+    const AppSettings& s = Settings();
+    for (int layer = 0; layer < PictureLayerCount; ++layer) {
+        RefreshColourButton(layer);
+        rows[layer].show->setChecked(s.ShowPicture[layer]);
+    }
+    for (int k = 0; k < UserPictureCount; ++k)
+        ShowPictureName(k);
+    ColourSwatch(drawColour, s.DrawColor);
+    drawShow->setChecked(s.DrawShow);
+    EnableDrawingGroup(s.DrawShow);
+    drawEnable->setChecked(s.DrawEnabled);
+    voiceMark->setChecked(s.VoiceDraw);
+    voiceDraw->setChecked(s.VoiceDraw);
+}
+
+void ControlPanel::AttachChart(ChartView* view)
+{
+    chart = view;
+    if (chart) {
+        // Composition reports a dropped picture while it runs; the row is brought up to date
+        // afterwards, as the composition that failed may still be on its way.
+        QPointer<ControlPanel> self(this);
+        chart->Canvas().SetLoadFailedHandler([self](int k) {
+            if (self)
+                QMetaObject::invokeMethod(self, [self, k] {
+                    if (self)
+                        self->ShowPictureName(k);
+                }, Qt::QueuedConnection);
+        });
+    }
+    for (int k = 0; k < UserPictureCount; ++k)
+        ShowPictureName(k);
+    for (int layer = UserPicture1; layer <= UserPicture3; ++layer)
+        rows[layer].show->setChecked(Settings().ShowPicture[layer]);
+}
+
+PictureEditHooks ControlPanel::EditHooks() const
+{
+    QPointer<ChartView> view = chart;
+    QPointer<ControlPanel> self(const_cast<ControlPanel*>(this));
+    PictureEditHooks hooks;
+    hooks.recomposePictures = [view] {
+        if (view)
+            view->RecomposePictures();
+    };
+    hooks.refreshColourButton = [self](int layer) {
+        if (self)
+            self->RefreshColourButton(layer);
+    };
+    return hooks;
+}
+
+void ControlPanel::RefreshColourButton(int layer)
+{
+    if (layer < 0 || layer >= PictureLayerCount)
+        return;
+    ColourSwatch(rows[layer].colour, Settings().PicColor[layer]);
+}
+
+void ControlPanel::ShowPictureName(int k)
+{
+    if (k < 0 || k >= UserPictureCount) {
+        ShowInternalError(2);
+        return;
+    }
+    Row& r = rows[UserPicture1 + k];
+    auto* name = static_cast<QPushButton*>(r.name);
+    const QString path = QString::fromStdString(Settings().UserPicFile[k]);
+    const bool loaded = !path.isEmpty();
+    if (!loaded) {
+        name->setText("Load your own");
+        r.show->setChecked(false);
+    } else {
+        const QString label = PictureNameLabel(PictureFileNamePart(path), name->fontMetrics(),
+                                               name->width() - NameMargin);
+        // A '&' in a file name is text, not a keyboard shortcut.
+        name->setText(QString(label).replace('&', "&&"));
+        name->setToolTip(path);
+    }
+    if (!loaded)
+        name->setToolTip(QString());
+    EnableControls({r.show, r.colour, r.rescaleX, r.rescaleY}, loaded);
+}
+
+void ControlPanel::EnableDrawingGroup(bool enable)
+{
+    EnableControls({clearAll, clearColour, drawEnable, drawSave, drawColour, drawText, voiceMark, voiceDraw}, enable);
+}
+
+void ControlPanel::Recompose()
+{
+    if (chart)
+        chart->RecomposePictures();
+}
+
+void ControlPanel::ShowClicked(int layer, bool checked)
+{
+    Settings().ShowPicture[layer] = checked;
+    Recompose();
+}
+
+void ControlPanel::ChangeColour(int layer)
+{
+    AppSettings& s = Settings();
+    pendingUndo = std::make_unique<PictureColourUndo>(layer, s.PicColor[layer], EditHooks());
+    const bool offerOwnColours = layer <= UserPicture3;
+    if (ChooseColour(window(), s.PicColor[layer], offerOwnColours)) {
+        RefreshColourButton(layer);
+        AppUndoStack().PushUndo(std::move(pendingUndo));
+        UpdateUndoMenuItem();
+        if (s.ShowPicture[layer])
+            Recompose();
+    }
+    pendingUndo.reset();
+}
+
+void ControlPanel::LoadUserPicture(int k)
+{
+    AppSettings& s = Settings();
+    QString path = QString::fromStdString(s.UserPicFile[k]);
+    const std::vector<FileFilter> filters{
+        {"Bitmap images (*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff)",
+         "*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff"},
+        {"All files(*.*)", "*"},
+    };
+    if (!AskFileName(window(), "Choose a picture", path, filters, QString(), false, UserPicFileSize))
+        return;
+    s.UserPicFile[k] = path.toStdString();
+    s.ShowPicture[UserPicture1 + k] = true;
+    s.PicScale[k] = s.ViewArea;
+    Recompose();
+    ShowPictureName(k);
+    rows[UserPicture1 + k].show->setChecked(true);
+}
+
+void ControlPanel::SaveCombined()
+{
+    QString path;
+    if (AskFileName(window(), "Save picture as ...", path, SavePictureFilters(), SavePictureDefaultExtension, true,
+                    UserPicFileSize) && chart)
+        chart->SaveCombinedPictureAs(path);
+}
+
+void ControlPanel::SaveDrawings()
+{
+    QString path;
+    if (AskFileName(window(), "Save picture as ...", path, SavePictureFilters(), SavePictureDefaultExtension, true,
+                    UserPicFileSize) && chart)
+        chart->SaveDrawingsAs(path);
+}
+
+void ControlPanel::DrawColourClicked()
+{
+    if (ChooseColour(window(), Settings().DrawColor, false))
+        ColourSwatch(drawColour, Settings().DrawColor);
+}
+
+void ControlPanel::DrawShowClicked(bool checked)
+{
+    AppSettings& s = Settings();
+    s.DrawShow = checked;
+    EnableDrawingGroup(checked);
+    if (!checked) {
+        voiceMark->setChecked(false);
+        voiceDraw->setChecked(false);
+        s.VoiceDraw = false;
+    }
+    if (chart)
+        chart->RefreshDrawings();
+}
+
+void ControlPanel::VoxClicked()
+{
+    if (voiceDraw->isChecked()) {
+        voiceDraw->setChecked(false);
+        VoiceDrawClicked();
+    } else if (chart) {
+        chart->MarkCurrentVoice();
+    }
+}
+
+void ControlPanel::VoiceDrawClicked()
+{
+    const bool on = voiceDraw->isChecked();
+    voiceMark->setChecked(on);
+    Settings().VoiceDraw = on;
+}
+
+void ControlPanel::ResetSoundCard()
+{
+    ReopenSoundCard(this);
+}
+
+void ControlPanel::StartRescale(int layer, int axis)
+{
+    const int k = layer - UserPicture1;
+    if (k < 0 || k >= UserPictureCount) {
+        ShowInternalError(2);
+        return;
+    }
+    AppSettings& s = Settings();
+    if (s.UserPicFile[k].empty()) {
+        ShowInternalError(2);
+        ShowPictureName(k);
+        return;
+    }
+    if (wizard || putText || !chart)
+        return;
+    pendingUndo = std::make_unique<PictureRectUndo>(k, s.PicScale[k], EditHooks());
+    if (!s.ShowPicture[layer]) {
+        s.ShowPicture[layer] = true;
+        rows[layer].show->setChecked(true);
+    }
+    auto* dialog = new RescaleWizard(window(), chart, static_cast<uint8_t>(axis), k);
+    wizard = dialog;
+    connect(dialog, &RescaleWizard::RescaleDone, this,
+            [this, dialog](int result) { RescaleDone(dialog, result); });
+    Suspend();
+    dialog->show();
+}
+
+void ControlPanel::RescaleDone(RescaleWizard* closing, int result)
+{
+    if (closing != wizard.data())
+        ShowInternalError(1);
+    wizard = nullptr;
+    Resume();
+    if (result == 1 && pendingUndo) {
+        AppUndoStack().PushUndo(std::move(pendingUndo));
+        UpdateUndoMenuItem();
+        Recompose();
+    }
+    pendingUndo.reset();
+    RestoreFocus();
+}
+
+void ControlPanel::PutTextClicked()
+{
+    if (wizard || putText || !chart)
+        return;
+    auto* dialog = new PutTextDialog(window(), chart);
+    putText = dialog;
+    // The entry box is run once the click that placed the text has been handled.
+    connect(dialog, &PutTextDialog::TextPlaced, this,
+            [this, dialog](int result, QPoint point) { TextPlaced(dialog, result, point); },
+            Qt::QueuedConnection);
+    Suspend();
+    dialog->show();
+}
+
+void ControlPanel::TextPlaced(PutTextDialog* closing, int result, QPoint point)
+{
+    if (closing != putText.data() && putText)
+        ShowInternalError(5);
+    putText = nullptr;
+    Resume();
+    if (result == 1 && chart) {
+        TextEntryDialog entry(window(), chart, point);
+        entry.exec();
+    }
+    RestoreFocus();
+}
+
+void ControlPanel::RestoreFocus()
+{
+    if (focusBeforeSuspend && focusBeforeSuspend->isEnabled())
+        focusBeforeSuspend->setFocus();
+    else
+        drawShow->setFocus();
+}
+
+void ControlPanel::Suspend()
+{
+    QWidget* focused = focusWidget();
+    focusBeforeSuspend = focused && isAncestorOf(focused) ? focused : nullptr;
+    setEnabled(false);
+    SetDrawingMenusEnabled(false);
+}
+
+void ControlPanel::Resume()
+{
+    setEnabled(true);
+    SetDrawingMenusEnabled(true);
+}
+
+void ControlPanel::SetDrawingMenusEnabled(bool enable)
+{
+    QWidget* top = window();
+    if (!top || top == this)
+        return;
+    QMenuBar* bar = top->findChild<QMenuBar*>();
+    if (!bar)
+        return;
+    const QList<QAction*> menus = bar->actions();
+    for (int position : {1, 2})
+        if (position < menus.size())
+            menus[position]->setEnabled(enable);
+    for (QAction* action : top->findChildren<QAction*>()) {
+        const QString text = MenuText(action);
+        if (text == "Settings..." || text == "Restore default colors")
+            action->setEnabled(enable);
+    }
+    bar->update();
+}

@@ -1,0 +1,107 @@
+#include "ui/FileChooser.h"
+
+#include "app/Messages.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
+const std::vector<FileFilter>& SavePictureFilters()
+{
+    static const std::vector<FileFilter> filters{
+        {QStringLiteral("Bitmap image (*.bmp)"), QStringLiteral("*.bmp")},
+        {QStringLiteral("PNG image (*.png)"), QStringLiteral("*.png")},
+    };
+    return filters;
+}
+
+QString QtNameFilter(const FileFilter& filter)
+{
+    // The toolkit reads the patterns from a trailing parenthesis, separated by spaces, so
+    // the description's own list is replaced by the real one.
+    QString text = filter.description.trimmed();
+    static const QRegularExpression trailingList(QStringLiteral("\\s*\\([^()]*\\)$"));
+    text.remove(trailingList);
+    QStringList patterns = filter.pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& p : patterns)
+        p = p.trimmed();
+    patterns.removeAll(QString());
+    if (patterns.isEmpty())
+        patterns << QStringLiteral("*");
+    return text + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+FileNameDialog::FileNameDialog(QWidget* owner, const QString& title, const QString& path,
+                               const std::vector<FileFilter>& filters, const QString& defaultExtension,
+                               bool save, int capacity)
+    : QFileDialog(owner, title), save(save), capacity(capacity)
+{
+    // The toolkit's own dialog, so that the confirmations below go through the program's
+    // message boxes and the dialog can be driven in tests.
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setOption(QFileDialog::DontConfirmOverwrite, true);
+    setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QStringList names;
+    for (const FileFilter& f : filters)
+        names << QtNameFilter(f);
+    if (!names.isEmpty()) {
+        setNameFilters(names);
+        selectNameFilter(names.front());
+    }
+    setDefaultSuffix(defaultExtension);
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        if (path.contains(QLatin1Char('/')))
+            setDirectory(info.absolutePath());
+        selectFile(info.fileName());
+    }
+}
+
+QString FileNameDialog::ChosenPath() const
+{
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? QString() : files.front();
+}
+
+void FileNameDialog::accept()
+{
+    const QString chosen = ChosenPath();
+    const QFileInfo info(chosen);
+    // A folder is opened in the dialog rather than chosen.
+    if (chosen.isEmpty() || info.isDir()) {
+        QFileDialog::accept();
+        return;
+    }
+    const QByteArray shown = QDir::toNativeSeparators(chosen).toUtf8();
+    const QByteArray caption = windowTitle().toUtf8();
+    if (capacity > 0 && chosen.toUtf8().size() >= capacity) {
+        ShowMessage(this, MsgIconWarning, caption.constData(),
+                    "%s\nThe path is too long: at most %d bytes can be kept.", shown.constData(), capacity - 1);
+        return;
+    }
+    if (save && info.exists()) {
+        if (ShowMessage(this, MsgYesNo | MsgIconWarning, caption.constData(),
+                        "%s already exists.\nDo you want to replace it?", shown.constData()) != AnswerYes)
+            return;
+    }
+    if (!save && !info.isFile()) {
+        ShowMessage(this, MsgIconWarning, caption.constData(),
+                    "%s\nFile not found.\nCheck the file name and try again.", shown.constData());
+        return;
+    }
+    QFileDialog::accept();
+}
+
+bool AskFileName(QWidget* owner, const QString& title, QString& path, const std::vector<FileFilter>& filters,
+                 const QString& defaultExtension, bool save, int capacity)
+{
+    FileNameDialog dialog(owner, title, path, filters, defaultExtension, save, capacity);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QString chosen = dialog.ChosenPath();
+    if (chosen.isEmpty())
+        return false;
+    path = chosen;
+    return true;
+}

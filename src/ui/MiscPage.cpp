@@ -1,0 +1,151 @@
+#include "ui/MiscPage.h"
+
+#include "capture/VoiceAnalyzer.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A check box whose long caption wraps: the box itself carries the caption for keyboard
+// and assistive use, the label beside it shows it on several lines and toggles the box
+// when clicked.
+class WrappedCheckLabel final : public QLabel {
+public:
+    WrappedCheckLabel(const QString& text, QCheckBox* box, QWidget* parent) : QLabel(text, parent), box(box)
+    {
+        setWordWrap(true);
+        setBuddy(box);
+        setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && box->isEnabled() && rect().contains(event->position().toPoint()))
+            box->toggle();
+        QLabel::mouseReleaseEvent(event);
+    }
+
+private:
+    QCheckBox* box;
+};
+
+} // namespace
+
+QString SettingsLocationText(const QString& key, const QString& filePath)
+{
+    if (filePath.isEmpty())
+        return key;
+    return key + QStringLiteral("\n") + QObject::tr("kept in the file %1").arg(filePath);
+}
+
+MiscPage::MiscPage(const QStringList& deviceNames, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("miscPage"));
+    const AppSettings& settings = Settings();
+    const QFontMetrics metrics(font());
+    const double unitX = metrics.averageCharWidth() / 4.0;
+
+    // Sound card.
+    auto* cardGroup = new QGroupBox(tr("Sound card"), this);
+    auto* cardLabel = new QLabel(tr("Card name"), cardGroup);
+    cardList = new QComboBox(cardGroup);
+    cardList->setObjectName(QStringLiteral("cardList"));
+    cardList->setInsertPolicy(QComboBox::NoInsert);
+    cardList->setMinimumWidth(static_cast<int>(111 * unitX));
+    cardList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cardLabel->setBuddy(cardList);
+    testButton = new QPushButton(tr("Test"), cardGroup);
+    testButton->setObjectName(QStringLiteral("testButton"));
+    testButton->setAutoDefault(false);
+    connect(testButton, &QPushButton::clicked, this, &MiscPage::TestRequested);
+    auto* cardRow = new QHBoxLayout(cardGroup);
+    cardRow->addWidget(cardLabel);
+    cardRow->addWidget(cardList, 1);
+    cardRow->addWidget(testButton);
+
+    for (const QString& name : deviceNames) {
+        if (name.isEmpty())
+            break;
+        cardList->addItem(name);
+    }
+    cardList->addItem(QString::fromUtf8(VoiceAnalyzer::AutoSelectName));
+    // Exact match with letter case ignored; a name no longer listed selects the first entry.
+    const int stored = cardList->findText(QString::fromStdString(settings.SoundCardName), Qt::MatchFixedString);
+    cardList->setCurrentIndex(stored >= 0 ? stored : 0);
+
+    // Options.
+    auto* optionsGroup = new QGroupBox(tr("Options"), this);
+    altFormants = new QCheckBox(tr("Show multiple formants when unsure"), optionsGroup);
+    altFormants->setObjectName(QStringLiteral("altFormants"));
+    altFormants->setToolTip(tr("Shows additional marks for other possible formant positions if uncertain"));
+    spectrum = new QCheckBox(tr("Show spectrum (unavailable in this version)"), optionsGroup);
+    spectrum->setObjectName(QStringLiteral("spectrum"));
+    spectrum->setEnabled(false);
+    pitch = new QCheckBox(tr("Show voice pitch"), optionsGroup);
+    pitch->setObjectName(QStringLiteral("pitch"));
+    const QString autoResetText = tr("Automatically reset sound card after maximizing or minimizing window "
+                                     "(may be necessary due to bug in audio capture routine)");
+    autoReset = new QCheckBox(optionsGroup);
+    autoReset->setObjectName(QStringLiteral("autoReset"));
+    autoReset->setAccessibleName(autoResetText);
+    auto* autoResetLabel = new WrappedCheckLabel(autoResetText, autoReset, optionsGroup);
+    autoResetLabel->setMinimumWidth(static_cast<int>(180 * unitX));
+
+    altFormants->setChecked(settings.ShowAltFormants);
+    spectrum->setChecked(settings.ShowSpectrum);
+    autoReset->setChecked(settings.AutoResetSoundCard);
+    pitch->setChecked(settings.ShowPitch);
+
+    auto* options = new QGridLayout(optionsGroup);
+    options->addWidget(altFormants, 0, 0, 1, 2);
+    options->addWidget(spectrum, 1, 0, 1, 2);
+    options->addWidget(pitch, 2, 0, 1, 2);
+    options->addWidget(autoReset, 3, 0, Qt::AlignTop);
+    options->addWidget(autoResetLabel, 3, 1);
+    options->setColumnStretch(1, 1);
+
+    // Where everything is kept.
+    auto* info = new QLabel(tr("INFO: All settings, including these in the main window of the program, "
+                               "are stored under the following registry key"), this);
+    info->setWordWrap(true);
+    location = new QPlainTextEdit(this);
+    location->setObjectName(QStringLiteral("settingsLocation"));
+    location->setReadOnly(true);
+    location->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    const std::string key = settings.RegistryPath ? settings.RegistryPath : "";
+    const std::vector<std::string> pieces = SplitKeyPath(key);
+    // Only the current user's root is kept in a file here.
+    const bool inFile = !pieces.empty() && ParseRootKey(pieces.front()) == RootKey::CurrentUser;
+    location->setPlainText(SettingsLocationText(QString::fromStdString(key),
+                                                inFile ? QString::fromStdString(SettingsFilePath()) : QString()));
+    location->setFixedHeight(metrics.lineSpacing() * 3 + 2 * location->frameWidth() + 8);
+    location->setTabChangesFocus(true);
+
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(cardGroup);
+    page->addWidget(optionsGroup);
+    page->addWidget(info);
+    page->addWidget(location);
+    page->addStretch(1);
+}
+
+void MiscPage::StoreOptions(AppSettings& settings) const
+{
+    settings.ShowAltFormants = altFormants->isChecked();
+    settings.AutoResetSoundCard = autoReset->isChecked();
+    settings.ShowSpectrum = spectrum->isChecked();
+    settings.ShowPitch = pitch->isChecked();
+}

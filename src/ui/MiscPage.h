@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+struct AppSettings;
+
+// The "Miscellaneous" page of the settings dialog: the sound card list with "Test", the
+// display options, and where all settings are stored. The page only shows and edits; the
+// settings dialog opens cards and stores the values.
+class MiscPage final : public QWidget {
+    Q_OBJECT
+public:
+    // deviceNames: the capture devices in device order; the list ends at the first empty
+    // name and is followed by the entry for the system's automatic choice. Fields are
+    // loaded from the settings record.
+    explicit MiscPage(const QStringList& deviceNames, QWidget* parent = nullptr);
+
+    QComboBox* CardList() const { return cardList; }
+    QPushButton* TestButton() const { return testButton; }
+
+    // Copies the four options into the record.
+    void StoreOptions(AppSettings& settings) const;
+
+signals:
+    // "Test" was pressed.
+    void TestRequested();
+
+private:
+    QComboBox* cardList = nullptr;
+    QPushButton* testButton = nullptr;
+    QCheckBox* altFormants = nullptr;
+    QCheckBox* spectrum = nullptr;
+    QCheckBox* pitch = nullptr;
+    QCheckBox* autoReset = nullptr;
+    QPlainTextEdit* location = nullptr;
+};
+
+// The text shown as the settings location: the key, then the file that holds it here.
+QString SettingsLocationText(const QString& key, const QString& filePath);

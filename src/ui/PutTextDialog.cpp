@@ -1,0 +1,68 @@
+#include "ui/PutTextDialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+PutTextDialog::PutTextDialog(QWidget* owner, ChartView* chart)
+    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), chart(chart)
+{
+    setObjectName("putTextDialog");
+    setWindowTitle("Put Text");
+    setModal(false);
+
+    auto* label = new QLabel("Click on a place to put text", this);
+    auto* cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("cancelButton");
+    // The only button: Enter cancels like Esc.
+    cancel->setDefault(true);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(label);
+    layout->addSpacing(16);
+    layout->addWidget(cancel);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    if (chart)
+        chart->BeginTextPlacement(this);
+}
+
+PutTextDialog::~PutTextDialog()
+{
+    if (!closing && chart)
+        chart->EndPlacement();
+}
+
+void PutTextDialog::showEvent(QShowEvent* event)
+{
+    if (QScreen* s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    QDialog::showEvent(event);
+}
+
+int PutTextDialog::OnChartClick(QPoint client, Qt::MouseButtons, Qt::KeyboardModifiers)
+{
+    if (!closing) {
+        point = client;
+        done(Accepted);
+    }
+    return 1;
+}
+
+void PutTextDialog::done(int result)
+{
+    if (closing)
+        return;
+    closing = true;
+    if (chart)
+        chart->EndPlacement();
+    QDialog::done(result);
+    const bool placed = result == Accepted;
+    emit TextPlaced(placed ? 1 : 2, placed ? point : QPoint());
+    deleteLater();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "chart/ChartView.h"
+
+#include <QDialog>
+#include <QPoint>
+
+// "Put Text": a small modeless tool window that lends itself the chart's next click.
+// It ends by emitting TextPlaced (1 and the clicked chart pixel, or 2 and (0, 0) when
+// cancelled by its button, Enter or Esc) and deleting itself.
+class PutTextDialog : public QDialog, public ChartClickTarget {
+    Q_OBJECT
+public:
+    PutTextDialog(QWidget* owner, ChartView* chart);
+    ~PutTextDialog() override;
+
+    int OnChartClick(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) override;
+    void done(int result) override;
+
+signals:
+    void TextPlaced(int result, QPoint point);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QPointer<ChartView> chart;
+    QPoint point;
+    bool closing = false;
+};

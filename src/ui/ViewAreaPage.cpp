@@ -1,0 +1,143 @@
+#include "ui/ViewAreaPage.h"
+
+#include "settings/AppSettings.h"
+
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+// The schematic picture is built once per run, at the size of the first page.
+int schematicBuilds = 0;
+
+const QPixmap& SharedSchematic(QSize size, const QPalette& palette)
+{
+    static const QPixmap pixmap = [&] {
+        ++schematicBuilds;
+        return QPixmap::fromImage(ViewAreaPage::BuildSchematic(size, palette));
+    }();
+    return pixmap;
+}
+
+// Digits only, so no negative value can be typed; four digits keep every value within
+// what the stored settings accept (0 to 9999).
+QLineEdit* MakeField(QWidget* parent, const char* name, int widthUnits)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), field));
+    field->setMaxLength(4);
+    field->setAlignment(Qt::AlignRight);
+    const QFontMetrics metrics(field->font());
+    field->setFixedWidth(std::max(metrics.horizontalAdvance(QStringLiteral("00000")) + 12,
+                                  metrics.averageCharWidth() * widthUnits / 4));
+    return field;
+}
+
+int ReadField(const QLineEdit* field)
+{
+    bool ok = false;
+    const int value = field->text().trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+QImage ViewAreaPage::BuildSchematic(QSize size, const QPalette& palette)
+{
+    const int w = size.width();
+    const int h = size.height();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(palette.color(QPalette::Active, QPalette::Window));
+    const int a = static_cast<int>(static_cast<float>(h) * 0.08f);
+    const int b = static_cast<int>(static_cast<float>(w) * 0.08f);
+
+    QPainter painter(&image);
+    painter.setPen(QPen(palette.color(QPalette::Active, QPalette::ButtonText), 1));
+    // Each line runs from its first point up to, not including, its second.
+    painter.drawLine(1, 1, w - 2, 1);            // top edge
+    painter.drawLine(1, h - a, w - 2, h - a);    // horizontal axis
+    painter.drawLine(b, 1, b, h - 2);            // vertical axis
+    painter.drawLine(w - 1, 1, w - 1, h - 2);    // right edge
+    return image;
+}
+
+int ViewAreaPage::SchematicBuilds()
+{
+    return schematicBuilds;
+}
+
+ViewAreaPage::ViewAreaPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("viewAreaPage"));
+    const QFontMetrics metrics(font());
+    // Dialog units of the page's font.
+    const double unitX = metrics.averageCharWidth() / 4.0;
+    const double unitY = metrics.height() / 8.0;
+
+    auto* caption = new QLabel(tr("Enter frequency values at edges of the view area"), this);
+    top = MakeField(this, "topField", 26);
+    bottom = MakeField(this, "bottomField", 26);
+    left = MakeField(this, "leftField", 27);
+    right = MakeField(this, "rightField", 26);
+    top->setToolTip(tr("Frequency at the top edge (Hz)"));
+    bottom->setToolTip(tr("Frequency at the bottom edge (Hz)"));
+    left->setToolTip(tr("Frequency at the left edge (Hz)"));
+    right->setToolTip(tr("Frequency at the right edge (Hz)"));
+
+    schematic = new QLabel(this);
+    schematic->setObjectName(QStringLiteral("schematic"));
+    const QSize pictureSize(static_cast<int>(98 * unitX), static_cast<int>(74 * unitY));
+    schematic->setFixedSize(pictureSize);
+    schematic->setPixmap(SharedSchematic(pictureSize, palette()));
+
+    auto* reset = new QPushButton(tr("Reset to default"), this);
+    reset->setObjectName(QStringLiteral("resetButton"));
+    connect(reset, &QPushButton::clicked, this, &ViewAreaPage::ResetToDefault);
+
+    // Each field sits at the edge of the schematic it describes: top and bottom left of
+    // the picture at its upper and lower end, left and right below it at its two ends.
+    auto* grid = new QGridLayout(this);
+    grid->setHorizontalSpacing(static_cast<int>(4 * unitX));
+    grid->addWidget(caption, 0, 0, 1, 5, Qt::AlignHCenter);
+    grid->addWidget(top, 1, 0, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(bottom, 3, 0, Qt::AlignRight | Qt::AlignBottom);
+    grid->addWidget(schematic, 1, 1, 3, 3);
+    grid->addWidget(left, 4, 1, Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(right, 4, 3, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(reset, 2, 4, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->setRowStretch(5, 1);
+    grid->setColumnStretch(4, 1);
+    grid->setRowMinimumHeight(0, static_cast<int>(16 * unitY));
+
+    setTabOrder(top, bottom);
+    setTabOrder(bottom, left);
+    setTabOrder(left, right);
+    setTabOrder(right, reset);
+
+    SetValues(Settings().ViewArea);
+}
+
+void ViewAreaPage::SetValues(const Rect& area)
+{
+    top->setText(QString::number(area.top));
+    bottom->setText(QString::number(area.bottom));
+    left->setText(QString::number(area.left));
+    right->setText(QString::number(area.right));
+}
+
+Rect ViewAreaPage::Values() const
+{
+    return Rect{ReadField(left), ReadField(top), ReadField(right), ReadField(bottom)};
+}
+
+void ViewAreaPage::ResetToDefault()
+{
+    SetValues(DefaultViewArea);
+}

@@ -1,0 +1,188 @@
+// The whole chain through AnalyseFrame: ring layout, level gate, spectrum scale, the synthetic
+// vowel, and no heap allocation per frame.
+
+#include "analysis/VoiceEngine.h"
+#include "analysis/VowelSignal.h"
+#include "settings/AppSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <random>
+#include <vector>
+
+// Counts heap allocations so a test can prove that a frame makes none.
+static std::atomic<long> allocations{0};
+void* operator new(std::size_t size)
+{
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+std::vector<int16_t> Noise(int n, int amplitude, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> d(-amplitude, amplitude);
+    std::vector<int16_t> v(n);
+    for (auto& s : v)
+        s = static_cast<int16_t>(d(random));
+    return v;
+}
+
+TEST(Frame, ZeroRingAtStartGivesAnAllZeroResult)
+{
+    std::vector<int16_t> ring(RingSamples, 0);
+    VoiceEngine engine;
+    for (int b = 0; b < RingBuffers; ++b) {
+        engine.AnalyseFrame(ring.data(), b, DefaultViewArea);
+        EXPECT_EQ(engine.Result(), VoiceResult{}) << b;
+    }
+}
+
+TEST(Frame, WrappedFramesEqualTheSameSamplesLaidOutContiguously)
+{
+    const auto ring = Noise(RingSamples, 12000, 7);
+    EXPECT_EQ(VoiceEngine::FrameStart(0), 11660);
+    for (int b : {0, 1, 2, 3, 11}) {
+        std::vector<int16_t> frame(FrameSamples);
+        for (int n = 0; n < FrameSamples; ++n)
+            frame[n] = ring[(VoiceEngine::FrameStart(b) + n) % RingSamples];
+        // The last frame sample is the last sample of buffer b.
+        EXPECT_EQ(frame.back(), ring[b * BufferSamples + BufferSamples - 1]);
+
+        auto wrapped = std::make_unique<VoiceEngine>();
+        auto flat = std::make_unique<VoiceEngine>();
+        wrapped->AnalyseFrame(ring.data(), b, DefaultViewArea);
+        flat->AnalyseFrameAt(frame.data(), FrameSamples, 0, DefaultViewArea);
+        EXPECT_EQ(wrapped->Result(), flat->Result()) << b;
+        EXPECT_EQ(wrapped->spectrumDb(), flat->spectrumDb()) << b;
+    }
+}
+
+TEST(Frame, LevelGate)
+{
+    const struct {
+        int sample;
+        int level;
+        bool analysed;
+    } cases[] = {{0, 0, false},      {983, 2, false},  {-983, 2, false}, {984, 3, true},
+                 {-984, 3, true},    {16384, 50, true}, {32767, 100, true},
+                 {-32768, 100, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sample);
+        // One loud sample somewhere inside the frame ending with buffer 5, over quiet noise.
+        auto ring = Noise(RingSamples, 300, 3);
+        ring[5 * BufferSamples - 1000] = static_cast<int16_t>(c.sample);
+        auto engine = std::make_unique<VoiceEngine>();
+        VoiceResult previous;
+        previous.pitchHz = 77;
+        previous.pitchScore = 66;
+        previous.candidates[0] = {{1111, 555}, 60};
+        previous.candidates[1] = {{2222, 444}, 30};
+        engine->SetResult(previous);
+        std::fill(engine->spectrumDb().begin(), engine->spectrumDb().end(), 123.0f);
+
+        engine->AnalyseFrame(ring.data(), 5, DefaultViewArea);
+        const VoiceResult& r = engine->Result();
+        EXPECT_EQ(r.level, c.level);
+        EXPECT_EQ(engine->spectrumDb()[100] != 123.0f, c.analysed);
+        if (!c.analysed) {
+            // Below the gate: no pitch, no confidence, the old points kept.
+            EXPECT_EQ(r.pitchHz, 0);
+            EXPECT_EQ(r.pitchScore, 0);
+            for (int s = 0; s < 3; ++s) {
+                EXPECT_EQ(r.candidates[s].confidence, 0);
+                EXPECT_EQ(r.candidates[s].point, previous.candidates[s].point);
+            }
+        } else {
+            EXPECT_GE(r.pitchHz, 64);
+        }
+    }
+}
+
+TEST(Frame, ToneAtABinCentrePeaksThereWhateverItsAmplitude)
+{
+    for (int bin : {40, 150, 600}) {
+        float reference = 0;
+        for (double amplitude : {1500.0, 9000.0, 30000.0}) {
+            SCOPED_TRACE(::testing::Message() << "bin " << bin << ", amplitude " << amplitude);
+            std::vector<int16_t> ring(RingSamples);
+            for (int n = 0; n < RingSamples; ++n)
+                ring[n] = static_cast<int16_t>(std::lround(
+                    amplitude * std::sin(2 * 3.14159265358979 * bin * n / 2048.0 + 0.3)));
+            auto engine = std::make_unique<VoiceEngine>();
+            engine->AnalyseFrame(ring.data(), 9, DefaultViewArea);
+            const auto& lin = engine->spectrumLinear();
+            const auto top = std::max_element(lin.begin(), lin.end()) - lin.begin();
+            EXPECT_EQ(top, bin);
+            if (reference == 0)
+                reference = lin[bin];
+            EXPECT_NEAR(lin[bin], reference, reference * 2e-3);
+            EXPECT_NEAR(engine->spectrumDb()[bin], 20 * std::log10(lin[bin]), 1e-3);
+        }
+    }
+}
+
+// A 120 Hz impulse train through resonances at 700, 1200 and 2500 Hz (bandwidths 100, 110
+// and 150 Hz) at half of full scale, fed buffer by buffer as the capture thread fills the ring.
+TEST(Frame, SyntheticVowel)
+{
+    const auto vowel = SyntheticVowel(RingSamples * 2);
+    std::vector<int16_t> ring(RingSamples, 0);
+    auto engine = std::make_unique<VoiceEngine>();
+    for (int k = 0; k < 2 * RingBuffers; ++k) {
+        const int b = k % RingBuffers;
+        std::copy_n(vowel.begin() + k * BufferSamples, BufferSamples,
+                    ring.begin() + b * BufferSamples);
+        engine->AnalyseFrame(ring.data(), b, DefaultViewArea);
+        if (k < 3)
+            continue;  // the frame still holds start-up zeros
+        SCOPED_TRACE(k);
+        const VoiceResult& r = engine->Result();
+        EXPECT_EQ(r.level, 50);
+        EXPECT_EQ(r.pitchHz, 120);
+        EXPECT_GT(r.pitchScore, 80);
+        EXPECT_NEAR(r.candidates[0].point.x, 1200, 30);
+        EXPECT_NEAR(r.candidates[0].point.y, 700, 30);
+        EXPECT_GT(r.candidates[0].confidence, 40);
+        EXPECT_LE(r.candidates[0].confidence + r.candidates[1].confidence
+                      + r.candidates[2].confidence,
+                  100);
+    }
+
+    // Falling silent keeps the voiced points but shows nothing.
+    const VoiceResult voiced = engine->Result();
+    std::fill(ring.begin(), ring.end(), 0);
+    engine->AnalyseFrame(ring.data(), 4, DefaultViewArea);
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_EQ(engine->Result().candidates[s].point, voiced.candidates[s].point);
+        EXPECT_EQ(engine->Result().candidates[s].confidence, 0);
+    }
+}
+
+TEST(Frame, AnalysisMakesNoHeapAllocation)
+{
+    const auto vowel = SyntheticVowel(RingSamples);
+    const std::vector<int16_t> silence(RingSamples, 0);
+    auto engine = std::make_unique<VoiceEngine>();
+    engine->AnalyseFrame(vowel.data(), 0, DefaultViewArea);
+    const long before = allocations.load();
+    for (int b = 0; b < RingBuffers; ++b) {
+        engine->AnalyseFrame(vowel.data(), b, DefaultViewArea);
+        engine->AnalyseFrame(silence.data(), b, DefaultViewArea);
+    }
+    EXPECT_EQ(allocations.load(), before);
+}
+
+} // namespace

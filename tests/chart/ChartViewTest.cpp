@@ -1,0 +1,350 @@
+// The chart view as a widget: layout, inset, pointer handling, modes, clicks and rulers,
+// checked through the grabbed widgets and their state.
+#include "app/Messages.h"
+#include "chart/ChartView.h"
+#include "chart/Ruler.h"
+#include "settings/AppSettings.h"
+
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPointer>
+#include <QtTest>
+
+namespace {
+
+class RecordingPresenter : public MessagePresenter {
+public:
+    int Present(QWidget*, unsigned, const QString& caption, const QString& text) override
+    {
+        shown << caption + QStringLiteral(": ") + text;
+        return AnswerOk;
+    }
+    QStringList shown;
+};
+
+class RecordingTarget : public QObject, public ChartClickTarget {
+public:
+    int OnChartClick(QPoint client, Qt::MouseButtons, Qt::KeyboardModifiers) override
+    {
+        clicks << client;
+        return 1;
+    }
+    int OnChartRelease(QPoint client, Qt::MouseButtons, Qt::KeyboardModifiers) override
+    {
+        releases << client;
+        return 1;
+    }
+    QList<QPoint> clicks;
+    QList<QPoint> releases;
+};
+
+void Send(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void Move(QWidget* w, QPoint pos, Qt::MouseButtons buttons = Qt::NoButton)
+{
+    Send(w, QEvent::MouseMove, pos, Qt::NoButton, buttons);
+}
+
+void Click(QWidget* w, QPoint pos)
+{
+    Send(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+    Send(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+}
+
+void Leave(QWidget* w)
+{
+    QEvent e(QEvent::Leave);
+    QApplication::sendEvent(w, &e);
+}
+
+bool Uniform(const QImage& image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+bool HasColour(const QImage& image, QRect area, QColor colour)
+{
+    area &= image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+// The layout rectangle that gives the 600 x 550 canvas of the worked examples.
+const QRect Layout(0, 0, 645, 595);
+
+} // namespace
+
+class ChartViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void constructionAndLayout();
+    void insetOfTheClientArea();
+    void markerFollowsResults();
+    void pointerLeaveAndEdge();
+    void frozenIgnoresThePointer();
+    void clicksGoToTheTarget();
+    void deletedTargetIsNone();
+    void modeConflictReportsAndStillSwitches();
+    void resizeAndHitRulers();
+    void rulerBitmaps();
+    void keyboardShowsThePitch();
+
+private:
+    RecordingPresenter presenter;
+    QWidget* window = nullptr;
+    ChartView* view = nullptr;
+};
+
+void ChartViewTest::init()
+{
+    Settings() = AppSettings();
+    Settings().ViewArea = DefaultViewArea;
+    Settings().ShowPicture.fill(false);   // a white canvas
+    presenter.shown.clear();
+    SetMessagePresenter(&presenter);
+    window = new QWidget;
+    window->resize(700, 650);
+    view = new ChartView(window, Layout);
+    window->show();
+}
+
+void ChartViewTest::cleanup()
+{
+    delete window;
+    window = nullptr;
+    view = nullptr;
+    SetMessagePresenter(nullptr);
+}
+
+void ChartViewTest::constructionAndLayout()
+{
+    VoiceResult initial;
+    initial.pitchHz = 132;
+    QCOMPARE(view->Result(), initial);
+    QCOMPARE(view->Mode(), ChartMode::Normal);
+    QCOMPARE(view->MouseX(), -1);
+    QVERIFY(!view->Frozen() && !view->PlacingText() && !view->AxesBlank());
+    QCOMPARE(view->CanvasSize(), QSize(600, 550));
+    QCOMPARE(view->ChartWidget()->geometry(), QRect(45, 0, 600, 550));
+    QCOMPARE(view->BottomRuler()->geometry(), QRect(45, 551, 600, 44));
+    QCOMPARE(view->LeftRuler()->geometry(), QRect(0, 0, 44, 550));
+    // (w - 110, 42) in client coordinates is one pixel further in the chart widget.
+    QCOMPARE(view->KeyboardWidget()->geometry(), QRect(491, 43, 96, 18));
+    QVERIFY(view->KeyboardWidget()->isVisible());
+
+    Settings().ShowPitch = false;
+    view->PlaceKeyboard();
+    QVERIFY(!view->KeyboardWidget()->isVisible());
+}
+
+void ChartViewTest::insetOfTheClientArea()
+{
+    QWidget* chart = view->ChartWidget();
+    Move(chart, QPoint(1, 1));
+    QCOMPARE(view->MouseX(), 0);
+    QCOMPARE(view->MouseY(), 0);
+
+    Move(chart, QPoint(101, 81));
+    QCOMPARE(view->MouseX(), 100);
+    QCOMPARE(view->MouseY(), 80);
+    const QImage image = chart->grab().toImage();
+    // Client column 100 is widget column 101.
+    QCOMPARE(image.pixelColor(101, 300), OverlayColours::Crosshair);
+    QCOMPARE(image.pixelColor(100, 300), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(300, 81), OverlayColours::Crosshair);
+    QCOMPARE(image.pixelColor(300, 80), QColor(Qt::white));
+}
+
+void ChartViewTest::markerFollowsResults()
+{
+    VoiceResult r{200, 90, 40, {{{1600, 475}, 90}, {}, {}}};
+    view->OnVoiceResult(r);
+    QCOMPARE(view->Result(), r);
+    QImage image = view->ChartWidget()->grab().toImage();
+    // HzToPixel gives (300, 275) in client coordinates: widget (301, 276).
+    QVERIFY(HasColour(image, QRect(300, 268, 3, 4), OverlayColours::Voice));
+    QVERIFY(!HasColour(image, QRect(320, 260, 40, 40), OverlayColours::Voice));
+
+    // Far left of the view area: clamped to the left edge, client x = 1.
+    r.candidates[0].point = {2600, 475};
+    view->OnVoiceResult(r);
+    image = view->ChartWidget()->grab().toImage();
+    QVERIFY(HasColour(image, QRect(1, 274, 3, 4), OverlayColours::Voice));
+    QVERIFY(!HasColour(image, QRect(280, 250, 40, 50), OverlayColours::Voice));
+}
+
+void ChartViewTest::pointerLeaveAndEdge()
+{
+    QWidget* chart = view->ChartWidget();
+    Move(chart, QPoint(50, 50));
+    QCOMPARE(view->MouseX(), 49);
+    Leave(chart);
+    QCOMPARE(view->MouseX(), -1);
+    QVERIFY(!HasColour(chart->grab().toImage(), QRect(1, 1, 598, 548), OverlayColours::Crosshair));
+
+    // The sunken edge is not client area.
+    Move(chart, QPoint(50, 50));
+    Move(chart, QPoint(0, 50));
+    QCOMPARE(view->MouseX(), -1);
+}
+
+void ChartViewTest::frozenIgnoresThePointer()
+{
+    QWidget* chart = view->ChartWidget();
+    Move(chart, QPoint(50, 60));
+    view->SetFrozen(true);
+    Move(chart, QPoint(200, 200));
+    Leave(chart);
+    QCOMPARE(view->MouseX(), 49);
+    QCOMPARE(view->MouseY(), 59);
+    view->SetFrozen(false);
+    QCOMPARE(view->MouseX(), -1);
+}
+
+void ChartViewTest::clicksGoToTheTarget()
+{
+    RecordingTarget target;
+    Settings().ShowPicture[BuiltinFrenchSpeak] = true;   // the wizard works on a shown picture
+    view->BeginRescale(false, BuiltinFrenchSpeak, &target);
+    QCOMPARE(view->Mode(), ChartMode::PickX);
+    QVERIFY(view->AxesBlank());
+    QVERIFY(!view->KeyboardWidget()->isVisible());
+    QVERIFY(Uniform(view->BottomRuler()->Bitmap()));
+    QVERIFY(Uniform(view->LeftRuler()->Bitmap()));
+    QCOMPARE(view->Canvas().SoloLayer(), int(BuiltinFrenchSpeak));
+
+    view->SetFrozen(true);   // frozen still lends the clicks
+    Click(view->ChartWidget(), QPoint(51, 61));
+    QCOMPARE(target.clicks, QList<QPoint>{QPoint(50, 60)});
+    QCOMPARE(target.releases, QList<QPoint>{QPoint(50, 60)});
+    view->SetFrozen(false);
+
+    view->EndPlacement();
+    QCOMPARE(view->Mode(), ChartMode::Normal);
+    QVERIFY(!view->AxesBlank());
+    QVERIFY(view->ClickTarget() == nullptr);
+    QCOMPARE(view->Canvas().SoloLayer(), -1);
+    QVERIFY(view->KeyboardWidget()->isVisible());
+    QVERIFY(!Uniform(view->BottomRuler()->Bitmap()));
+    Click(view->ChartWidget(), QPoint(20, 20));
+    QCOMPARE(target.clicks.size(), 1);
+    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.shown.join('\n')));
+}
+
+void ChartViewTest::deletedTargetIsNone()
+{
+    auto* target = new RecordingTarget;
+    view->BeginTextPlacement(target);
+    QVERIFY(view->PlacingText());
+    QCOMPARE(view->Mode(), ChartMode::Normal);
+    delete target;
+    QVERIFY(view->ClickTarget() == nullptr);
+    Move(view->ChartWidget(), QPoint(30, 30));
+    Click(view->ChartWidget(), QPoint(30, 30));   // falls through to drawing, no crash
+    view->EndPlacement();
+    QVERIFY(!view->PlacingText());
+}
+
+void ChartViewTest::modeConflictReportsAndStillSwitches()
+{
+    RecordingTarget a, b;
+    Settings().ShowPicture[BuiltinFrenchSpeak] = true;
+    view->BeginTextPlacement(&a);
+    view->BeginRescale(true, BuiltinFrenchSpeak, &b);
+    QCOMPARE(view->Mode(), ChartMode::PickY);
+    QCOMPARE(view->ClickTarget(), &b);
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY2(presenter.shown[0].contains(QStringLiteral("Internal error #04 occured.")), qPrintable(presenter.shown[0]));
+
+    view->BeginTextPlacement(&a);   // while picking an axis
+    QCOMPARE(presenter.shown.size(), 2);
+    QVERIFY(view->PlacingText());
+    view->EndPlacement();
+    QCOMPARE(view->Mode(), ChartMode::Normal);
+}
+
+void ChartViewTest::resizeAndHitRulers()
+{
+    window->resize(900, 800);
+    view->Resize(QRect(10, 5, 845, 695));
+    QCOMPARE(view->geometry(), QRect(10, 5, 845, 695));
+    QCOMPARE(view->CanvasSize(), QSize(800, 650));
+    QCOMPARE(view->Canvas().FrontBitmap().size(), QSize(800, 650));
+    QCOMPARE(view->ChartWidget()->size(), QSize(800, 650));
+    QCOMPARE(view->KeyboardWidget()->pos(), QPoint(691, 43));
+    QCOMPARE(view->BottomRuler()->geometry(), QRect(45, 651, 800, 44));
+    QCOMPARE(view->BottomRuler()->Bitmap().size(), QSize(796, 40));
+
+    auto centre = [](QWidget* w) { return w->mapToGlobal(w->rect().center()); };
+    const QPoint bottom = centre(view->BottomRuler());
+    const QPoint left = centre(view->LeftRuler());
+    const QPoint chart = centre(view->ChartWidget());
+    QVERIFY(view->HitRulers(bottom.x(), bottom.y()));
+    QVERIFY(view->HitRulers(left.x(), left.y()));
+    QVERIFY(!view->HitRulers(chart.x(), chart.y()));
+    // The empty corner under the left ruler belongs to neither.
+    const QPoint corner = view->mapToGlobal(QPoint(20, 680));
+    QVERIFY(!view->HitRulers(corner.x(), corner.y()));
+
+    // Same size again: the composed bitmap is kept.
+    const qint64 key = view->Canvas().FrontBitmap().cacheKey();
+    view->Resize(QRect(10, 5, 845, 695));
+    QCOMPARE(view->Canvas().FrontBitmap().cacheKey(), key);
+}
+
+void ChartViewTest::rulerBitmaps()
+{
+    const QColor text = view->palette().color(QPalette::ButtonText);
+    const QColor face = view->palette().color(QPalette::Button);
+    // Client 596 x 40 for a 600-pixel canvas: canvas x = client x + 2.
+    const QImage bottom = view->BottomRuler()->Bitmap();
+    QCOMPARE(bottom.size(), QSize(596, 40));
+    auto column = [&](int x, int rows) {
+        for (int y = 0; y < rows; ++y)
+            if (bottom.pixelColor(x, y) != text)
+                return false;
+        return bottom.pixelColor(x, rows) == face;
+    };
+    QVERIFY(column(31, 12));   // 2400 at canvas 33, labelled
+    QVERIFY(column(4, 6));     // 2480 at canvas 6
+    QVERIFY(column(64, 10));   // 2300 at canvas 66
+    QVERIFY(HasColour(bottom, QRect(20, 15, 24, 20), text));   // the label "2400" below its tick
+
+    const QImage left = view->LeftRuler()->Bitmap();
+    QCOMPARE(left.size(), QSize(40, 546));
+    // 250 at canvas y 50 -> client y 48; 12 pixels leftwards from the right edge, the first
+    // of them outside the bitmap.
+    for (int x = 29; x < 40; ++x)
+        QCOMPARE(left.pixelColor(x, 48), text);
+    QCOMPARE(left.pixelColor(28, 48), face);
+    QVERIFY(HasColour(left, QRect(0, 38, 25, 16), text));   // the label "250" left of its tick
+}
+
+void ChartViewTest::keyboardShowsThePitch()
+{
+    view->OnVoiceResult(VoiceResult{440, 60, 30, {}});
+    QImage keys = view->KeyboardWidget()->grab().toImage();
+    QCOMPARE(keys.pixelColor(92, 5), OverlayColours::WhiteKeyHighlight);
+    QCOMPARE(keys.pixelColor(90, 5), QColor(Qt::black));
+
+    view->OnVoiceResult(VoiceResult{440, 50, 30, {}});
+    keys = view->KeyboardWidget()->grab().toImage();
+    QCOMPARE(keys.pixelColor(92, 5), QColor(Qt::white));
+}
+
+QTEST_MAIN(ChartViewTest)
+#include "ChartViewTest.moc"

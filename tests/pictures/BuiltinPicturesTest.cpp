@@ -1,0 +1,85 @@
+#include "VowelPicture.h"
+#include "pictures/ChartCanvas.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QtTest>
+
+// The committed reference pictures must be exactly what the generator draws from the tables
+// now: a changed table or drawing without regenerating the pictures fails here. The font is
+// loaded from its file and drawn unhinted, so the pixels are the same on every run; if this
+// fails after a system font update, regenerate with picturegen and review the difference.
+class BuiltinPicturesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void committedPicturesMatchTheGenerator_data()
+    {
+        QTest::addColumn<int>("layer");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("Austral. english (speak)") << 0 << "australian-english-speak.tsv" << QSize(562, 721);
+        QTest::newRow("French (speak)") << 1 << "french-speak.tsv" << QSize(312, 452);
+        QTest::newRow("French (hear)") << 2 << "french-hear.tsv" << QSize(310, 451);
+    }
+    void committedPicturesMatchTheGenerator()
+    {
+        QFETCH(int, layer);
+        QFETCH(QString, table);
+        QFETCH(QSize, size);
+        QString error;
+        const QString family = LoadPictureFont(error);
+        QVERIFY2(!family.isEmpty(), qPrintable(error));
+
+        const QDir data(qEnvironmentVariable("SONAGROVE_SOURCE_DIR") + QStringLiteral("/data"));
+        VowelTable vowels;
+        QVERIFY2(LoadVowelTable(data.filePath(table), vowels, error), qPrintable(error));
+        QCOMPARE(vowels.size, size);
+        const QImage drawn = DrawVowelPicture(vowels, family);
+
+        // The resource the canvas decodes is the committed file of that name.
+        const QString resource = ChartCanvas::BuiltinPicturePath(layer);
+        QCOMPARE(resource, QStringLiteral(":/pictures/") + vowels.output);
+        QImageReader reader(resource);
+        const QImage committed = reader.read();
+        QVERIFY2(!committed.isNull(), qPrintable(reader.errorString()));
+        QCOMPARE(committed.size(), size);
+
+        const QImage a = committed.convertToFormat(QImage::Format_Grayscale8);
+        const QImage b = drawn.convertToFormat(QImage::Format_Grayscale8);
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                differing += a.pixel(x, y) != b.pixel(x, y);
+        QCOMPARE(differing, 0);
+    }
+
+    void loadVowelTableRejectsBadTables_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray head = "@output x.png\n@size 10 10\n";
+        QTest::newRow("no header") << head + "i\t250\t2300\n";
+        QTest::newRow("missing column") << head + "symbol\tF1\ni\t250\n";
+        QTest::newRow("not a number") << head + "symbol\tF1\tF2\ni\tlow\t2300\n";
+        QTest::newRow("short row") << head + "symbol\tF1\tF2\ni\t250\n";
+        QTest::newRow("no vowels") << head + "symbol\tF1\tF2\n";
+        QTest::newRow("bad size") << QByteArray("@output x.png\n@size 0 10\nsymbol\tF1\tF2\ni\t1\t1\n");
+        QTest::newRow("unknown key") << head + "@colour red\nsymbol\tF1\tF2\ni\t1\t1\n";
+    }
+    void loadVowelTableRejectsBadTables()
+    {
+        QFETCH(QByteArray, text);
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("t.tsv")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        VowelTable table;
+        QString error;
+        QVERIFY(!LoadVowelTable(f.fileName(), table, error));
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+QTEST_MAIN(BuiltinPicturesTest)
+#include "BuiltinPicturesTest.moc"

@@ -1,0 +1,492 @@
+#include "app/Messages.h"
+#include "pictures/ChartCanvas.h"
+#include "settings/AppSettings.h"
+
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <vector>
+
+Q_DECLARE_METATYPE(Rect)
+
+namespace {
+
+struct Shown {
+    unsigned style;
+    QString caption;
+    QString text;
+};
+
+class RecordingPresenter : public MessagePresenter {
+public:
+    int Present(QWidget*, unsigned style, const QString& caption, const QString& text) override
+    {
+        shown.push_back({style, caption, text});
+        return AnswerOk;
+    }
+    std::vector<Shown> shown;
+};
+
+QRgb Rgb(Colour c) { return qRgb(ColourRed(c), ColourGreen(c), ColourBlue(c)); }
+
+// Columns (vertical) or rows (horizontal) of the canvas where at least a fifth of the pixels
+// have the colour: the lines of a grid, solid or dotted.
+std::vector<int> LinesOf(const QImage& image, QRgb colour, bool vertical)
+{
+    std::vector<int> lines;
+    const int outer = vertical ? image.width() : image.height();
+    const int inner = vertical ? image.height() : image.width();
+    for (int a = 0; a < outer; ++a) {
+        int count = 0;
+        for (int b = 0; b < inner; ++b)
+            count += (vertical ? image.pixel(a, b) : image.pixel(b, a)) == colour;
+        if (count * 5 >= inner)
+            lines.push_back(a);
+    }
+    return lines;
+}
+
+bool Near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QString Describe(QRgb c) { return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)); }
+
+// A picture of 2 x 2 pixels: top left, top right, bottom left, bottom right.
+QImage Quadrants(QRgb tl, QRgb tr, QRgb bl, QRgb br)
+{
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.setPixel(0, 0, tl);
+    image.setPixel(1, 0, tr);
+    image.setPixel(0, 1, bl);
+    image.setPixel(1, 1, br);
+    return image;
+}
+
+QImage Plain(QRgb c) { return Quadrants(c, c, c, c); }
+
+const QRgb White = qRgb(255, 255, 255);
+const QRgb Black = qRgb(0, 0, 0);
+
+} // namespace
+
+class ChartCanvasTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    RecordingPresenter presenter;
+    std::vector<int> failedNotices;
+    int fileCounter = 0;
+
+    // Writes an image file for a user picture and returns its path.
+    QString Write(const QImage& image, const char* format = "png")
+    {
+        const QString path = dir.filePath(QStringLiteral("pic%1.%2").arg(++fileCounter).arg(format));
+        QImageWriter writer(path, format);
+        if (!writer.write(image))
+            qFatal("cannot write %s: %s", qPrintable(path), qPrintable(writer.errorString()));
+        return path;
+    }
+
+    QString WriteBytes(const QByteArray& bytes, const char* suffix)
+    {
+        const QString path = dir.filePath(QStringLiteral("raw%1.%2").arg(++fileCounter).arg(suffix));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // User picture k shows the file over the rectangle.
+    static void ShowUser(int k, const QString& path, Rect area = DefaultViewArea)
+    {
+        Settings().UserPicFile[k] = path.toStdString();
+        Settings().ShowPicture[UserPicture1 + k] = true;
+        Settings().PicScale[k] = area;
+    }
+
+    void Attach(ChartCanvas& canvas)
+    {
+        canvas.SetLoadFailedHandler([this](int k) { failedNotices.push_back(k); });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        SetMessagePresenter(&presenter);
+    }
+    void cleanupTestCase() { SetMessagePresenter(nullptr); }
+
+    void init()
+    {
+        Settings() = AppSettings();
+        Settings().ShowPicture.fill(false);
+        presenter.shown.clear();
+        failedNotices.clear();
+    }
+
+    void noLayerIsPlainWhiteWithoutNote()
+    {
+        ChartCanvas canvas;
+        QVERIFY(canvas.Create(600, 550));
+        QVERIFY(canvas.Compose());
+        const QImage& img = canvas.FrontBitmap();
+        QCOMPARE(img.size(), QSize(600, 550));
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                QCOMPARE(img.pixel(x, y), White);
+    }
+
+    // Default view area on 600 x 550: the built-in area lands at x 66, y -100, 534 x 900.
+    void placementOfTheBuiltinArea()
+    {
+        // Left half black, top right grey, bottom right white: the column boundary lies at
+        // 66 + 534 / 2 and the row boundary at -100 + 900 / 2.
+        const QRgb grey = qRgb(128, 128, 128);
+        ShowUser(0, Write(Quadrants(Black, grey, Black, White)), BuiltinPictureArea);
+        ChartCanvas canvas;
+        QVERIFY(canvas.Create(600, 550));
+        const QImage& img = canvas.FrontBitmap();
+        QCOMPARE(img.pixel(65, 200), White);
+        QCOMPARE(img.pixel(66, 200), Black);
+        QCOMPARE(img.pixel(66, 0), Black);       // the top 100 Hz are clipped away
+        QCOMPARE(img.pixel(332, 200), Black);
+        QCOMPARE(img.pixel(333, 200), grey);
+        QCOMPARE(img.pixel(599, 349), grey);
+        QCOMPARE(img.pixel(599, 350), White);
+        QCOMPARE(img.pixel(66, 549), Black);
+
+        // The built-in picture's frame sits on its left edge, on the same column.
+        Settings().ShowPicture.fill(false);
+        Settings().ShowPicture[BuiltinAustralianSpeak] = true;
+        QVERIFY(canvas.Compose());
+        QCOMPARE(img.pixel(66, 300), Black);
+        QCOMPARE(img.pixel(65, 300), White);
+    }
+
+    void userPictureJustChosenFillsCanvasAndFollowsTheViewArea()
+    {
+        ShowUser(0, Write(Plain(Black)));
+        ChartCanvas canvas;
+        QVERIFY(canvas.Create(600, 550));
+        const QImage& img = canvas.FrontBitmap();
+        QCOMPARE(img.pixel(0, 0), Black);
+        QCOMPARE(img.pixel(599, 549), Black);
+
+        // Twice as many hertz across: the picture covers the right half only.
+        Settings().ViewArea = Rect{4300, 200, 700, 750};
+        QVERIFY(canvas.Compose());
+        QCOMPARE(img.pixel(299, 100), White);
+        QCOMPARE(img.pixel(300, 100), Black);
+    }
+
+    void gridLines_data()
+    {
+        QTest::addColumn<int>("layer");
+        QTest::addColumn<std::vector<int>>("columns");
+        QTest::addColumn<std::vector<int>>("rows");
+        // 1001, 1501, 2001 Hz (501 Hz maps to 666 and is clipped); 201, 401, 601 Hz.
+        QTest::newRow("level 1") << int(GridLevel1) << std::vector<int>{167, 333, 500}
+                                 << std::vector<int>{1, 201, 401};
+        // Every 100 Hz from 801 Hz (701 Hz maps to 600, just outside); every 50 Hz from 201 Hz.
+        QTest::newRow("level 2") << int(GridLevel2)
+                                 << std::vector<int>{33, 67, 100, 133, 167, 200, 233, 267, 300, 333, 367, 400,
+                                                     433, 467, 500, 533, 567}
+                                 << std::vector<int>{1, 51, 101, 151, 201, 251, 301, 351, 401, 451, 501};
+    }
+    void gridLines()
+    {
+        QFETCH(int, layer);
+        QFETCH(std::vector<int>, columns);
+        QFETCH(std::vector<int>, rows);
+        Settings().ShowPicture[layer] = true;
+        ChartCanvas canvas;
+        QVERIFY(canvas.Create(600, 550));
+        const QRgb colour = Rgb(Settings().PicColor[layer]);
+        QCOMPARE(LinesOf(canvas.FrontBitmap(), colour, true), columns);
+        QCOMPARE(LinesOf(canvas.FrontBitmap(), colour, false), rows);
+    }
+
+    void gridLevel1LiesOverLevel2()
+    {
+        Settings().ShowPicture[GridLevel1] = true;
+        Settings().ShowPicture[GridLevel2] = true;
+        ChartCanvas canvas;
+        QVERIFY(canvas.Create(600, 550));
+        // 1001 Hz is a line of both levels; the solid level 1 line is on top, whole.
+        QCOMPARE(LinesOf(canvas.FrontBitmap(), Rgb(Settings().PicColor[GridLevel1]), true),
+                 (std::vector<int>{167, 333, 500}));
+        int solid = 0;
+        for (int y = 0; y < 550; ++y)
+            solid += canvas.FrontBitmap().pixel(500, y) == Rgb(Settings().PicColor[GridLevel1]);
+        QCOMPARE(solid, 550);
+    }
+
+    // Each pixel becomes the layer colour at opacity 1 - (0.3 R + 0.59 G + 0.11 B).
+    void tintOpacityRule_data()
+    {
+        QTest::addColumn<QRgb>("source");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("black") << qRgb(0, 0, 0) << 1.0;
+        QTest::newRow("white") << qRgb(255, 255, 255) << 0.0;
+        QTest::newRow("grey") << qRgb(102, 102, 102) << 0.6;
+        QTest::newRow("red") << qRgb(255, 0, 0) << 0.7;
+        QTest::newRow("blue") << qRgb(0, 0, 255) << 0.89;
+        QTest::newRow("transparent black ignores alpha") << qRgba(0, 0, 0, 0) << 1.0;
+    }
+    void tintOpacityRule()
+    {
+        QFETCH(QRgb, source);
+        QFETCH(double, opacity);
+        const Colour colour = MakeColour(0, 100, 200);
+        Settings().PicColor[UserPicture1] = colour;
+        ShowUser(0, Write(Plain(source)));
+        ShowUser(1, Write(Plain(White)));   // a second picture, so that colours apply
+        ChartCanvas canvas;
+        QVERIFY(canvas.Create(40, 30));
+        const auto mix = [&](int c) { return static_cast<int>(std::lround(255 * (1 - opacity) + c * opacity)); };
+        const QRgb expected = qRgb(mix(0), mix(100), mix(200));
+        const QRgb got = canvas.FrontBitmap().pixel(20, 15);
+        QVERIFY2(Near(got, expected, 2), qPrintable(Describe(got) + " != " + Describe(expected)));
+    }
+
+    void colourAppliesOnlyWithMoreThanOnePicture()
+    {
+        // The built-in frame column at x 66: black alone, the layer colour with layer 3 shown.
+        Settings().ShowPicture[BuiltinAustralianSpeak] = true;
+        ChartCanvas canvas;
+        QVERIFY(canvas.Create(600, 550));
+        QCOMPARE(canvas.FrontBitmap().pixel(66, 300), Black);
+
+        // Layer 3 over the lower right quarter only, in black.
+        ShowUser(0, Write(Plain(Black)), Rect{1600, 475, 700, 750});
+        QVERIFY(canvas.Compose());
+        QCOMPARE(canvas.FrontBitmap().pixel(66, 300), Rgb(Settings().PicColor[BuiltinAustralianSpeak]));
+        QCOMPARE(canvas.FrontBitmap().pixel(599, 549), Rgb(Settings().PicColor[UserPicture1]));
+
+        // Original colours override the tint even with two pictures.
+        Settings().PicColor[BuiltinAustralianSpeak] = ORIGINAL_COLOURS;
+        QVERIFY(canvas.Compose());
+        QCOMPARE(canvas.FrontBitmap().pixel(66, 300), Black);
+        QCOMPARE(canvas.FrontBitmap().pixel(599, 549), Rgb(Settings().PicColor[UserPicture1]));
+    }
+
+    void originalColoursCombineByAnd()
+    {
+        Settings().PicColor[UserPicture1] = ORIGINAL_COLOURS;
+        Settings().PicColor[UserPicture2] = ORIGINAL_COLOURS;
+        // Layer 3 all over; layer 4 coloured on its left half, white on its right half.
+        ShowUser(0, Write(Plain(qRgb(200, 100, 50))));
+        ShowUser(1, Write(Quadrants(qRgb(100, 200, 255), White, qRgb(100, 200, 255), White)));
+        ChartCanvas canvas;
+        QVERIFY(canvas.Create(60, 40));
+        QCOMPARE(canvas.FrontBitmap().pixel(10, 20), qRgb(200 & 100, 100 & 200, 50 & 255));
+        QCOMPARE(canvas.FrontBitmap().pixel(50, 20), qRgb(200, 100, 50));
+    }
+
+    void mirroring_data()
+    {
+        QTest::addColumn<Rect>("viewArea");
+        QTest::addColumn<bool>("tinted");
+        QTest::addColumn<QPoint>("blackAt");
+        const Rect normal = DefaultViewArea;
+        const Rect leftRight{700, 200, 2500, 750};
+        const Rect both{700, 750, 2500, 200};
+        for (bool tinted : {false, true}) {
+            const char* how = tinted ? "tinted" : "original";
+            QTest::addRow("%s, same direction", how) << normal << tinted << QPoint(0, 0);
+            QTest::addRow("%s, left to right", how) << leftRight << tinted << QPoint(1, 0);
+            QTest::addRow("%s, half-turn", how) << both << tinted << QPoint(1, 1);
+        }
+    }
+    void mirroring()
+    {
+        QFETCH(Rect, viewArea);
+        QFETCH(bool, tinted);
+        QFETCH(QPoint, blackAt);
+        Settings().PicColor[UserPicture1] = MakeColour(0, 0, 0);
+        ShowUser(0, Write(Quadrants(Black, White, White, White)));
+        if (tinted)
+            ShowUser(1, Write(Plain(White)));
+        Settings().ViewArea = viewArea;
+        ChartCanvas canvas;
+        QVERIFY(canvas.Create(40, 20));
+        for (int qy = 0; qy < 2; ++qy) {
+            for (int qx = 0; qx < 2; ++qx) {
+                const QRgb expected = QPoint(qx, qy) == blackAt ? Black : White;
+                QCOMPARE(canvas.FrontBitmap().pixel(5 + 20 * qx, 5 + 10 * qy), expected);
+            }
+        }
+    }
+
+    void missingFileAtStartUpIsSilent()
+    {
+        ShowUser(1, dir.filePath(QStringLiteral("gone.png")));
+        ChartCanvas canvas;
+        Attach(canvas);
+        QVERIFY(canvas.Create(100, 80));
+        QVERIFY(presenter.shown.empty());
+        QVERIFY(!Settings().ShowPicture[UserPicture2]);
+        QVERIFY(Settings().UserPicFile[1].empty());
+        QCOMPARE(failedNotices, std::vector<int>{1});
+    }
+
+    void missingFileLaterReportsOnceAndRecomposesInOwnColours()
+    {
+        Settings().ShowPicture[BuiltinAustralianSpeak] = true;
+        ChartCanvas canvas;
+        Attach(canvas);
+        QVERIFY(canvas.Create(600, 550));
+        const QString path = dir.filePath(QStringLiteral("deleted since.png"));
+        ShowUser(0, path);
+        QVERIFY(canvas.Compose());   // a user picture failing does not fail the composition
+        QCOMPARE(presenter.shown.size(), size_t(1));
+        QCOMPARE(presenter.shown[0].caption, QStringLiteral("Image Load Error"));
+        QCOMPARE(presenter.shown[0].text, QStringLiteral("Failed to load image ") + path);
+        QCOMPARE(presenter.shown[0].style & MsgIconMask, unsigned(MsgIconError));
+        QCOMPARE(failedNotices, std::vector<int>{0});
+        QVERIFY(!Settings().ShowPicture[UserPicture1]);
+        QVERIFY(Settings().UserPicFile[0].empty());
+        // Layer 0 alone again: its own black, not its red.
+        QCOMPARE(canvas.FrontBitmap().pixel(66, 300), Black);
+    }
+
+    void badPictureFilesTakeTheFailurePath_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("suffix");
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QImage image(64, 64, QImage::Format_RGB32);
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    image.setPixel(x, y, qRgb(x * 4, y * 4, (x ^ y) * 4));
+            image.save(&buffer, "PNG");
+        }
+        QByteArray corrupt = png;
+        for (int i = 40; i < corrupt.size() - 20; ++i)
+            corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5A);
+        // A valid PNG header claiming 40000 x 40000 pixels, far beyond the decoder's allocation
+        // limit.
+        QByteArray huge = png.left(33);
+        huge[16] = 0; huge[17] = 0; huge[18] = char(0x9C); huge[19] = 0x40;
+        huge[20] = 0; huge[21] = 0; huge[22] = char(0x9C); huge[23] = 0x40;
+        QTest::newRow("truncated") << png.left(png.size() / 2) << QStringLiteral("png");
+        QTest::newRow("corrupt") << corrupt << QStringLiteral("png");
+        QTest::newRow("not an image") << QByteArray("just some text\n") << QStringLiteral("png");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("bmp");
+        QTest::newRow("too large to decode") << huge + png.mid(33) << QStringLiteral("png");
+    }
+    void badPictureFilesTakeTheFailurePath()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, suffix);
+        Settings().ShowPicture[GridLevel1] = true;
+        ChartCanvas canvas;
+        Attach(canvas);
+        QVERIFY(canvas.Create(100, 80));
+        ShowUser(2, WriteBytes(bytes, qPrintable(suffix)));
+        QVERIFY(canvas.Compose());
+        QCOMPARE(presenter.shown.size(), size_t(1));
+        QCOMPARE(failedNotices, std::vector<int>{2});
+        QVERIFY(!Settings().ShowPicture[UserPicture3]);
+    }
+
+    void userPictureFormats_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        for (const char* f : {"bmp", "png", "jpg", "gif", "tif"})
+            QTest::newRow(f) << QByteArray(f);
+    }
+    void userPictureFormats()
+    {
+        QFETCH(QByteArray, format);
+        // Qt has no GIF writer: that one is a committed fixture of the same picture.
+        const QString fixture = qEnvironmentVariable("SONAGROVE_SOURCE_DIR") +
+                                QStringLiteral("/tests/pictures/fixtures/half-black.gif");
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(White);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 8; ++x)
+                image.setPixel(x, y, Black);
+        ShowUser(0, format == "gif" ? fixture : Write(image, format.constData()));
+        ChartCanvas canvas;
+        Attach(canvas);
+        QVERIFY(canvas.Create(64, 64));
+        QVERIFY(failedNotices.empty());
+        // Lossy formats may blur the edge; well inside each half the colours hold.
+        QVERIFY(Near(canvas.FrontBitmap().pixel(10, 30), Black, 24));
+        QVERIFY(Near(canvas.FrontBitmap().pixel(54, 30), White, 24));
+    }
+
+    void builtinNoteOnlyWithABuiltinLayer()
+    {
+        // The note sits centred with its baseline 12 pixels above the bottom.
+        const auto inkInNoteBand = [](const QImage& img) {
+            int dark = 0;
+            for (int y = img.height() - 24; y < img.height() - 10; ++y)
+                for (int x = img.width() / 2 - 40; x < img.width() / 2 + 40; ++x)
+                    dark += qGray(img.pixel(x, y)) < 100;
+            return dark;
+        };
+        Settings().ShowPicture[BuiltinFrenchHear] = true;
+        ChartCanvas canvas;
+        QVERIFY(canvas.Create(600, 550));
+        QVERIFY(inkInNoteBand(canvas.FrontBitmap()) > 20);
+
+        Settings().ShowPicture[BuiltinFrenchHear] = false;
+        ShowUser(0, Write(Plain(White)));
+        QVERIFY(canvas.Compose());
+        QCOMPARE(inkInNoteBand(canvas.FrontBitmap()), 0);
+    }
+
+    void soloLayerDrawsOnlyThatPictureOverTheCanvas()
+    {
+        Settings().ShowPicture[BuiltinAustralianSpeak] = true;
+        Settings().ShowPicture[GridLevel1] = true;
+        // Layer 3's rectangle is far off the view; solo, it still fills the canvas.
+        ShowUser(0, Write(Quadrants(Black, White, White, White)), Rect{9000, 5000, 8000, 6000});
+        ChartCanvas canvas;
+        QVERIFY(canvas.Create(600, 550));
+        canvas.SetSoloLayer(UserPicture1);
+        QVERIFY(canvas.Compose());
+        const QImage& img = canvas.FrontBitmap();
+        // Tinted, since n counts layer 0 too.
+        QCOMPARE(img.pixel(10, 10), Rgb(Settings().PicColor[UserPicture1]));
+        // No built-in picture, no grid, no note anywhere on the white part (the stretching may
+        // move the inner boundary by a pixel).
+        for (int y = 0; y < 550; ++y)
+            for (int x = 302; x < 600; ++x)
+                if (img.pixel(x, y) != White)
+                    QFAIL(qPrintable(QStringLiteral("ink at %1, %2").arg(x).arg(y)));
+
+        // A solo layer that is not shown fails after composing an empty canvas.
+        canvas.SetSoloLayer(UserPicture2);
+        QVERIFY(!canvas.Compose());
+        QCOMPARE(canvas.FrontBitmap().pixel(10, 10), White);
+    }
+
+    void resizeToTheSameSizeComposesNothing()
+    {
+        ChartCanvas canvas;
+        QVERIFY(canvas.Create(120, 90));
+        ShowUser(0, Write(Plain(Black)));
+        QVERIFY(canvas.Resize(120, 90));
+        QCOMPARE(canvas.FrontBitmap().pixel(60, 45), White);
+        QVERIFY(canvas.Resize(130, 90));
+        QCOMPARE(canvas.Width(), 130);
+        QCOMPARE(canvas.FrontBitmap().size(), QSize(130, 90));
+        QCOMPARE(canvas.FrontBitmap().pixel(60, 45), Black);
+    }
+};
+
+QTEST_MAIN(ChartCanvasTest)
+#include "ChartCanvasTest.moc"

@@ -1,0 +1,398 @@
+// Loading and saving the settings against the real settings file (a private
+// $XDG_CONFIG_HOME per test run).
+#include "settings/AppSettings.h"
+#include "settings/SettingsPersistence.h"
+#include "settings/SettingsStore.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString Group = QStringLiteral("Software/Sonagrove/");
+
+QString FilePath()
+{
+    return QString::fromStdString(SettingsFilePath());
+}
+
+QByteArray Ints(std::initializer_list<int64_t> values)
+{
+    QByteArray b;
+    for (int64_t v : values) {
+        const auto u = static_cast<uint32_t>(v);
+        for (int shift = 0; shift < 32; shift += 8)
+            b.append(static_cast<char>((u >> shift) & 0xFF));
+    }
+    return b;
+}
+
+// Writes values as another writer (or a hand edit) would leave them.
+void Store(std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    QSettings file(FilePath(), QSettings::IniFormat);
+    for (const auto& [name, value] : values)
+        file.setValue(Group + QLatin1String(name), value);
+    file.sync();
+    ASSERT_EQ(file.status(), QSettings::NoError);
+}
+
+QVariant Stored(const char* name)
+{
+    QSettings file(FilePath(), QSettings::IniFormat);
+    return file.value(Group + QLatin1String(name));
+}
+
+void WriteRaw(const QByteArray& content)
+{
+    QFile::remove(FilePath());
+    QFile f(FilePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+constexpr uint32_t CurrentFlags = FlagCurrentVersion | FlagShowPitch | FlagMaximized | LayerFlag(0) | LayerFlag(6);
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(QFileInfo(FilePath()).absolutePath());
+        QFile::remove(FilePath());
+        Settings() = AppSettings();
+    }
+    void TearDown() override
+    {
+        SetCurrentUserStore(nullptr);
+        Settings() = AppSettings();
+        QFile::remove(FilePath());
+    }
+};
+
+TEST_F(SettingsStoreTest, RootNamesAreExactAndCaseSensitive)
+{
+    const std::vector<std::pair<const char*, RootKey>> cases{
+        {"HKCU", RootKey::CurrentUser}, {"HKEY_CURRENT_USER", RootKey::CurrentUser},
+        {"HKLM", RootKey::LocalMachine}, {"HKEY_LOCAL_MACHINE", RootKey::LocalMachine},
+        {"HKCR", RootKey::ClassesRoot}, {"HKEY_CLASSES_ROOT", RootKey::ClassesRoot},
+        {"HKCC", RootKey::CurrentConfig}, {"HKEY_CURRENT_CONFIG", RootKey::CurrentConfig},
+        {"HKDD", RootKey::DynData}, {"HKEY_DYN_DATA", RootKey::DynData},
+        {"HKPD", RootKey::PerformanceData}, {"HKEY_PERFORMANCE_DATA", RootKey::PerformanceData},
+        {"HKU", RootKey::Users}, {"HKEY_USERS", RootKey::Users},
+        {"hkcu", RootKey::None}, {"HKEY_CURRENT_USER ", RootKey::None}, {"", RootKey::None},
+        {"HKEY_CURRENT", RootKey::None},
+    };
+    for (const auto& [name, root] : cases)
+        EXPECT_EQ(ParseRootKey(name), root) << name;
+}
+
+TEST_F(SettingsStoreTest, KeyPathSkipsEmptyPieces)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(SplitKeyPath("HKEY_CURRENT_USER\\Software\\Sonagrove"), (V{"HKEY_CURRENT_USER", "Software", "Sonagrove"}));
+    EXPECT_EQ(SplitKeyPath("\\HKCU\\\\Software\\"), (V{"HKCU", "Software"}));
+    EXPECT_EQ(SplitKeyPath(""), V{});
+    EXPECT_EQ(SplitKeyPath("\\\\"), V{});
+}
+
+TEST_F(SettingsStoreTest, MissingFileLoadsNothing)
+{
+    EXPECT_FALSE(LoadSettings());
+    EXPECT_FALSE(Settings().Loaded);
+    EXPECT_EQ(Settings().ViewArea, DefaultViewArea);
+    EXPECT_TRUE(Settings().Maximized);
+}
+
+TEST_F(SettingsStoreTest, SaveThenLoadGivesBackEveryPersistentField)
+{
+    AppSettings& s = Settings();
+    s.ShowPicture = {false, true, true, true, false, true, false, true};
+    s.UserPicFile = {"/tmp/a b.png", "", "/home/u/Bilder/Vokale ü.jpg"};
+    s.PicColor = {ORIGINAL_COLOURS, 0x123456, 0, ORIGINAL_COLOURS, 1, 2, 0xFFFFFF, 0x0A0B0C};
+    s.PicScale = {Rect{3000, 100, 600, 1100}, Rect{0, 0, 10, 10}, Rect{-5, 9000, 5000, -40}};
+    s.SoundCardName = "Built-in Audio, Analog Stereo";
+    s.ShowAltFormants = true;
+    s.ShowSpectrum = true;
+    s.Maximized = false;
+    s.AutoResetSoundCard = true;
+    s.ShowPitch = false;
+    s.ViewArea = Rect{700, 750, 2500, 200};
+    const AppSettings saved = s;
+    ASSERT_TRUE(SaveSettings());
+
+    Settings() = AppSettings();
+    ASSERT_TRUE(LoadSettings());
+    const AppSettings& l = Settings();
+    EXPECT_TRUE(l.Loaded);
+    // User picture 2 has no file, so it cannot stay shown.
+    EXPECT_EQ(l.ShowPicture, (std::array<bool, 8>{false, true, true, true, false, true, false, true}));
+    EXPECT_EQ(l.UserPicFile, saved.UserPicFile);
+    EXPECT_EQ(l.PicColor, saved.PicColor);
+    EXPECT_EQ(l.PicScale, saved.PicScale);
+    EXPECT_EQ(l.SoundCardName, saved.SoundCardName);
+    EXPECT_TRUE(l.ShowAltFormants);
+    EXPECT_TRUE(l.ShowSpectrum);
+    EXPECT_FALSE(l.Maximized);
+    EXPECT_TRUE(l.AutoResetSoundCard);
+    EXPECT_FALSE(l.ShowPitch);
+    EXPECT_EQ(l.ViewArea, saved.ViewArea);
+}
+
+// The stored layout is what other writers and older files share: check it byte by byte.
+TEST_F(SettingsStoreTest, StoredLayout)
+{
+    AppSettings& s = Settings();
+    s.ShowPicture = {true, false, false, false, false, false, false, true};
+    s.Maximized = false;
+    s.ShowPitch = true;
+    s.AutoResetSoundCard = true;
+    s.ViewArea = Rect{2500, 200, 700, 755};
+    ASSERT_TRUE(SaveSettings());
+
+    bool ok = false;
+    EXPECT_EQ(Stored("Flags").toString().toUInt(&ok), 0x80u | 0x01u | (1u << 19) | (1u << 20) | (1u << 21));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Stored("ViewArea").toByteArray(), Ints({2500, 200, 700, 755}));
+    EXPECT_EQ(Stored("PicColors").toByteArray(),
+              Ints({0x2B00F2, 0x006F2D, 0xFF0000, 0xDE018B, 0x0091BB, 0xA88E00, 0x6F899E, 0xA0A0B4}));
+    EXPECT_EQ(Stored("PicScale").toByteArray().size(), 48);
+    EXPECT_EQ(Stored("UserPicFile0").toString(), QString());
+    EXPECT_TRUE(Stored("SoundCard").isValid());
+}
+
+struct LoadCase {
+    const char* name;
+    std::vector<std::pair<const char*, QVariant>> values;
+    std::function<void(const AppSettings&)> check;
+};
+
+TEST_F(SettingsStoreTest, EachValueIsJudgedOnItsOwn)
+{
+    const QString longCard(32, QLatin1Char('x'));
+    const QString card31(31, QLatin1Char('y'));
+    const QString path499(499, QLatin1Char('p'));
+    const QString path500(500, QLatin1Char('p'));
+    const std::vector<LoadCase> cases{
+        {"older writer: view area and auto reset ignored, the rest loads",
+         {{"Flags", (CurrentFlags & ~FlagCurrentVersion) | FlagAutoResetSoundCard | LayerFlag(1)},
+          {"ViewArea", Ints({2000, 300, 800, 900})}, {"SoundCard", "Card"}},
+         [](const AppSettings& s) {
+             EXPECT_EQ(s.ViewArea, DefaultViewArea);
+             EXPECT_FALSE(s.AutoResetSoundCard);
+             EXPECT_TRUE(s.ShowPicture[1]);
+             EXPECT_EQ(s.SoundCardName, "Card");
+         }},
+        {"view area with a span of 555 loads",
+         {{"Flags", CurrentFlags}, {"ViewArea", Ints({2500, 200, 700, 755})}},
+         [](const AppSettings& s) { EXPECT_EQ(s.ViewArea, (Rect{2500, 200, 700, 755})); }},
+        {"view area with a horizontal span of 5 is refused",
+         {{"Flags", CurrentFlags}, {"ViewArea", Ints({2500, 200, 2495, 750})}},
+         [](const AppSettings& s) { EXPECT_EQ(s.ViewArea, DefaultViewArea); }},
+        {"view area with a vertical span of 9 is refused",
+         {{"Flags", CurrentFlags}, {"ViewArea", Ints({2500, 200, 700, 209})}},
+         [](const AppSettings& s) { EXPECT_EQ(s.ViewArea, DefaultViewArea); }},
+        {"view area at 10000 is refused, 9999 and 0 are taken",
+         {{"Flags", CurrentFlags}, {"ViewArea", Ints({10000, 200, 700, 750})}},
+         [](const AppSettings& s) { EXPECT_EQ(s.ViewArea, DefaultViewArea); }},
+        {"view area at the edges of the range",
+         {{"Flags", CurrentFlags}, {"ViewArea", Ints({9999, 0, 0, 9999})}},
+         [](const AppSettings& s) { EXPECT_EQ(s.ViewArea, (Rect{9999, 0, 0, 9999})); }},
+        {"negative view area is refused",
+         {{"Flags", CurrentFlags}, {"ViewArea", Ints({2500, -1, 700, 750})}},
+         [](const AppSettings& s) { EXPECT_EQ(s.ViewArea, DefaultViewArea); }},
+        {"view area of 15 bytes is refused",
+         {{"Flags", CurrentFlags}, {"ViewArea", Ints({2000, 300, 800, 900}).left(15)}},
+         [](const AppSettings& s) { EXPECT_EQ(s.ViewArea, DefaultViewArea); }},
+        {"view area as text is refused",
+         {{"Flags", CurrentFlags}, {"ViewArea", "2000 300 800 900"}},
+         [](const AppSettings& s) { EXPECT_EQ(s.ViewArea, DefaultViewArea); }},
+        {"own colours refused for a grid, other colours taken",
+         {{"PicColors", Ints({1, 2, -1, 4, 5, 6, -1, 8})}},
+         [](const AppSettings& s) {
+             EXPECT_EQ(s.PicColor, (std::array<Colour, 8>{1, 2, ORIGINAL_COLOURS, 4, 5, 6, DefaultPicColors[6], 8}));
+         }},
+        {"a colour with a non-zero top byte is refused alone",
+         {{"PicColors", Ints({0x01000000, 2, 3, 4, 5, 6, 7, 0xFFFFFF})}},
+         [](const AppSettings& s) {
+             EXPECT_EQ(s.PicColor, (std::array<Colour, 8>{DefaultPicColors[0], 2, 3, 4, 5, 6, 7, 0xFFFFFF}));
+         }},
+        {"28 bytes of colours are ignored entirely",
+         {{"PicColors", Ints({1, 2, 3, 4, 5, 6, 7})}},
+         [](const AppSettings& s) { EXPECT_EQ(s.PicColor, DefaultPicColors); }},
+        {"a picture scale of zero size becomes the loaded view area",
+         {{"Flags", CurrentFlags}, {"ViewArea", Ints({2000, 300, 800, 900})},
+          {"PicScale", Ints({0, 0, 0, 0, 3000, 100, 600, 1100, 100, 100, 109, 500})}},
+         [](const AppSettings& s) {
+             EXPECT_EQ(s.PicScale[0], (Rect{2000, 300, 800, 900}));
+             EXPECT_EQ(s.PicScale[1], (Rect{3000, 100, 600, 1100}));
+             EXPECT_EQ(s.PicScale[2], (Rect{2000, 300, 800, 900}));
+         }},
+        {"picture scales of 44 bytes are ignored",
+         {{"PicScale", Ints({3000, 100, 600, 1100, 3000, 100, 600, 1100, 1, 2, 3})}},
+         [](const AppSettings& s) {
+             for (const Rect& r : s.PicScale)
+                 EXPECT_EQ(r, DefaultViewArea);
+         }},
+        {"an empty user picture path switches its layer off",
+         {{"Flags", CurrentFlags | LayerFlag(3) | LayerFlag(4) | LayerFlag(5)},
+          {"UserPicFile0", "/a.png"}, {"UserPicFile1", ""}, {"UserPicFile2", path499}},
+         [&](const AppSettings& s) {
+             EXPECT_TRUE(s.ShowPicture[3]);
+             EXPECT_FALSE(s.ShowPicture[4]);
+             EXPECT_TRUE(s.ShowPicture[5]);
+             EXPECT_EQ(s.UserPicFile[2], path499.toStdString());
+         }},
+        {"a user picture path of 500 bytes is not read",
+         {{"Flags", CurrentFlags | LayerFlag(3)}, {"UserPicFile0", path500}},
+         [](const AppSettings& s) {
+             EXPECT_EQ(s.UserPicFile[0], "");
+             EXPECT_FALSE(s.ShowPicture[3]);
+         }},
+        {"a sound card name of 31 characters is read, one of 32 is not",
+         {{"SoundCard", card31}},
+         [&](const AppSettings& s) { EXPECT_EQ(s.SoundCardName, card31.toStdString()); }},
+        {"a sound card name of 32 characters is not read",
+         {{"SoundCard", longCard}},
+         [](const AppSettings& s) { EXPECT_EQ(s.SoundCardName, ""); }},
+        {"flags stored as four bytes are read",
+         {{"Flags", Ints({int64_t{FlagCurrentVersion | LayerFlag(2)}})}},
+         [](const AppSettings& s) {
+             EXPECT_EQ(s.ShowPicture, (std::array<bool, 8>{false, false, true, false, false, false, false, false}));
+             EXPECT_FALSE(s.Maximized);
+             EXPECT_FALSE(s.ShowPitch);
+         }},
+        {"flags that are not a number keep the defaults",
+         {{"Flags", "lots"}, {"SoundCard", "Card"}},
+         [](const AppSettings& s) {
+             EXPECT_TRUE(s.Maximized);
+             EXPECT_TRUE(s.ShowPicture[0]);
+             EXPECT_EQ(s.SoundCardName, "Card");
+         }},
+        {"hand-edited hexadecimal flags",
+         {{"Flags", " 0x240002 "}},
+         [](const AppSettings& s) {
+             EXPECT_TRUE(s.Maximized);
+             EXPECT_TRUE(s.ShowPicture[6]);
+             EXPECT_FALSE(s.ShowPicture[0]);
+             EXPECT_FALSE(s.ShowPitch);
+         }},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(FilePath());
+        Settings() = AppSettings();
+        QSettings file(FilePath(), QSettings::IniFormat);
+        for (const auto& [name, value] : c.values)
+            file.setValue(Group + QLatin1String(name), value);
+        file.sync();
+        ASSERT_TRUE(LoadSettings());
+        EXPECT_TRUE(Settings().Loaded);
+        c.check(Settings());
+    }
+}
+
+TEST_F(SettingsStoreTest, OnlyTheCurrentUserRootHasAStore)
+{
+    const std::vector<const char*> paths{"HKLM\\Software\\Sonagrove", "HKEY_USERS\\Sonagrove",
+                                         "Software\\Sonagrove", "hkcu\\Software\\Sonagrove", ""};
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        Settings().RegistryPath = path;
+        Settings().Maximized = false;
+        EXPECT_FALSE(SaveSettings());
+        EXPECT_FALSE(QFileInfo::exists(FilePath()));
+        Settings().Maximized = true;
+        Store({{"Flags", FlagCurrentVersion}});
+        EXPECT_FALSE(LoadSettings());
+        EXPECT_TRUE(Settings().Maximized);
+        QFile::remove(FilePath());
+    }
+}
+
+TEST_F(SettingsStoreTest, KeyPiecesNameTheGroup)
+{
+    Settings().RegistryPath = "\\HKCU\\\\Other\\Place\\";
+    Settings().SoundCardName = "Elsewhere";
+    ASSERT_TRUE(SaveSettings());
+    QSettings file(FilePath(), QSettings::IniFormat);
+    EXPECT_EQ(file.value("Other/Place/SoundCard").toString(), QStringLiteral("Elsewhere"));
+
+    // A key that was never written does not exist.
+    Settings() = AppSettings();
+    EXPECT_FALSE(LoadSettings());
+    Settings().RegistryPath = "HKEY_CURRENT_USER";
+    EXPECT_TRUE(LoadSettings());
+}
+
+TEST_F(SettingsStoreTest, SaveKeepsValuesItDoesNotWrite)
+{
+    Store({{"Extra", "kept"}});
+    {
+        QSettings file(FilePath(), QSettings::IniFormat);
+        file.setValue("Unrelated/Thing", 5);
+    }
+    ASSERT_TRUE(SaveSettings());
+    QSettings file(FilePath(), QSettings::IniFormat);
+    EXPECT_EQ(file.value(Group + "Extra").toString(), QStringLiteral("kept"));
+    EXPECT_EQ(file.value("Unrelated/Thing").toInt(), 5);
+    // Nothing of the save is left beside the file.
+    const QStringList entries = QFileInfo(FilePath()).absoluteDir().entryList(QDir::Files);
+    EXPECT_EQ(entries, QStringList{QStringLiteral("Sonagrove.conf")});
+}
+
+TEST_F(SettingsStoreTest, DamagedFilesGiveDefaultsAndTheNextSaveRepairsThem)
+{
+    Settings().SoundCardName = "Card A";
+    Settings().ViewArea = Rect{2000, 300, 800, 900};
+    ASSERT_TRUE(SaveSettings());
+    QFile f(FilePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    const int cut = good.indexOf("ViewArea=") + 20;
+    ASSERT_GT(cut, 20);
+
+    const std::vector<std::pair<const char*, QByteArray>> damaged{
+        {"binary garbage", QByteArray("\x00\xff\xfe[[[\x01=\n==\r\x7f", 14) + QByteArray(300, '\xc3')},
+        {"cut inside the view area", good.left(cut)},
+        {"cut inside a section name", QByteArray("[Software")},
+        {"empty", QByteArray()},
+        {"hand-edited nonsense",
+         QByteArray("[Software]\nSonagrove\\Flags=yes please\nSonagrove\\ViewArea=wide\n"
+                    "Sonagrove\\PicColors=@ByteArray(\\x1)\nSonagrove\\SoundCard=@Variant(\\0\\0)\n"
+                    "Sonagrove\\PicScale=1, 2, 3\nno equals sign here\n")},
+    };
+    for (const auto& [name, content] : damaged) {
+        SCOPED_TRACE(name);
+        WriteRaw(content);
+        Settings() = AppSettings();
+        LoadSettings();
+        const AppSettings& s = Settings();
+        EXPECT_EQ(s.ViewArea, DefaultViewArea);
+        EXPECT_EQ(s.PicColor, DefaultPicColors);
+        for (const Rect& r : s.PicScale)
+            EXPECT_EQ(r, DefaultViewArea);
+        EXPECT_TRUE(s.Maximized);
+        EXPECT_EQ(s.SoundCardName, std::string(name) == std::string("cut inside the view area") ? "Card A" : "");
+
+        Settings().SoundCardName = "Card B";
+        ASSERT_TRUE(SaveSettings());
+        Settings() = AppSettings();
+        ASSERT_TRUE(LoadSettings());
+        EXPECT_EQ(Settings().SoundCardName, "Card B");
+    }
+}
+
+} // namespace

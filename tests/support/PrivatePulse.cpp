@@ -1,0 +1,342 @@
+#include "support/PrivatePulse.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+extern char** environ;
+
+namespace {
+
+std::string Env(const char* name, const char* fallback)
+{
+    const char* value = std::getenv(name);
+    return value ? value : fallback;
+}
+
+// Runs program (looked up in PATH) with exactly `arguments` and `environment`, no shell.
+// Returns the child's pid; outFd, when not -1, becomes its standard output.
+pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+            int outFd, const std::string& errFile)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (outFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    pid_t child = -1;
+    const int rc = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? child : -1;
+}
+
+void WriteClientConfig(const std::string& path)
+{
+    std::ofstream(path) << "autospawn = no\n";
+}
+
+} // namespace
+
+PrivatePulseServer::PrivatePulseServer() = default;
+
+PrivatePulseServer::~PrivatePulseServer()
+{
+    Stop();
+}
+
+std::string PrivatePulseServer::ServerAddress() const
+{
+    return "unix:" + socketPath;
+}
+
+bool PrivatePulseServer::Start(std::string* error)
+{
+    auto fail = [&](const std::string& text) {
+        if (error)
+            *error = text;
+        Stop();
+        return false;
+    };
+    if (pid > 0)
+        return true;
+    std::string pattern = Env("TMPDIR", "/tmp") + "/sg-pulse-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return fail("cannot make a temporary folder");
+    baseDir = pattern;
+    for (const char* sub : {"home", "runtime", "config", "state"})
+        std::filesystem::create_directories(baseDir + "/" + sub);
+    chmod((baseDir + "/runtime").c_str(), 0700);
+    socketPath = baseDir + "/runtime/native";
+    WriteClientConfig(baseDir + "/client.conf");
+
+    const std::vector<std::string> environment = {
+        "PATH=" + Env("PATH", "/usr/bin:/bin"),
+        "HOME=" + baseDir + "/home",
+        "XDG_RUNTIME_DIR=" + baseDir + "/runtime",
+        "PULSE_RUNTIME_PATH=" + baseDir + "/runtime",
+        "XDG_CONFIG_HOME=" + baseDir + "/config",
+        "PULSE_STATE_PATH=" + baseDir + "/state",
+        "PULSE_CLIENTCONFIG=" + baseDir + "/client.conf",
+    };
+    pid = Spawn({"pulseaudio", "-n", "--daemonize=no", "--system=no", "--exit-idle-time=-1",
+                 "--use-pid-file=no", "--disable-shm=yes", "--high-priority=no", "--realtime=no",
+                 "--log-target=stderr", "--log-level=error",
+                 "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socketPath},
+                environment, -1, baseDir + "/pulseaudio.log");
+    if (pid <= 0)
+        return fail("cannot start pulseaudio");
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return fail("pulseaudio exited at start; see its log");
+        }
+        if (std::filesystem::exists(socketPath) && Pactl({"info"}))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return fail("pulseaudio did not answer in time");
+}
+
+void PrivatePulseServer::Stop()
+{
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        int status = 0;
+        bool ended = false;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        pid = -1;
+    }
+    if (!baseDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(baseDir, ignored);
+        baseDir.clear();
+    }
+}
+
+void PrivatePulseServer::ExportEnvironment() const
+{
+    setenv("PULSE_SERVER", ServerAddress().c_str(), 1);
+    setenv("PULSE_RUNTIME_PATH", (baseDir + "/runtime").c_str(), 1);
+    setenv("PULSE_CLIENTCONFIG", (baseDir + "/client.conf").c_str(), 1);
+}
+
+void PrivatePulseServer::ExportNoServerEnvironment(const std::string& dir)
+{
+    std::filesystem::create_directories(dir);
+    WriteClientConfig(dir + "/client.conf");
+    setenv("PULSE_SERVER", ("unix:" + dir + "/no-server").c_str(), 1);
+    setenv("PULSE_RUNTIME_PATH", dir.c_str(), 1);
+    setenv("PULSE_CLIENTCONFIG", (dir + "/client.conf").c_str(), 1);
+}
+
+bool PrivatePulseServer::Pactl(const std::vector<std::string>& arguments, std::string* output) const
+{
+    if (socketPath.empty())
+        return false;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return false;
+    std::vector<std::string> argv = {"pactl"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const pid_t child = Spawn(argv,
+                              {"PATH=" + Env("PATH", "/usr/bin:/bin"), "HOME=" + baseDir + "/home",
+                               "PULSE_SERVER=" + ServerAddress(),
+                               "PULSE_CLIENTCONFIG=" + baseDir + "/client.conf"},
+                              pipeFds[1], baseDir + "/pactl.log");
+    close(pipeFds[1]);
+    std::string text;
+    char chunk[512];
+    ssize_t n;
+    while ((n = read(pipeFds[0], chunk, sizeof chunk)) > 0)
+        text.append(chunk, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    if (child <= 0)
+        return false;
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (output)
+        *output = text;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int PrivatePulseServer::LoadPipeSource(const std::string& name, int rate, int channels,
+                                       std::string* fifoPath)
+{
+    const std::string fifo = baseDir + "/runtime/" + name + ".fifo";
+    std::string output;
+    if (!Pactl({"load-module", "module-pipe-source", "source_name=" + name, "file=" + fifo,
+                "format=s16le", "rate=" + std::to_string(rate), "channels=" + std::to_string(channels)},
+               &output))
+        return -1;
+    if (fifoPath)
+        *fifoPath = fifo;
+    return std::atoi(output.c_str());
+}
+
+bool PrivatePulseServer::UnloadModule(int moduleIndex)
+{
+    return Pactl({"unload-module", std::to_string(moduleIndex)});
+}
+
+PipeFeeder::PipeFeeder(std::string path, int r, int c, Generator g)
+    : fifoPath(std::move(path)), rate(r), channels(c), generator(std::move(g))
+{
+}
+
+PipeFeeder::~PipeFeeder()
+{
+    Stop();
+}
+
+void PipeFeeder::Start()
+{
+    if (running.exchange(true))
+        return;
+    signal(SIGPIPE, SIG_IGN); // a vanished source must not end the test
+    thread = std::thread([this] { Run(); });
+}
+
+void PipeFeeder::Stop()
+{
+    running = false;
+    if (thread.joinable())
+        thread.join();
+}
+
+void PipeFeeder::Run()
+{
+    using Clock = std::chrono::steady_clock;
+    // Whole frames of at most PIPE_BUF bytes per write: such writes are atomic, and the
+    // pipe source must never see a partial frame.
+    const size_t frameBytes = 2 * static_cast<size_t>(channels);
+    const size_t maxFrames = 4096 / frameBytes;
+    std::vector<int16_t> block(maxFrames * static_cast<size_t>(channels));
+    int fd = -1;
+    const Clock::time_point start = Clock::now();
+    uint64_t due = 0;
+    while (running) {
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        const uint64_t target = static_cast<uint64_t>(elapsed * rate);
+        while (due < target && running) {
+            const size_t frames = static_cast<size_t>(std::min<uint64_t>(target - due, maxFrames));
+            generator(block.data(), frames);
+            due += frames;
+            if (fd < 0)
+                fd = open(fifoPath.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                continue;
+            const ssize_t n = write(fd, block.data(), frames * frameBytes);
+            if (n == static_cast<ssize_t>(frames * frameBytes)) {
+                written += frames;
+            } else if (n < 0 && errno != EAGAIN) {
+                close(fd);
+                fd = -1;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fd >= 0)
+        close(fd);
+}
+
+std::vector<int16_t> VowelSecond(int rate, double pitchHz, double peak)
+{
+    // Two-pole resonators in cascade, excited by one impulse per pitch period; the second
+    // of two seconds is kept, by when the filters have settled, and it loops seamlessly
+    // because it holds a whole number of periods for whole-hertz pitches.
+    const double formants[3] = {700.0, 1200.0, 2500.0};
+    const double bandwidths[3] = {90.0, 110.0, 160.0};
+    const size_t n = static_cast<size_t>(rate);
+    std::vector<double> signal(2 * n, 0.0);
+    double phase = 1.0;
+    for (size_t i = 0; i < signal.size(); ++i) {
+        phase += pitchHz / rate;
+        if (phase >= 1.0) {
+            phase -= 1.0;
+            signal[i] = 1.0;
+        }
+    }
+    for (int f = 0; f < 3; ++f) {
+        const double r = std::exp(-M_PI * bandwidths[f] / rate);
+        const double a1 = 2.0 * r * std::cos(2.0 * M_PI * formants[f] / rate);
+        const double a2 = -r * r;
+        double y1 = 0.0, y2 = 0.0;
+        for (double& x : signal) {
+            const double y = x + a1 * y1 + a2 * y2;
+            y2 = y1;
+            y1 = y;
+            x = y;
+        }
+    }
+    double top = 0.0;
+    for (size_t i = n; i < 2 * n; ++i)
+        top = std::max(top, std::fabs(signal[i]));
+    std::vector<int16_t> second(n);
+    const double scale = top > 0.0 ? peak * 32767.0 / top : 0.0;
+    for (size_t i = 0; i < n; ++i)
+        second[i] = static_cast<int16_t>(std::lround(signal[n + i] * scale));
+    return second;
+}
+
+PipeFeeder::Generator VowelGenerator(int rate, int channels, double pitchHz, double peak)
+{
+    auto second = std::make_shared<std::vector<int16_t>>(VowelSecond(rate, pitchHz, peak));
+    auto position = std::make_shared<size_t>(0);
+    return [second, position, channels](int16_t* out, size_t frames) {
+        for (size_t f = 0; f < frames; ++f) {
+            const int16_t v = (*second)[*position];
+            *position = (*position + 1) % second->size();
+            for (int c = 0; c < channels; ++c)
+                *out++ = v;
+        }
+    };
+}
+
+PipeFeeder::Generator SineGenerator(int rate, int channels, double hz, double amplitude)
+{
+    auto index = std::make_shared<uint64_t>(0);
+    return [=](int16_t* out, size_t frames) {
+        for (size_t f = 0; f < frames; ++f) {
+            const double v = amplitude * 32767.0 * std::sin(2.0 * M_PI * hz * static_cast<double>(*index) / rate);
+            ++*index;
+            for (int c = 0; c < channels; ++c)
+                *out++ = static_cast<int16_t>(std::lround(v));
+        }
+    };
+}

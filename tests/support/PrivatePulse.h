@@ -1,0 +1,104 @@
+#pragma once
+
+// A private PulseAudio server for tests, and a writer that feeds its pipe sources.
+//
+//   PrivatePulseServer server;
+//   ASSERT_TRUE(server.Start(&error)) << error;  // pulseaudio -n, private dirs, own socket
+//   server.ExportEnvironment();                  // before the first QMediaDevices use
+//   std::string fifo;
+//   int module = server.LoadPipeSource("mic", 11025, 1, &fifo);
+//   PipeFeeder feeder(fifo, 11025, 1, VowelGenerator(11025, 1));
+//   feeder.Start();                              // real-time pace on its own thread
+//   ...
+//   server.UnloadModule(module);                 // the source disappears
+//   feeder.Stop();
+//   server.Stop();                               // by the recorded process id (also in ~)
+//
+// The server runs with its own home, runtime, config and state folders under a fresh
+// temporary folder, loads nothing but its unix socket (anonymous access) and the modules a
+// test asks for, and never touches a sound server of the user's. ExportNoServerEnvironment
+// points the process at a server that does not exist, for tests of "no sound system".
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class PrivatePulseServer {
+public:
+    PrivatePulseServer();
+    ~PrivatePulseServer();
+    PrivatePulseServer(const PrivatePulseServer&) = delete;
+    PrivatePulseServer& operator=(const PrivatePulseServer&) = delete;
+
+    // Starts the server and waits (at most 10 s) until it answers. False with *error.
+    bool Start(std::string* error = nullptr);
+    // Ends the server by its process id (SIGTERM, then SIGKILL after 3 s) and removes its
+    // folders. Safe to call twice.
+    void Stop();
+    bool Running() const { return pid > 0; }
+    pid_t Pid() const { return pid; }
+
+    // "unix:<socket path>", for PULSE_SERVER.
+    std::string ServerAddress() const;
+    std::string BaseDir() const { return baseDir; }
+
+    // Sets PULSE_SERVER, PULSE_RUNTIME_PATH and PULSE_CLIENTCONFIG (no autospawn) in this
+    // process, so audio clients created afterwards talk to this server only.
+    void ExportEnvironment() const;
+    // Points this process at a socket where no server listens, autospawn off.
+    static void ExportNoServerEnvironment(const std::string& dir);
+
+    // Loads module-pipe-source (s16le) named `name`; returns the module index, -1 on
+    // failure. *fifoPath receives the pipe to write samples into.
+    int LoadPipeSource(const std::string& name, int rate, int channels, std::string* fifoPath);
+    bool UnloadModule(int moduleIndex);
+    // Runs pactl against this server; *output gets its standard output.
+    bool Pactl(const std::vector<std::string>& arguments, std::string* output = nullptr) const;
+
+private:
+    std::string baseDir;
+    std::string socketPath;
+    pid_t pid = -1;
+};
+
+// Writes interleaved s16le frames into a pipe source at real-time pace from its own
+// thread. The pipe is (re)opened as needed, so feeding goes on across an unload and reload
+// of the source; frames due while the pipe is gone are dropped, as a microphone would.
+class PipeFeeder {
+public:
+    // Fills `frames` interleaved frames; called on the feeder thread.
+    using Generator = std::function<void(int16_t* interleaved, size_t frames)>;
+
+    PipeFeeder(std::string fifoPath, int rate, int channels, Generator generator);
+    ~PipeFeeder();
+    PipeFeeder(const PipeFeeder&) = delete;
+    PipeFeeder& operator=(const PipeFeeder&) = delete;
+
+    void Start();
+    void Stop();
+    uint64_t FramesWritten() const { return written.load(); }
+
+private:
+    void Run();
+
+    std::string fifoPath;
+    int rate;
+    int channels;
+    Generator generator;
+    std::atomic<bool> running{false};
+    std::atomic<uint64_t> written{0};
+    std::thread thread;
+};
+
+// A steady vowel: a pulse train at pitchHz through resonances at 700, 1200 and 2500 Hz,
+// peaking at `peak` of full scale, the same on every channel.
+PipeFeeder::Generator VowelGenerator(int rate, int channels, double pitchHz = 120.0, double peak = 0.5);
+// A sine of hz at amplitude (fraction of full scale) on every channel.
+PipeFeeder::Generator SineGenerator(int rate, int channels, double hz, double amplitude);
+// The vowel as samples: one second at `rate`, mono, which loops seamlessly.
+std::vector<int16_t> VowelSecond(int rate, double pitchHz = 120.0, double peak = 0.5);

@@ -1,0 +1,233 @@
+#include "settings/AppSettings.h"
+#include "settings/SettingsStore.h"
+#include "ui/MiscPage.h"
+#include "ui/ViewAreaPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(Rect)
+
+class SettingsPagesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { Settings() = AppSettings(); }
+
+    // --- Frequency ranges ---------------------------------------------------------------
+
+    void viewAreaFieldsShowTheStoredArea()
+    {
+        Settings().ViewArea = Rect{2300, 150, 600, 900};
+        ViewAreaPage page;
+        QCOMPARE(page.TopField()->text(), QString("150"));
+        QCOMPARE(page.BottomField()->text(), QString("900"));
+        QCOMPARE(page.LeftField()->text(), QString("2300"));
+        QCOMPARE(page.RightField()->text(), QString("600"));
+        QCOMPARE(page.Values(), (Rect{2300, 150, 600, 900}));
+    }
+
+    void resetPutsTheDefaultsWithoutStoring()
+    {
+        Settings().ViewArea = Rect{1, 2, 3, 4};
+        ViewAreaPage page;
+        QTest::mouseClick(page.findChild<QPushButton*>("resetButton"), Qt::LeftButton);
+        QCOMPARE(page.TopField()->text(), QString("200"));
+        QCOMPARE(page.BottomField()->text(), QString("750"));
+        QCOMPARE(page.LeftField()->text(), QString("2500"));
+        QCOMPARE(page.RightField()->text(), QString("700"));
+        QCOMPARE(Settings().ViewArea, (Rect{1, 2, 3, 4}));
+    }
+
+    // A field that does not hold a number counts as 0.
+    void fieldsReadAsNumbersOrZero_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::newRow("number") << "1234" << 1234;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("not a number") << "12ab" << 0;
+        QTest::newRow("leading zeros") << "0070" << 70;
+    }
+
+    void fieldsReadAsNumbersOrZero()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        ViewAreaPage page;
+        page.LeftField()->setText(text);
+        QCOMPARE(page.Values().left, value);
+    }
+
+    // Only digits can be typed, at most four of them, so no negative or unstorable value.
+    void typingAcceptsDigitsOnly_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("minus sign") << "-50" << "50";
+        QTest::newRow("letters and spaces") << "1a 2b" << "12";
+        QTest::newRow("five digits") << "12345" << "1234";
+    }
+
+    void typingAcceptsDigitsOnly()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        ViewAreaPage page;
+        page.show();
+        page.TopField()->clear();
+        QTest::keyClicks(page.TopField(), typed);
+        QCOMPARE(page.TopField()->text(), shown);
+    }
+
+    void schematicLines()
+    {
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor(200, 200, 200));
+        palette.setColor(QPalette::ButtonText, QColor(10, 20, 30));
+        const int w = 98, h = 74;
+        const QImage image = ViewAreaPage::BuildSchematic(QSize(w, h), palette);
+        const QColor face(200, 200, 200), ink(10, 20, 30);
+        const int a = 5;   // 74 * 0.08 = 5.92
+        const int b = 7;   // 98 * 0.08 = 7.84
+        struct Pixel {
+            int x, y;
+            bool inked;
+        };
+        const Pixel pixels[] = {
+            {0, 0, false}, {1, 1, true}, {w - 2, 1, true}, {w / 2, 0, false},   // top edge
+            {1, h - a, true}, {w - 2, h - a, true}, {0, h - a, false},            // horizontal axis
+            {b, 2, true}, {b, h - 2, true}, {b, h - 1, false}, {b - 1, 30, false},  // vertical axis
+            {w - 1, 1, true}, {w - 1, h - 2, true}, {w - 1, h - 1, false},          // right edge
+            {w / 2, h / 2, false}, {2, h - 1, false},
+        };
+        for (const Pixel& p : pixels)
+            QVERIFY2(image.pixelColor(p.x, p.y) == (p.inked ? ink : face),
+                     qPrintable(QString("pixel %1,%2").arg(p.x).arg(p.y)));
+    }
+
+    // Built the first time a page opens; later pages show the same picture.
+    void schematicIsBuiltOncePerRun()
+    {
+        auto first = std::make_unique<ViewAreaPage>();
+        const qint64 key = first->findChild<QLabel*>("schematic")->pixmap().cacheKey();
+        first.reset();
+        ViewAreaPage second;
+        QCOMPARE(ViewAreaPage::SchematicBuilds(), 1);
+        QCOMPARE(second.findChild<QLabel*>("schematic")->pixmap().cacheKey(), key);
+    }
+
+    // --- Miscellaneous ------------------------------------------------------------------
+
+    void cardListEndsAtFirstEmptyNameThenAutoSelect_data()
+    {
+        QTest::addColumn<QStringList>("devices");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("two devices") << QStringList{"Mic A", "Mic B"}
+                                     << QStringList{"Mic A", "Mic B", "Auto-select (Wave Mapper)"};
+        QTest::newRow("empty name ends the list") << QStringList{"Mic A", "", "Mic C"}
+                                                  << QStringList{"Mic A", "Auto-select (Wave Mapper)"};
+        QTest::newRow("no device") << QStringList{} << QStringList{"Auto-select (Wave Mapper)"};
+    }
+
+    void cardListEndsAtFirstEmptyNameThenAutoSelect()
+    {
+        QFETCH(QStringList, devices);
+        QFETCH(QStringList, entries);
+        MiscPage page(devices);
+        QStringList shown;
+        for (int i = 0; i < page.CardList()->count(); ++i)
+            shown << page.CardList()->itemText(i);
+        QCOMPARE(shown, entries);
+        QCOMPARE(page.CardList()->currentIndex(), 0);
+    }
+
+    void storedCardNameSelectsItsEntry_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("exact") << "Mic B" << 1;
+        QTest::newRow("letter case ignored") << "mic b" << 1;
+        QTest::newRow("automatic choice") << "Auto-select (Wave Mapper)" << 2;
+        QTest::newRow("no longer listed") << "USB Headset" << 0;
+        QTest::newRow("only a prefix") << "Mic" << 0;
+        QTest::newRow("empty") << "" << 0;
+    }
+
+    void storedCardNameSelectsItsEntry()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, selected);
+        Settings().SoundCardName = stored.toStdString();
+        MiscPage page({"Mic A", "Mic B"});
+        QCOMPARE(page.CardList()->currentIndex(), selected);
+    }
+
+    void optionsLoadAndStore()
+    {
+        AppSettings& s = Settings();
+        s.ShowAltFormants = true;
+        s.ShowSpectrum = true;
+        s.ShowPitch = false;
+        s.AutoResetSoundCard = true;
+        MiscPage page({});
+        auto* alt = page.findChild<QCheckBox*>("altFormants");
+        auto* spectrum = page.findChild<QCheckBox*>("spectrum");
+        auto* pitch = page.findChild<QCheckBox*>("pitch");
+        auto* autoReset = page.findChild<QCheckBox*>("autoReset");
+        QVERIFY(alt->isChecked());
+        QVERIFY(spectrum->isChecked());
+        QVERIFY(!pitch->isChecked());
+        QVERIFY(autoReset->isChecked());
+        QVERIFY(!spectrum->isEnabled());
+        QCOMPARE(alt->toolTip(), QString("Shows additional marks for other possible formant positions if uncertain"));
+
+        // The user cannot change the spectrum option; the others follow the clicks.
+        page.show();
+        QTest::mouseClick(spectrum, Qt::LeftButton);
+        QTest::mouseClick(alt, Qt::LeftButton);
+        QTest::mouseClick(pitch, Qt::LeftButton);
+        QTest::mouseClick(autoReset, Qt::LeftButton);
+        AppSettings stored;
+        page.StoreOptions(stored);
+        QVERIFY(stored.ShowSpectrum);
+        QVERIFY(!stored.ShowAltFormants);
+        QVERIFY(stored.ShowPitch);
+        QVERIFY(!stored.AutoResetSoundCard);
+    }
+
+    void locationShowsKeyAndFile()
+    {
+        MiscPage page({});
+        auto* location = page.findChild<QPlainTextEdit*>("settingsLocation");
+        QVERIFY(location->isReadOnly());
+        const QStringList lines = location->toPlainText().split('\n');
+        QCOMPARE(lines.value(0), QString("HKEY_CURRENT_USER\\Software\\Sonagrove"));
+        QVERIFY(lines.value(1).contains(QString::fromStdString(SettingsFilePath())));
+
+        // A key under a root that has no store here names no file.
+        Settings().RegistryPath = "HKLM\\Software\\Sonagrove";
+        MiscPage other({});
+        QCOMPARE(other.findChild<QPlainTextEdit*>("settingsLocation")->toPlainText(),
+                 QString("HKLM\\Software\\Sonagrove"));
+    }
+
+    void testButtonAsksForATest()
+    {
+        MiscPage page({"Mic A"});
+        QSignalSpy spy(&page, &MiscPage::TestRequested);
+        QTest::mouseClick(page.TestButton(), Qt::LeftButton);
+        QCOMPARE(spy.count(), 1);
+    }
+};
+
+QTEST_MAIN(SettingsPagesTest)
+#include "settings_pages_test.moc"

@@ -1,0 +1,256 @@
+#include "VowelPicture.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The frequencies at the picture's edges.
+constexpr double LeftHz = 2300, TopHz = 100, RightHz = 700, BottomHz = 1000;
+
+const char* const FontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+QFont PictureFont(const QString& family, double pixelSize)
+{
+    QFont font(family);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
+    // No substitution from other fonts and no hinting: the same file gives the same pixels.
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferAntialias));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+// An arrow from `from` to `to` with a small head at `to`.
+void DrawArrow(QPainter& p, QPointF from, QPointF to, double head)
+{
+    p.drawLine(from, to);
+    const double dir = to.x() < from.x() ? 1 : -1;
+    QPainterPath path;
+    path.moveTo(to);
+    path.lineTo(to.x() + dir * head, to.y() - head / 2);
+    path.lineTo(to.x() + dir * head, to.y() + head / 2);
+    path.closeSubpath();
+    p.fillPath(path, Qt::black);
+}
+
+} // namespace
+
+bool LoadVowelTable(const QString& path, VowelTable& table, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    table = VowelTable{};
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    int symbolCol = -1, f1Col = -1, f2Col = -1;
+    int lineNo = 0;
+    auto fail = [&](const QString& why) {
+        error = QStringLiteral("%1:%2: %3").arg(path).arg(lineNo).arg(why);
+        return false;
+    };
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        ++lineNo;
+        if (line.trimmed().isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'@')) {
+            const QString key = line.section(u' ', 0, 0);
+            const QString value = line.section(u' ', 1).trimmed();
+            if (key == u"@output") {
+                table.output = value;
+            } else if (key == u"@caption") {
+                table.caption = value;
+            } else if (key == u"@size") {
+                const QStringList wh = value.split(u' ', Qt::SkipEmptyParts);
+                bool okW = false, okH = false;
+                if (wh.size() == 2)
+                    table.size = QSize(wh[0].toInt(&okW), wh[1].toInt(&okH));
+                if (!okW || !okH || table.size.isEmpty())
+                    return fail(QStringLiteral("bad size"));
+            } else {
+                return fail(QStringLiteral("unknown key %1").arg(key));
+            }
+            continue;
+        }
+        const QStringList cells = line.split(u'\t');
+        if (symbolCol < 0) {
+            symbolCol = cells.indexOf(QStringLiteral("symbol"));
+            f1Col = cells.indexOf(QStringLiteral("F1"));
+            f2Col = cells.indexOf(QStringLiteral("F2"));
+            if (symbolCol < 0 || f1Col < 0 || f2Col < 0)
+                return fail(QStringLiteral("header must name symbol, F1 and F2"));
+            continue;
+        }
+        if (cells.size() <= std::max({symbolCol, f1Col, f2Col}))
+            return fail(QStringLiteral("too few columns"));
+        VowelTable::Vowel v;
+        bool ok1 = false, ok2 = false;
+        v.symbol = cells[symbolCol].trimmed();
+        v.f1 = cells[f1Col].toInt(&ok1);
+        v.f2 = cells[f2Col].toInt(&ok2);
+        if (v.symbol.isEmpty() || !ok1 || !ok2 || v.f1 <= 0 || v.f2 <= 0)
+            return fail(QStringLiteral("bad row"));
+        table.vowels.push_back(v);
+    }
+    if (table.output.isEmpty() || table.size.isEmpty() || table.vowels.empty())
+        return fail(QStringLiteral("needs @output, @size and at least one vowel"));
+    return true;
+}
+
+QString LoadPictureFont(QString& error)
+{
+    const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(FontFile));
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        error = QStringLiteral("cannot load the font %1 (Debian package fonts-dejavu-core)").arg(FontFile);
+        return {};
+    }
+    return families.first();
+}
+
+QImage DrawVowelPicture(const VowelTable& table, const QString& fontFamily)
+{
+    if (fontFamily.isEmpty() || table.size.isEmpty())
+        return {};
+    const int w = table.size.width();
+    const int h = table.size.height();
+    const auto X = [&](double f2) { return (LeftHz - f2) * w / (LeftHz - RightHz); };
+    const auto Y = [&](double f1) { return (f1 - TopHz) * h / (BottomHz - TopHz); };
+
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setPen(QPen(Qt::black, 1));
+
+    // Frequency frame: the picture's edges with ticks every 100 Hz, longer every 500 Hz, and
+    // labels inside the left edge (F1) and the bottom edge (F2).
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.drawRect(0, 0, w - 1, h - 1);
+    const double tickFont = std::max(9.0, h * 0.017);
+    const QFont small = PictureFont(fontFamily, tickFont);
+    const QFontMetricsF smallMetrics(small);
+    p.setFont(small);
+    struct Label {
+        QPointF origin;
+        QString text;
+    };
+    std::vector<Label> labels;   // drawn after the vowels, where they leave room
+    for (int f = 800; f < 2300; f += 100) {
+        const int x = static_cast<int>(std::lround(X(f)));
+        const int len = f % 500 == 0 ? 6 : 3;
+        p.drawLine(x, 0, x, len);
+        p.drawLine(x, h - 1, x, h - 1 - len);
+        if (f % 500 == 0) {
+            const QString text = QString::number(f);
+            labels.push_back({QPointF(x - smallMetrics.horizontalAdvance(text) / 2, h - 3 - len), text});
+        }
+    }
+    for (int f = 200; f < 1000; f += 100) {
+        const int y = static_cast<int>(std::lround(Y(f)));
+        const int len = f % 500 == 0 ? 6 : 3;
+        p.drawLine(0, y, len, y);
+        p.drawLine(w - 1, y, w - 1 - len, y);
+        labels.push_back({QPointF(len + 2, y + smallMetrics.capHeight() / 2), QString::number(f)});
+    }
+    labels.push_back({QPointF(w - 3 - smallMetrics.horizontalAdvance(QStringLiteral("F2 Hz")),
+                              h - 9 - smallMetrics.height()),
+                      QStringLiteral("F2 Hz")});
+    labels.push_back({QPointF(9, Y(100) + 4 + smallMetrics.ascent()), QStringLiteral("F1 Hz")});
+
+    // Vowels: each symbol centred at its mean (F2, F1). A symbol that would cover one already
+    // drawn moves beside a dot at the mean; one beyond a side edge stays at the edge with an
+    // arrow and its F2.
+    const QFont symbolFont = PictureFont(fontFamily, h * 0.031);
+    const QFontMetricsF metrics(symbolFont);
+    std::vector<QRectF> placed;
+    p.setRenderHint(QPainter::Antialiasing, true);
+    for (const VowelTable::Vowel& v : table.vowels) {
+        const QRectF ink = metrics.tightBoundingRect(v.symbol);
+        const QPointF mean(X(v.f2), Y(v.f1));
+        const double arrow = h * 0.025;
+        const double margin = arrow + 4 + ink.width() / 2;
+        QPointF centre = mean;
+        int side = 0;   // -1 beyond the left edge, 1 beyond the right edge
+        if (v.f2 > LeftHz) {
+            centre.setX(margin);
+            side = -1;
+        } else if (v.f2 < RightHz) {
+            centre.setX(w - margin);
+            side = 1;
+        } else {
+            centre.setX(std::clamp(centre.x(), ink.width() / 2 + 2, w - ink.width() / 2 - 2));
+        }
+        centre.setY(std::clamp(centre.y(), ink.height() / 2 + 2, h - ink.height() / 2 - 2));
+
+        auto boxAt = [&](QPointF c) {
+            return QRectF(c.x() - ink.width() / 2, c.y() - ink.height() / 2, ink.width(), ink.height());
+        };
+        QRectF box = boxAt(centre);
+        const auto overlaps = [&](const QRectF& r) {
+            return std::any_of(placed.begin(), placed.end(), [&](const QRectF& o) { return o.intersects(r); });
+        };
+        if (side == 0 && overlaps(box)) {
+            const double dx = ink.width() / 2 + 3, dy = ink.height() / 2 + 3;
+            for (QPointF offset : {QPointF(dx, 0), QPointF(-dx, 0), QPointF(0, dy), QPointF(0, -dy)}) {
+                const QRectF candidate = boxAt(mean + offset);
+                if (!overlaps(candidate) && QRectF(0, 0, w, h).contains(candidate)) {
+                    centre = mean + offset;
+                    box = candidate;
+                    break;
+                }
+            }
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            p.drawEllipse(mean, 1.5, 1.5);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(Qt::black, 1));
+        }
+        placed.push_back(box);
+
+        p.setFont(symbolFont);
+        // Place the glyphs so that their ink, not their advance box, is centred.
+        const QPointF origin(centre.x() - ink.left() - ink.width() / 2, centre.y() - ink.top() - ink.height() / 2);
+        p.drawText(origin, v.symbol);
+
+        if (side != 0) {
+            const double edge = side < 0 ? 1.0 : w - 2.0;
+            const double start = side < 0 ? box.left() - 2 : box.right() + 2;
+            DrawArrow(p, QPointF(start, centre.y()), QPointF(edge, centre.y()), arrow * 0.5);
+            p.setFont(small);
+            const QString value = QString::number(v.f2);
+            const double tw = smallMetrics.horizontalAdvance(value);
+            const double tx = side < 0 ? 3.0 : w - 3.0 - tw;
+            p.drawText(QPointF(tx, centre.y() + smallMetrics.ascent() + 2), value);
+            placed.push_back(QRectF(tx, centre.y() + 2, tw, smallMetrics.height()));
+        }
+    }
+
+    p.setFont(small);
+    for (const Label& label : labels) {
+        const QRectF box(label.origin.x(), label.origin.y() - smallMetrics.ascent(),
+                         smallMetrics.horizontalAdvance(label.text), smallMetrics.height());
+        if (!std::any_of(placed.begin(), placed.end(), [&](const QRectF& o) { return o.intersects(box); }))
+            p.drawText(label.origin, label.text);
+    }
+
+    // Caption in the lower left, right of the F1 labels, clear of the vowels and of the
+    // chart's own note at the bottom of the canvas.
+    const QFont captionFont = PictureFont(fontFamily, std::max(10.0, h * 0.019));
+    p.setFont(captionFont);
+    p.drawText(QPointF(8 + 6 + smallMetrics.horizontalAdvance(QStringLiteral("900")), Y(705)), table.caption);
+    p.end();
+    return image.convertToFormat(QImage::Format_Grayscale8);
+}
