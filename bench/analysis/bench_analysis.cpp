@@ -1,2 +1,93 @@
+// Cost of one analysed frame, voiced and silent, and the batch analyser's speed on recordings.
+
+#include "analysis/VoiceEngine.h"
+#include "analysis/VowelSignal.h"
+#include "cli/BatchAnalyser.h"
+#include "settings/AppSettings.h"
+
 #include <benchmark/benchmark.h>
+#include <sndfile.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void AnalyseFrameOn(benchmark::State& state, const std::vector<int16_t>& ring)
+{
+    auto engine = std::make_unique<VoiceEngine>();
+    int b = 0;
+    for (auto _ : state) {
+        engine->AnalyseFrame(ring.data(), b, DefaultViewArea);
+        benchmark::DoNotOptimize(engine->Result());
+        b = (b + 1) % RingBuffers;
+    }
+}
+
+void BM_AnalyseFrameVoiced(benchmark::State& state)
+{
+    AnalyseFrameOn(state, SyntheticVowel(RingSamples));
+}
+BENCHMARK(BM_AnalyseFrameVoiced)->Unit(benchmark::kNanosecond);
+
+void BM_AnalyseFrameSilent(benchmark::State& state)
+{
+    AnalyseFrameOn(state, std::vector<int16_t>(RingSamples, 0));
+}
+BENCHMARK(BM_AnalyseFrameSilent)->Unit(benchmark::kNanosecond);
+
+// Seconds of audio analysed per second of CPU, from a 16-bit WAV file at 11025 Hz and from a
+// 44.1 kHz stereo file that needs mixing and resampling.
+void BatchThroughput(benchmark::State& state, int rate, int channels, const char* name)
+{
+    const double seconds = 60.0;
+    const auto mono = SyntheticVowel(static_cast<int>(seconds * rate), 120.0, 16384, 700, 1200,
+                                     2500, rate);
+    std::vector<int16_t> frames(mono.size() * channels);
+    for (std::size_t i = 0; i < mono.size(); ++i)
+        for (int c = 0; c < channels; ++c)
+            frames[i * channels + c] = mono[i];
+    const std::string path = (std::filesystem::temp_directory_path()
+                              / (std::string(name) + "-" + std::to_string(getpid()) + ".wav"))
+                                 .string();
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) {
+        state.SkipWithError("cannot write the recording");
+        return;
+    }
+    sf_writef_short(f, frames.data(), static_cast<sf_count_t>(mono.size()));
+    sf_close(f);
+
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    double cpu = 0;
+    for (auto _ : state) {
+        const std::clock_t start = std::clock();
+        FrameWriter writer(sink, OutputFormat::Csv, false);
+        std::string error;
+        if (!AnalyseFile(path, AnalyseOptions{}, writer, error))
+            state.SkipWithError(error.c_str());
+        cpu += double(std::clock() - start) / CLOCKS_PER_SEC;
+    }
+    std::fclose(sink);
+    std::filesystem::remove(path);
+    state.counters["audio_s_per_cpu_s"] = seconds * state.iterations() / cpu;
+}
+
+void BM_BatchMono11025(benchmark::State& state) { BatchThroughput(state, 11025, 1, "mono"); }
+BENCHMARK(BM_BatchMono11025)->Unit(benchmark::kMillisecond);
+
+void BM_BatchStereo44100(benchmark::State& state) { BatchThroughput(state, 44100, 2, "stereo"); }
+BENCHMARK(BM_BatchStereo44100)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
 BENCHMARK_MAIN();

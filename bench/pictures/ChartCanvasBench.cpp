@@ -31,6 +31,29 @@ void Compose(benchmark::State& state, bool ownColours)
 }
 
 void BM_ComposeTinted(benchmark::State& state) { Compose(state, false); }
+
+// The parts alone, to see where the time goes.
+void ComposeOnly(benchmark::State& state, std::initializer_list<int> layers)
+{
+    Settings() = AppSettings();
+    Settings().ShowPicture.fill(false);
+    for (int layer : layers)
+        Settings().ShowPicture[layer] = true;
+    ChartCanvas canvas;
+    canvas.Create(3840, 2160);
+    for (auto _ : state) {
+        const bool ok = canvas.Compose();
+        benchmark::DoNotOptimize(ok);
+    }
+}
+void BM_ComposeEmpty4K(benchmark::State& state) { ComposeOnly(state, {}); }
+void BM_ComposeGrid1At4K(benchmark::State& state) { ComposeOnly(state, {GridLevel1}); }
+void BM_ComposeGrid2At4K(benchmark::State& state) { ComposeOnly(state, {GridLevel2}); }
+void BM_ComposeOnePictureAt4K(benchmark::State& state) { ComposeOnly(state, {BuiltinAustralianSpeak}); }
+BENCHMARK(BM_ComposeEmpty4K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeGrid1At4K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeGrid2At4K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeOnePictureAt4K)->Unit(benchmark::kMillisecond);
 void BM_ComposeOwnColours(benchmark::State& state) { Compose(state, true); }
 
 BENCHMARK(BM_ComposeTinted)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);

@@ -89,7 +89,8 @@ const VoiceResult& VoiceEngine::Result() const
 
 int VoiceEngine::FrameStart(int bufferIndex)
 {
-    return (bufferIndex * BufferSamples + RingSamples - FrameSamples) % RingSamples;
+    // The frame ends with the last sample of buffer bufferIndex.
+    return ((bufferIndex + 1) * BufferSamples + RingSamples - FrameSamples) % RingSamples;
 }
 
 bool VoiceEngine::AnalyseFrame(const int16_t* ring, int bufferIndex, const Rect& viewArea)

@@ -61,7 +61,7 @@ public:
     ControlPanel* Panel() const { return panel; }
     ChartView* Chart() const { return chart; }
     VoiceAnalyzer* Analyzer() const { return analyzer.get(); }
-    HelpWindow* Help() const { return help.data(); }
+    HelpWindow* Help() const;
     bool RelayoutPending() const { return resizeTimer.isActive(); }
     QAction* SettingsAction() const { return settingsAction; }
     QAction* UndoAction() const { return undoAction; }

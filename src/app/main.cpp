@@ -1,5 +1,6 @@
+#include "app/Shell.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +28,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Sonagrove");
-    window.resize(1000, 700);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName(QLatin1String(ProductName));
+    QApplication::setDesktopFileName(QStringLiteral("sonagrove"));
+    return RunSonagrove();
 }

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -185,6 +186,7 @@ void QtCaptureSource::Watch()
     if (!audio || failed || !sink)
         return;
     int code = ErrorCode(audio->error());
+    fprintf(stderr, "WATCH err=%d elapsed=%lld present=%d\n", code, (long long)sinceData.elapsed(), (int)DevicePresent(device));
     if (code == CaptureOk && sinceData.elapsed() >= SilenceBeforeCheckMs && !DevicePresent(device))
         code = CaptureDeviceGone;
     if (code != CaptureOk) {

@@ -2,6 +2,7 @@
 
 #include "analysis/VoiceEngine.h"
 #include "analysis/VoiceResult.h"
+#include "capture/CaptureBackend.h"
 
 #include <QString>
 
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-class CaptureBackend;
 class QObject;
 class QWidget;
 class SoundCard;

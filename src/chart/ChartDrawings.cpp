@@ -2,44 +2,52 @@
 // commands reach the annotations through these members only.
 #include "chart/ChartView.h"
 
+#include <optional>
+
 bool ChartView::AddDrawingItem(Colour colour, int x, int y, bool voice, const QString* text)
 {
-    (void)colour; (void)x; (void)y; (void)voice; (void)text;
-    return true;
+    return canvas.Drawings().AddDrawingItem(colour, x, y, voice,
+                                            text ? std::optional<QString>(*text) : std::nullopt);
 }
 
 void ChartView::ExtendCurrentStroke(int x, int y)
 {
-    (void)x; (void)y;
+    canvas.Drawings().ExtendCurrentStroke(x, y);
 }
 
-bool ChartView::FinishCurrentStroke() { return true; }
-
-bool ChartView::ClearColour(Colour colour)
+bool ChartView::FinishCurrentStroke()
 {
-    (void)colour;
+    canvas.Drawings().FinishCurrentStroke();
     return true;
 }
 
-bool ChartView::ClearAll() { return true; }
+bool ChartView::ClearColour(Colour colour)
+{
+    return canvas.Drawings().ClearColour(colour);
+}
 
-void ChartView::PaintLiveItems(QPainter& painter) { (void)painter; }
+bool ChartView::ClearAll()
+{
+    return canvas.Drawings().ClearAll();
+}
+
+void ChartView::PaintLiveItems(QPainter& painter)
+{
+    // The painter is in chart client coordinates, which is where offset (0, 0) belongs.
+    canvas.Drawings().PaintLiveItems(painter);
+}
 
 bool ChartView::SaveDrawings(const QString& path)
 {
-    (void)path;
-    return false;
+    return canvas.Drawings().SaveDrawings(path);
 }
 
 bool ChartView::SaveCombinedPicture(const QString& path)
 {
-    (void)path;
-    return false;
+    return canvas.Drawings().SaveCombinedPicture(path);
 }
 
 void ChartView::MarkCurrentVoice()
 {
-    const FormantCandidate& voice = result.candidates[0];
-    if (voice.confidence >= 20)
-        AddDrawingItem(Settings().DrawColor, voice.point.x, voice.point.y, true, nullptr);
+    canvas.Drawings().MarkCurrentVoice(result);
 }

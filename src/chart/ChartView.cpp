@@ -5,6 +5,7 @@
 #include "chart/Ruler.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 
@@ -22,10 +23,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
-        view->PaintChart(painter);
+        view->PaintChart(painter, event->region());
     }
     void mouseMoveEvent(QMouseEvent* e) override { view->OnPointerMove(Client(e), e->buttons()); }
     void leaveEvent(QEvent*) override { view->OnPointerLeave(); }
@@ -92,6 +93,8 @@ ChartView::ChartView(QWidget* parent, const QRect& layoutRect) : QWidget(parent)
     chartWindow->setGeometry(MarginLeft, 0, size.width(), size.height());
     // Always succeeds; a failed first composition is not reported.
     canvas.Create(size.width(), size.height());
+    // An undone drawing disappears at the next repaint.
+    canvas.Drawings().SetRepaintRequest([this] { Repaint(); });
 
     bottomRuler = new RulerWidget(this);
     bottomRuler->setObjectName(QStringLiteral("bottomRuler"));
@@ -123,7 +126,35 @@ HzPoint ChartView::PixelToHz(HzPoint pixel) const
     return ::PixelToHz(pixel, Settings().ViewArea, canvas.Width(), canvas.Height());
 }
 
-void ChartView::Repaint() { chartWindow->update(); }
+void ChartView::Repaint()
+{
+    overlayShown = OverlayRegion(CurrentOverlay());
+    chartWindow->update();
+}
+
+void ChartView::RepaintOverlay()
+{
+    const QRegion now = OverlayRegion(CurrentOverlay());
+    chartWindow->update((overlayShown + now).translated(1, 1));
+    overlayShown = now;
+}
+
+OverlayInput ChartView::CurrentOverlay() const
+{
+    const AppSettings& s = Settings();
+    OverlayInput in;
+    in.result = result;
+    in.mouseX = mouseX;
+    in.mouseY = mouseY;
+    in.mode = mode;
+    in.showAltFormants = s.ShowAltFormants;
+    in.showPitch = s.ShowPitch;
+    in.Q = ClientRect();
+    in.viewArea = s.ViewArea;
+    in.canvasWidth = canvas.Width();
+    in.canvasHeight = canvas.Height();
+    return in;
+}
 
 void ChartView::Resize(const QRect& R)
 {
@@ -290,9 +321,12 @@ bool ChartView::HitRulers(int x, int y) const
 void ChartView::OnVoiceResult(const VoiceResult& r)
 {
     result = r;
-    if (Settings().VoiceDraw)
+    if (Settings().VoiceDraw) {
         MarkCurrentVoice();
-    chartWindow->update();
+        Repaint();   // the new mark
+    } else {
+        RepaintOverlay();
+    }
     keyboardWindow->update();
 }
 
@@ -315,9 +349,12 @@ void ChartView::OnPointerMove(QPoint client, Qt::MouseButtons buttons)
     mouseX = client.x();
     mouseY = client.y();
     const AppSettings& s = Settings();
-    if (s.DrawEnabled && s.DrawShow && !clickTarget && (buttons & Qt::LeftButton))
+    if (s.DrawEnabled && s.DrawShow && !clickTarget && (buttons & Qt::LeftButton)) {
         ExtendCurrentStroke(mouseX, mouseY);
-    Repaint();
+        Repaint();   // the stroke grew
+    } else {
+        RepaintOverlay();
+    }
 }
 
 void ChartView::OnPointerLeave()
@@ -325,7 +362,7 @@ void ChartView::OnPointerLeave()
     if (frozen)
         return;
     mouseX = -1;
-    Repaint();
+    RepaintOverlay();
 }
 
 void ChartView::OnButtonDown(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys)
@@ -355,15 +392,20 @@ void ChartView::OnButtonUp(QPoint client, Qt::MouseButtons buttons, Qt::Keyboard
     }
 }
 
-void ChartView::PaintChart(QPainter& painter)
+void ChartView::PaintChart(QPainter& painter, const QRegion& region)
 {
     const int w = chartWindow->width();
     const int h = chartWindow->height();
     const QImage& front = canvas.FrontBitmap();
-    if (front.isNull())
-        painter.fillRect(0, 0, w, h, Qt::white);
-    else
-        painter.drawImage(0, 0, front);
+    // Copy only the parts asked for: a result repaints a few small rectangles, and copying
+    // the whole canvas for them would dominate the repaint.
+    const QRegion parts = region.isEmpty() ? QRegion(0, 0, w, h) : region;
+    for (const QRect& r : parts) {
+        if (front.isNull())
+            painter.fillRect(r, Qt::white);
+        else
+            painter.drawImage(r.topLeft(), front, r);
+    }
 
     // Thin sunken edge over the canvas border.
     painter.setPen(palette().color(QPalette::Dark));
@@ -378,18 +420,7 @@ void ChartView::PaintChart(QPainter& painter)
     painter.translate(1, 1);
     painter.setClipRect(QRect(0, 0, q.right, q.bottom), Qt::IntersectClip);
     PaintLiveItems(painter);
-    OverlayInput in;
-    in.result = result;
-    in.mouseX = mouseX;
-    in.mouseY = mouseY;
-    in.mode = mode;
-    in.showAltFormants = Settings().ShowAltFormants;
-    in.showPitch = Settings().ShowPitch;
-    in.Q = q;
-    in.viewArea = Settings().ViewArea;
-    in.canvasWidth = canvas.Width();
-    in.canvasHeight = canvas.Height();
-    PaintOverlay(painter, in);
+    PaintOverlay(painter, CurrentOverlay());
     painter.restore();
 }
 

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
@@ -89,8 +90,11 @@ public:
     void OnVoiceResult(const VoiceResult& result) override;
 
     // Paints what the chart window shows (canvas, edge, live items, overlay) in its own
-    // coordinates; the paint handler and the benchmarks use it.
-    void PaintChart(QPainter& painter);
+    // coordinates; the canvas only inside region (everything when it is empty). The paint
+    // handler and the benchmarks use it.
+    void PaintChart(QPainter& painter, const QRegion& region = QRegion());
+    // What the overlay shows now.
+    OverlayInput CurrentOverlay() const;
 
     ChartMode Mode() const { return mode; }
     bool Frozen() const { return frozen; }
@@ -119,7 +123,12 @@ private:
     void OnButtonDown(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
     void OnButtonUp(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
     ChartClickTarget* LiveClickTarget() const;
+    // The whole chart window, for changes of the canvas, the drawings or the mode.
     void Repaint();
+    // Only where the overlay was drawn last and where it is drawn now: pointer moves and
+    // results change nothing else, and copying the whole canvas each time costs more than a
+    // result period allows on large screens.
+    void RepaintOverlay();
     void PaintKeyboard(QPainter& painter);
 
     // The drawing operations live with the annotations (ChartDrawings.cpp is the one place
@@ -149,4 +158,5 @@ private:
     bool placingText = false;
     bool axesBlank = false;
     VoiceResult result;
+    QRegion overlayShown;   // client coordinates
 };

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
 #include <QString>
 
 #include <algorithm>
@@ -23,16 +24,57 @@ bool Inside(int x, int y, const Rect& Q)
     return x >= Q.left && x < Q.right && y >= Q.top && y < Q.bottom;
 }
 
+// Where the overlay goes: painted, measured, or both. Painting and measuring share one walk
+// through the overlay so the repainted region always covers what is drawn.
+struct Sink {
+    QPainter* painter = nullptr;
+    QRegion* region = nullptr;
+
+    void Add(const QRect& r) const
+    {
+        if (region)
+            *region += r;
+    }
+};
+
 // Texts sit on an opaque white box of their own advance and line height, the way the chart
 // always writes them.
-void DrawTextAt(QPainter& painter, int x, int y, bool alignRight, const QString& text, const QColor& colour)
+void DrawTextAt(const Sink& sink, int x, int y, bool alignRight, const QString& text, const QColor& colour)
 {
-    const QFontMetrics fm(painter.font());
+    const QFontMetrics fm(ChartFont());
     const int width = fm.horizontalAdvance(text);
     const QRect box(alignRight ? x - width : x, y, width, fm.height());
-    painter.fillRect(box, Qt::white);
-    painter.setPen(colour);
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    sink.Add(box);
+    if (!sink.painter)
+        return;
+    sink.painter->fillRect(box, Qt::white);
+    sink.painter->setPen(colour);
+    sink.painter->drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+}
+
+void FillAt(const Sink& sink, const QRect& r, const QColor& colour)
+{
+    sink.Add(r);
+    if (sink.painter)
+        sink.painter->fillRect(r, colour);
+}
+
+void LineAt(const Sink& sink, QPoint a, QPoint b)
+{
+    sink.Add(QRect(a, b).normalized().adjusted(-1, -1, 1, 1));
+    if (sink.painter)
+        DrawLineExclusive(*sink.painter, a, b);
+}
+
+void MarkerAt(const Sink& sink, const OverlayInput& in, const HzPoint& hz, int a)
+{
+    const HzPoint px = HzToPixel(hz, in.viewArea, in.canvasWidth, in.canvasHeight);
+    int x = px.x, y = px.y;
+    ClampMarker(x, y, in.Q);
+    // Half-size plus the width of a 2-pixel pen on every side.
+    sink.Add(QRect(x - a - 2, y - a - 2, 2 * a + 5, 2 * a + 5));
+    if (sink.painter)
+        DrawMarkerShape(*sink.painter, px.x, px.y, in.Q, a);
 }
 
 int Sign(int v) { return (v > 0) - (v < 0); }
@@ -109,70 +151,83 @@ QString MouseReadoutText(const OverlayInput& in)
     return QString::asprintf("Mouse at (%d, %d) Hz", p.x, p.y);
 }
 
-void PaintOverlay(QPainter& painter, const OverlayInput& in)
+namespace {
+
+void RunOverlay(const Sink& sink, const OverlayInput& in)
 {
     const Rect& Q = in.Q;
     const bool normal = in.mode == ChartMode::Normal;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setFont(ChartFont());
+    QPainter* painter = sink.painter;
+    auto setPen = [&](const QPen& pen) {
+        if (painter)
+            painter->setPen(pen);
+    };
 
     if (in.mouseX >= 0 && Inside(in.mouseX, in.mouseY, Q)) {
-        painter.setPen(QPen(OverlayColours::Crosshair, 1));
+        setPen(QPen(OverlayColours::Crosshair, 1));
         if (normal || in.mode == ChartMode::PickX)
-            DrawLineExclusive(painter, {in.mouseX, Q.top}, {in.mouseX, Q.bottom});
+            LineAt(sink, {in.mouseX, Q.top}, {in.mouseX, Q.bottom});
         if (normal || in.mode == ChartMode::PickY)
-            DrawLineExclusive(painter, {Q.left, in.mouseY}, {Q.right, in.mouseY});
-        if (normal) {
-            DrawTextAt(painter, 10, 10, false, MouseReadoutText(in), OverlayColours::Crosshair);
-        }
+            LineAt(sink, {Q.left, in.mouseY}, {Q.right, in.mouseY});
+        if (normal)
+            DrawTextAt(sink, 10, 10, false, MouseReadoutText(in), OverlayColours::Crosshair);
     }
-
-    if (!normal) {
-        painter.restore();
+    if (!normal)
         return;
-    }
 
     for (int i = 0; i < VolumeSegments; ++i)
-        painter.fillRect(QRect(Q.right - 111 + 5 * i, 10, 3, 10), VolumeSegmentColour(i, in.result.level));
-    DrawTextAt(painter, Q.right - 15, 23, true, QStringLiteral("Volume"), OverlayColours::VolumeLabel);
+        FillAt(sink, QRect(Q.right - 111 + 5 * i, 10, 3, 10), VolumeSegmentColour(i, in.result.level));
+    DrawTextAt(sink, Q.right - 15, 23, true, QStringLiteral("Volume"), OverlayColours::VolumeLabel);
 
     const FormantCandidate& voice = in.result.candidates[0];
     if (voice.confidence >= 20) {
-        DrawTextAt(painter, 10, 22, false,
+        DrawTextAt(sink, 10, 22, false,
                    QString::asprintf("Voice at (%d, %d) Hz [%d%% confidence]", voice.point.x, voice.point.y,
                                      voice.confidence),
                    OverlayColours::Voice);
         if (in.showAltFormants) {
-            const int e = QFontMetrics(painter.font()).horizontalAdvance(QStringLiteral("Voice at "));
+            const int e = QFontMetrics(ChartFont()).horizontalAdvance(QStringLiteral("Voice at "));
             for (int k = 1; k <= 2; ++k) {
                 const FormantCandidate& c = in.result.candidates[k];
                 if (c.confidence >= 30)
-                    DrawTextAt(painter, 10 + e, k == 1 ? 34 : 46, false,
+                    DrawTextAt(sink, 10 + e, k == 1 ? 34 : 46, false,
                                QString::asprintf("(%d, %d) Hz [%d%%]", c.point.x, c.point.y, c.confidence),
                                OverlayColours::Voice);
             }
         }
-        auto marker = [&](const HzPoint& hz, int a) {
-            const HzPoint px = HzToPixel(hz, in.viewArea, in.canvasWidth, in.canvasHeight);
-            DrawMarkerShape(painter, px.x, px.y, Q, a);
-        };
-        painter.setPen(QPen(OverlayColours::Voice, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        marker(voice.point, 6);
+        setPen(QPen(OverlayColours::Voice, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        MarkerAt(sink, in, voice.point, 6);
         if (in.showAltFormants) {
-            painter.setPen(QPen(OverlayColours::Voice, 1));
+            setPen(QPen(OverlayColours::Voice, 1));
             for (int k = 1; k <= 2; ++k) {
                 const FormantCandidate& c = in.result.candidates[k];
                 if (c.confidence >= 30)
-                    marker(c.point, c.confidence / 20 + 2);
+                    MarkerAt(sink, in, c.point, c.confidence / 20 + 2);
             }
         }
     }
 
     if (in.showPitch && in.result.pitchScore > 50)
-        DrawTextAt(painter, Q.right - 15, 64, true, QString::asprintf("Pitch %d Hz", in.result.pitchHz),
+        DrawTextAt(sink, Q.right - 15, 64, true, QString::asprintf("Pitch %d Hz", in.result.pitchHz),
                    OverlayColours::PitchText);
+}
+
+} // namespace
+
+void PaintOverlay(QPainter& painter, const OverlayInput& in)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setFont(ChartFont());
+    RunOverlay(Sink{&painter, nullptr}, in);
     painter.restore();
+}
+
+QRegion OverlayRegion(const OverlayInput& in)
+{
+    QRegion region;
+    RunOverlay(Sink{nullptr, &region}, in);
+    return region;
 }
 
 namespace PitchKeyboard {

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 #include <optional>
 
@@ -46,6 +47,9 @@ const QFont& ChartFont();
 // Draws the cross-hair and read-out, the volume meter, the voice and candidate texts and
 // markers and the pitch text, in client coordinates. The live drawing items come before it.
 void PaintOverlay(QPainter& painter, const OverlayInput& in);
+
+// Everything PaintOverlay draws for in lies inside this region (client coordinates).
+QRegion OverlayRegion(const OverlayInput& in);
 
 // "Mouse at (%d, %d) Hz" for the pointer position of in.
 QString MouseReadoutText(const OverlayInput& in);

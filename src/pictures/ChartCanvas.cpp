@@ -6,7 +6,6 @@
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
-#include <QPen>
 
 #include <algorithm>
 #include <cmath>
@@ -33,44 +32,115 @@ int ShownPictureCount()
     return static_cast<int>(std::count(s.ShowPicture.begin(), s.ShowPicture.begin() + GridLevel1, true));
 }
 
-// Turns a rectangle with negative extents into one with positive extents and reports which
-// axes were reversed.
-QRectF Normalise(QRectF d, bool& flipH, bool& flipV)
+int64_t FloorDiv(int64_t n, int64_t d) { return n / d - ((n % d != 0) && ((n < 0) != (d < 0))); }
+
+// x * a / 255, rounded, for 8-bit x and a.
+inline uint32_t MulDiv255(uint32_t x, uint32_t a)
 {
-    flipH = d.width() < 0;
-    flipV = d.height() < 0;
-    return d.normalized();
+    const uint32_t t = x * a + 128;
+    return (t + (t >> 8)) >> 8;
 }
 
-// Every pixel becomes the layer colour with opacity 1 - (0.3 R + 0.59 G + 0.11 B) of its own
-// normalised components; the image's own alpha does not count.
-QImage TintImage(const QImage& source, Colour colour)
+// How one picture pixel changes a canvas pixel.
+enum class Combine { Tint, And };
+
+// Stretches `image` (already mirrored as needed) into the destination rectangle of the
+// canvas, sampling the nearest source pixel, and applies each source pixel's `effect` value
+// to the canvas pixels it covers. Source pixels whose effect leaves the canvas unchanged are
+// skipped, so the cost follows the ink, not the area: reference pictures are mostly white.
+// effect(pixel, value) returns false for a pixel without effect.
+template <Combine mode, class Effect>
+void Stretch(QImage& canvas, const QImage& image, const ChartCanvas::Destination& d, Effect effect)
 {
-    const QImage src = source.convertToFormat(QImage::Format_ARGB32);
-    QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
-    if (src.isNull() || out.isNull())
-        return {};
-    const int r = ColourRed(colour), g = ColourGreen(colour), b = ColourBlue(colour);
-    // Premultiplied pixel of the layer colour at each opacity, indexed by opacity.
-    QRgb ink[256];
-    for (int a = 0; a < 256; ++a)
-        ink[a] = qRgba((r * a + 127) / 255, (g * a + 127) / 255, (b * a + 127) / 255, a);
-    for (int y = 0; y < src.height(); ++y) {
-        const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < src.width(); ++x) {
-            const QRgb p = in[x];
-            // Weights in thousandths; they add up to exactly 1 for white.
-            const int lum = (300 * qRed(p) + 590 * qGreen(p) + 110 * qBlue(p) + 500) / 1000;
-            o[x] = ink[255 - std::clamp(lum, 0, 255)];
+    const int64_t sw = image.width(), sh = image.height();
+    const int64_t x0 = std::max<int64_t>(d.left, 0), x1 = std::min<int64_t>(d.left + d.width, canvas.width());
+    const int64_t y0 = std::max<int64_t>(d.top, 0), y1 = std::min<int64_t>(d.top + d.height, canvas.height());
+    if (x0 >= x1 || y0 >= y1 || sw == 0 || sh == 0)
+        return;
+
+    // Canvas pixel x samples source column floor((x - left + 0.5) * sw / width); column c
+    // therefore covers the canvas pixels from start(c) to start(c + 1).
+    const auto start = [&](int64_t c) {
+        return d.left - FloorDiv(sw - 2 * c * d.width, 2 * sw);   // left + ceil((2 c width - sw) / 2 sw)
+    };
+    struct Run {
+        int x0, x1;
+        uint32_t value;
+    };
+    std::vector<Run> runs;
+    runs.reserve(static_cast<size_t>(std::min<int64_t>(sw, x1 - x0)));
+    // Only the columns that reach the visible part.
+    const int64_t c0 = std::clamp<int64_t>(FloorDiv((2 * (x0 - d.left) + 1) * sw, 2 * d.width), 0, sw - 1);
+    const int64_t c1 = std::clamp<int64_t>(FloorDiv((2 * (x1 - 1 - d.left) + 1) * sw, 2 * d.width), 0, sw - 1);
+
+    uchar* const bits = canvas.bits();
+    const qsizetype stride = canvas.bytesPerLine();
+    int64_t builtRow = -1;
+    for (int64_t y = y0; y < y1; ++y) {
+        const int64_t r = std::min<int64_t>(FloorDiv((2 * (y - d.top) + 1) * sh, 2 * d.height), sh - 1);
+        if (r != builtRow) {
+            builtRow = r;
+            runs.clear();
+            const QRgb* src = reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(r)));
+            for (int64_t c = c0; c <= c1; ++c) {
+                uint32_t value = 0;
+                if (!effect(src[c], value))
+                    continue;
+                const int64_t a = std::max(start(c), x0), b = std::min(start(c + 1), x1);
+                if (a >= b)
+                    continue;
+                if (!runs.empty() && runs.back().x1 == a && runs.back().value == value)
+                    runs.back().x1 = static_cast<int>(b);
+                else
+                    runs.push_back({static_cast<int>(a), static_cast<int>(b), value});
+            }
+        }
+        QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
+        for (const Run& run : runs) {
+            if constexpr (mode == Combine::And) {
+                for (int x = run.x0; x < run.x1; ++x)
+                    line[x] &= run.value;
+            } else {
+                // value: premultiplied ink in the low 24 bits, opacity in the high byte.
+                const uint32_t a = run.value >> 24;
+                const uint32_t inkR = (run.value >> 16) & 0xFF, inkG = (run.value >> 8) & 0xFF, inkB = run.value & 0xFF;
+                const uint32_t keep = 255 - a;
+                if (keep == 0) {
+                    std::fill(line + run.x0, line + run.x1, 0xFF000000u | run.value);
+                    continue;
+                }
+                for (int x = run.x0; x < run.x1; ++x) {
+                    const QRgb p = line[x];
+                    line[x] = 0xFF000000u | ((inkR + MulDiv255(qRed(p), keep)) << 16) |
+                              ((inkG + MulDiv255(qGreen(p), keep)) << 8) | (inkB + MulDiv255(qBlue(p), keep));
+                }
+            }
         }
     }
-    return out;
+}
+
+// A destination with negative extents, normalised, and the flips of the image it implies.
+ChartCanvas::Destination Normalise(ChartCanvas::Destination d, bool& flipH, bool& flipV)
+{
+    flipH = d.width < 0;
+    flipV = d.height < 0;
+    if (flipH) {
+        d.left += d.width;
+        d.width = -d.width;
+    }
+    if (flipV) {
+        d.top += d.height;
+        d.height = -d.height;
+    }
+    return d;
 }
 
 } // namespace
 
-ChartCanvas::ChartCanvas() = default;
+ChartCanvas::ChartCanvas()
+{
+    drawings.SetCanvas([this] { return &frontBitmap; }, [this] { return RefreshFront(); });
+}
 
 QString ChartCanvas::BuiltinPicturePath(int layer)
 {
@@ -88,6 +158,7 @@ bool ChartCanvas::Create(int width, int height)
     h = std::max(height, 0);
     pictureBitmap = QImage(w, h, QImage::Format_RGB32);
     frontBitmap = QImage(w, h, QImage::Format_RGB32);
+    drawings.SetCanvasSize(w, h);
     Compose();
     firstComposition = false;
     return true;
@@ -105,6 +176,7 @@ bool ChartCanvas::Resize(int width, int height)
     frontBitmap = QImage();
     pictureBitmap = QImage(w, h, QImage::Format_RGB32);
     frontBitmap = QImage(w, h, QImage::Format_RGB32);
+    drawings.SetCanvasSize(w, h);
     return Compose();
 }
 
@@ -130,16 +202,11 @@ bool ChartCanvas::Compose()
     if (pictureBitmap.isNull() || frontBitmap.isNull())
         return false;
 
-    QPainter painter(&pictureBitmap);
-    if (!painter.isActive())
-        return false;
-    painter.setClipRect(0, 0, w, h);
-
     bool ok = true;
     int builtins = 0;
     for (bool again = true; again;) {
         again = false;
-        painter.fillRect(0, 0, w, h, Qt::white);
+        pictureBitmap.fill(Qt::white);
         const int n = ShownPictureCount();
         ok = true;
         builtins = 0;
@@ -164,18 +231,17 @@ bool ChartCanvas::Compose()
                 }
             }
 
-            QRectF d(0, 0, w, h);
+            Destination d{0, 0, w, h};
             if (soloLayer == -1) {
                 const Rect& area = i <= BuiltinFrenchHear ? BuiltinPictureArea : s.PicScale[i - UserPicture1];
                 const HzPoint a = HzToPixel({area.left, area.top}, s.ViewArea, w, h);
                 const HzPoint b = HzToPixel({area.right, area.bottom}, s.ViewArea, w, h);
-                // In double, as the extent of a far-out rectangle can exceed 32 bits.
-                d = QRectF(a.x, a.y, double(b.x) - a.x, double(b.y) - a.y);
+                d = Destination{a.x, a.y, int64_t(b.x) - a.x, int64_t(b.y) - a.y};
             }
 
             const bool drawn = (s.PicColor[i] == ORIGINAL_COLOURS || n == 1)
-                                   ? DrawOriginal(painter, std::move(image), d)
-                                   : DrawTinted(painter, std::move(image), d, s.PicColor[i]);
+                                   ? DrawOriginal(std::move(image), d)
+                                   : DrawTinted(std::move(image), d, s.PicColor[i]);
             if (!drawn) {
                 if (i <= BuiltinFrenchHear)
                     ok = false;
@@ -188,14 +254,13 @@ bool ChartCanvas::Compose()
         again = ShownPictureCount() == 1 && n != 1;
     }
 
-    if (builtins > 0)
-        DrawBuiltinNote(painter);
+    if (builtins > 0 && !DrawBuiltinNote())
+        ok = false;
 
     for (int k : {GridLevel2, GridLevel1}) {
         if (s.ShowPicture[k] && (soloLayer == -1 || soloLayer == k))
-            DrawGrid(painter, k);
+            DrawGrid(k);
     }
-    painter.end();
 
     const bool r = RefreshFront();
     if (soloLayer >= 0 && (soloLayer >= PictureLayerCount || !s.ShowPicture[soloLayer]))
@@ -203,47 +268,45 @@ bool ChartCanvas::Compose()
     return ok && r;
 }
 
-bool ChartCanvas::DrawTinted(QPainter& painter, QImage image, QRectF d, Colour colour)
+bool ChartCanvas::DrawTinted(QImage image, Destination d, Colour colour)
 {
     bool flipH = false, flipV = false;
     d = Normalise(d, flipH, flipV);
     if (flipH || flipV)
         image.mirror(flipH, flipV);
-    const QImage tinted = TintImage(image, colour);
-    if (tinted.isNull())
+    // Own alpha ignored: the opacity comes from red, green and blue alone.
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
         return false;
-    // No smooth transform: nearest-neighbour stretching, the plain default resampling.
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawImage(d, tinted, QRectF(tinted.rect()));
+    const uint32_t r = ColourRed(colour), g = ColourGreen(colour), b = ColourBlue(colour);
+    Stretch<Combine::Tint>(pictureBitmap, image, d, [&](QRgb p, uint32_t& value) {
+        // 1 - (0.3 R + 0.59 G + 0.11 B), in thousandths that add up to exactly 1 for white.
+        const int lum = (300 * qRed(p) + 590 * qGreen(p) + 110 * qBlue(p) + 500) / 1000;
+        const uint32_t a = static_cast<uint32_t>(255 - std::clamp(lum, 0, 255));
+        value = (a << 24) | (MulDiv255(r, a) << 16) | (MulDiv255(g, a) << 8) | MulDiv255(b, a);
+        return a != 0;
+    });
     return true;
 }
 
-bool ChartCanvas::DrawOriginal(QPainter& painter, QImage image, QRectF d)
+bool ChartCanvas::DrawOriginal(QImage image, Destination d)
 {
     bool flipH = false, flipV = false;
     d = Normalise(d, flipH, flipV);
     if (flipH || flipV)
         image.mirror(flipH, flipV);
-
-    // The white temporary outside the picture would leave the canvas unchanged under AND,
-    // so the temporary only needs to cover the part of the canvas the picture reaches.
-    const QRect area = d.toAlignedRect().intersected(QRect(0, 0, w, h));
-    if (area.isEmpty())
-        return true;
-    QImage temp(area.size(), QImage::Format_RGB32);
-    if (temp.isNull())
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
         return false;
-    temp.fill(Qt::white);
-    {
-        QPainter tp(&temp);
-        if (!tp.isActive())
-            return false;
-        tp.translate(-area.topLeft());
-        tp.drawImage(d, image, QRectF(image.rect()));
-    }
-    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    painter.drawImage(area.topLeft(), temp);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The picture drawn over white and combined into the canvas by bitwise AND: white leaves
+    // the canvas as it is, colour and ink mask it like ink on paper.
+    Stretch<Combine::And>(pictureBitmap, image, d, [](QRgb p, uint32_t& value) {
+        const uint32_t a = qAlpha(p), clear = 255 - a;
+        const uint32_t red = MulDiv255(qRed(p), a) + clear, green = MulDiv255(qGreen(p), a) + clear,
+                       blue = MulDiv255(qBlue(p), a) + clear;
+        value = 0xFF000000u | (red << 16) | (green << 8) | blue;
+        return value != 0xFFFFFFFFu;
+    });
     return true;
 }
 
@@ -261,9 +324,11 @@ void ChartCanvas::LoadFailed(int k)
         loadFailedHandler(k);
 }
 
-void ChartCanvas::DrawBuiltinNote(QPainter& painter)
+bool ChartCanvas::DrawBuiltinNote()
 {
-    painter.save();
+    QPainter painter(&pictureBitmap);
+    if (!painter.isActive())
+        return false;
     const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     painter.setFont(font);
     const QFontMetrics metrics(font);
@@ -276,26 +341,22 @@ void ChartCanvas::DrawBuiltinNote(QPainter& painter)
                      Qt::white);
     painter.setPen(Qt::black);
     painter.drawText(QPoint(left, baseline), text);
-    painter.restore();
+    return true;
 }
 
-void ChartCanvas::DrawGrid(QPainter& painter, int layer)
+void ChartCanvas::DrawGrid(int layer)
 {
     const AppSettings& s = Settings();
     const ScaleSpec xs = XScale(true);
     const ScaleSpec ys = YScale(true);
-    const bool fine = layer == GridLevel2;
-    const int64_t sx = std::abs(int64_t(fine ? xs.fineGridStep : xs.gridStep));
-    const int64_t sy = std::abs(int64_t(fine ? ys.fineGridStep : ys.gridStep));
-
-    painter.save();
+    const bool dotted = layer == GridLevel2;
+    const int64_t sx = std::abs(int64_t(dotted ? xs.fineGridStep : xs.gridStep));
+    const int64_t sy = std::abs(int64_t(dotted ? ys.fineGridStep : ys.gridStep));
     const Colour c = s.PicColor[layer];
-    QPen pen(QColor(ColourRed(c), ColourGreen(c), ColourBlue(c)));
-    pen.setWidth(1);
-    pen.setCosmetic(true);
-    pen.setStyle(fine ? Qt::DotLine : Qt::SolidLine);
-    painter.setPen(pen);
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QRgb ink = qRgb(ColourRed(c), ColourGreen(c), ColourBlue(c));
+    // One-pixel lines written straight into the bitmap; a dotted line has one pixel in three
+    // from its start, as a one-pixel dotted pen draws it.
+    const int period = dotted ? 3 : 1;
 
     // Lines sit 1 Hz above each multiple of the step.
     auto lines = [](int32_t a, int32_t b, int64_t step, float perHz, int origin, auto&& draw) {
@@ -304,14 +365,24 @@ void ChartCanvas::DrawGrid(QPainter& painter, int layer)
         const int64_t lo = std::min(a, b), hi = std::max(a, b);
         for (int64_t f = lo - lo % step + 1; f < hi; f += step) {
             const float offset = perHz * static_cast<float>(f - lo);
-            draw(static_cast<int>(std::trunc(offset)) + origin);
+            draw(static_cast<int64_t>(std::trunc(offset)) + origin);
         }
     };
-    lines(s.ViewArea.left, s.ViewArea.right, sx, xs.pixelsPerHz, xs.pixelsPerHz > 0 ? 0 : w,
-          [&](int x) { if (x >= 0 && x < w) painter.drawLine(x, 0, x, h); });
-    lines(s.ViewArea.top, s.ViewArea.bottom, sy, ys.pixelsPerHz, ys.pixelsPerHz > 0 ? 0 : h,
-          [&](int y) { if (y >= 0 && y < h) painter.drawLine(0, y, w, y); });
-    painter.restore();
+    uchar* const bits = pictureBitmap.bits();
+    const qsizetype stride = pictureBitmap.bytesPerLine();
+    lines(s.ViewArea.left, s.ViewArea.right, sx, xs.pixelsPerHz, xs.pixelsPerHz > 0 ? 0 : w, [&](int64_t x) {
+        if (x < 0 || x >= w)
+            return;
+        for (int y = 0; y < h; y += period)
+            reinterpret_cast<QRgb*>(bits + y * stride)[x] = ink;
+    });
+    lines(s.ViewArea.top, s.ViewArea.bottom, sy, ys.pixelsPerHz, ys.pixelsPerHz > 0 ? 0 : h, [&](int64_t y) {
+        if (y < 0 || y >= h)
+            return;
+        QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
+        for (int x = 0; x < w; x += period)
+            line[x] = ink;
+    });
 }
 
 bool ChartCanvas::RefreshFront()
@@ -328,7 +399,7 @@ bool ChartCanvas::RefreshFront()
     return true;
 }
 
-void ChartCanvas::PaintBakedItems(QPainter& /*painter*/)
+void ChartCanvas::PaintBakedItems(QPainter& painter)
 {
-    // The baked drawing items are painted here, offset (1, 1).
+    drawings.PaintBakedItems(painter);
 }

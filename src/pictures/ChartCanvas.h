@@ -1,11 +1,12 @@
 #pragma once
 
+#include "annotations/DrawingLayer.h"
 #include "chart/FrequencyMapping.h"
 #include "settings/AppSettings.h"
 
 #include <QImage>
-#include <QRectF>
 
+#include <cstdint>
 #include <functional>
 
 class QPainter;
@@ -41,24 +42,41 @@ public:
     int Height() const { return h; }
 
     // -1: every shown layer is drawn; 0 to 7: only that layer, pictures over the whole canvas.
-    void SetSoloLayer(int layer) { soloLayer = layer; }
+    void SetSoloLayer(int layer)
+    {
+        soloLayer = layer;
+        drawings.SetAllLayersShown(layer == -1);
+    }
     int SoloLayer() const { return soloLayer; }
 
     // Tick and grid spacings for the current view area and size.
     ScaleSpec XScale(bool recompute);
     ScaleSpec YScale(bool recompute);
 
+    // The drawing items: the live ones the chart paints, the baked ones painted here.
+    DrawingLayer& Drawings() { return drawings; }
+    const DrawingLayer& Drawings() const { return drawings; }
+
     void SetLoadFailedHandler(LoadFailedHandler handler) { loadFailedHandler = std::move(handler); }
 
     // Resource path of a built-in layer's picture (layers 0 to 2), for instance ":/pictures/...".
     static QString BuiltinPicturePath(int layer);
 
+    // A picture's place on the canvas in pixels; the extents are negative for a mirrored
+    // picture and may exceed 32 bits far outside the view.
+    struct Destination {
+        int64_t left = 0;
+        int64_t top = 0;
+        int64_t width = 0;
+        int64_t height = 0;
+    };
+
 private:
-    bool DrawTinted(QPainter& painter, QImage image, QRectF d, Colour colour);
-    bool DrawOriginal(QPainter& painter, QImage image, QRectF d);
+    bool DrawTinted(QImage image, Destination d, Colour colour);
+    bool DrawOriginal(QImage image, Destination d);
     void LoadFailed(int k);
-    void DrawGrid(QPainter& painter, int layer);
-    void DrawBuiltinNote(QPainter& painter);
+    void DrawGrid(int layer);
+    bool DrawBuiltinNote();
     // The one place where the baked drawing items are painted over the front bitmap.
     void PaintBakedItems(QPainter& painter);
 
@@ -71,4 +89,5 @@ private:
     ScaleSpec xScale;
     ScaleSpec yScale;
     LoadFailedHandler loadFailedHandler;
+    DrawingLayer drawings;
 };

@@ -39,8 +39,9 @@ void KeepCustomColours()
 bool IsColourPanel(const QWidget* w)
 {
     // The spectrum, the luminance bar and the sample of the toolkit's colour dialog.
-    return w->inherits("QtPrivate::QColorPicker") || w->inherits("QtPrivate::QColorLuminancePicker")
-        || w->inherits("QtPrivate::QColorShowLabel");
+    const QLatin1String name(w->metaObject()->className());
+    return name.endsWith(QLatin1String("QColorPicker")) || name.endsWith(QLatin1String("QColorLuminancePicker"))
+        || name.endsWith(QLatin1String("QColorShowLabel"));
 }
 
 } // namespace

@@ -459,6 +459,16 @@ void ControlPanel::AttachChart(ChartView* view)
         rows[layer].show->setChecked(Settings().ShowPicture[layer]);
 }
 
+RescaleWizard* ControlPanel::OpenWizard() const
+{
+    return wizard.data();
+}
+
+PutTextDialog* ControlPanel::OpenPutText() const
+{
+    return putText.data();
+}
+
 PictureEditHooks ControlPanel::EditHooks() const
 {
     QPointer<ChartView> view = chart;

@@ -59,8 +59,9 @@ public:
     // "Restore default colors" entry uses it too).
     PictureEditHooks EditHooks() const;
 
-    RescaleWizard* OpenWizard() const { return wizard.data(); }
-    PutTextDialog* OpenPutText() const { return putText.data(); }
+    // The open rescale wizard or Put Text dialog, if any.
+    RescaleWizard* OpenWizard() const;
+    PutTextDialog* OpenPutText() const;
 
 private:
     struct Row {

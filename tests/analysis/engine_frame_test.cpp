@@ -17,6 +17,7 @@
 #include <vector>
 
 // Counts heap allocations so a test can prove that a frame makes none.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 static std::atomic<long> allocations{0};
 void* operator new(std::size_t size)
 {

@@ -7,7 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <ctime>
+#include <memory>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -196,12 +200,13 @@ bool PrivatePulseServer::Pactl(const std::vector<std::string>& arguments, std::s
 }
 
 int PrivatePulseServer::LoadPipeSource(const std::string& name, int rate, int channels,
-                                       std::string* fifoPath)
+                                       std::string* fifoPath, const std::string& description)
 {
     const std::string fifo = baseDir + "/runtime/" + name + ".fifo";
     std::string output;
     if (!Pactl({"load-module", "module-pipe-source", "source_name=" + name, "file=" + fifo,
-                "format=s16le", "rate=" + std::to_string(rate), "channels=" + std::to_string(channels)},
+                "format=s16le", "rate=" + std::to_string(rate), "channels=" + std::to_string(channels),
+                "source_properties=device.description=" + (description.empty() ? name : description)},
                &output))
         return -1;
     if (fifoPath)
@@ -273,6 +278,9 @@ void PipeFeeder::Run()
     }
     if (fd >= 0)
         close(fd);
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    cpuSeconds = static_cast<double>(cpu.tv_sec) + cpu.tv_nsec * 1e-9;
 }
 
 std::vector<int16_t> VowelSecond(int rate, double pitchHz, double peak)

@@ -53,9 +53,11 @@ public:
     // Points this process at a socket where no server listens, autospawn off.
     static void ExportNoServerEnvironment(const std::string& dir);
 
-    // Loads module-pipe-source (s16le) named `name`; returns the module index, -1 on
-    // failure. *fifoPath receives the pipe to write samples into.
-    int LoadPipeSource(const std::string& name, int rate, int channels, std::string* fifoPath);
+    // Loads module-pipe-source (s16le) named `name`, described to clients as
+    // `description` (one word: the device name applications list; `name` when empty). Returns the
+    // module index, -1 on failure. *fifoPath receives the pipe to write samples into.
+    int LoadPipeSource(const std::string& name, int rate, int channels, std::string* fifoPath,
+                       const std::string& description = {});
     bool UnloadModule(int moduleIndex);
     // Runs pactl against this server; *output gets its standard output.
     bool Pactl(const std::vector<std::string>& arguments, std::string* output = nullptr) const;
@@ -82,6 +84,9 @@ public:
     void Start();
     void Stop();
     uint64_t FramesWritten() const { return written.load(); }
+    // CPU time the feeder thread has used, once stopped (to tell it apart from the
+    // process's own in measurements).
+    double CpuSeconds() const { return cpuSeconds.load(); }
 
 private:
     void Run();
@@ -92,6 +97,7 @@ private:
     Generator generator;
     std::atomic<bool> running{false};
     std::atomic<uint64_t> written{0};
+    std::atomic<double> cpuSeconds{0.0};
     std::thread thread;
 };
 

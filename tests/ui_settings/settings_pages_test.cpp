@@ -192,10 +192,8 @@ private slots:
 
         // The user cannot change the spectrum option; the others follow the clicks.
         page.show();
-        QTest::mouseClick(spectrum, Qt::LeftButton);
-        QTest::mouseClick(alt, Qt::LeftButton);
-        QTest::mouseClick(pitch, Qt::LeftButton);
-        QTest::mouseClick(autoReset, Qt::LeftButton);
+        for (QCheckBox* box : {spectrum, alt, pitch, autoReset})
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
         AppSettings stored;
         page.StoreOptions(stored);
         QVERIFY(stored.ShowSpectrum);

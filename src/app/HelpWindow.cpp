@@ -1,0 +1,32 @@
+#include "app/HelpWindow.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+HelpWindow* HelpWindow::Create(QWidget* owner)
+{
+    if (!QFile::exists(QStringLiteral(":/app/help/guide.html")))
+        return nullptr;
+    return new HelpWindow(owner);
+}
+
+HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("HelpWindow"));
+    setWindowTitle(QStringLiteral("Sonagrove Help"));
+    browser = new QTextBrowser(this);
+    browser->setObjectName(QStringLiteral("guide"));
+    // The guide's own links stay in the window; web addresses open in the desktop's browser.
+    browser->setOpenExternalLinks(true);
+    browser->setSource(QUrl(QLatin1String(GuideUrl)));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser);
+    const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    const QSize available = screen ? screen->availableGeometry().size() : QSize(1024, 768);
+    resize(std::min(760, available.width() * 9 / 10), available.height() * 8 / 10);
+}

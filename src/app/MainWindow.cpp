@@ -1,0 +1,429 @@
+#include "app/MainWindow.h"
+
+#include "annotations/PictureUndo.h"
+#include "annotations/UndoStack.h"
+#include "app/AboutDialog.h"
+#include "app/HelpWindow.h"
+#include "app/Messages.h"
+#include "app/Shell.h"
+#include "app/SingleInstance.h"
+#include "capture/CaptureBackend.h"
+#include "capture/CaptureEvents.h"
+#include "capture/VoiceAnalyzer.h"
+#include "chart/ChartView.h"
+#include "chart/Ruler.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsPersistence.h"
+#include "ui/ControlPanel.h"
+#include "ui/RescaleWizard.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+
+namespace {
+
+MainWindow* theMainWindow = nullptr;
+
+} // namespace
+
+MainWindow* TheMainWindow()
+{
+    return theMainWindow;
+}
+
+MainWindow::MainWindow(SingleInstance* instance) : instance(instance)
+{
+    theMainWindow = this;
+    SetMessageMainWindow(this);
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QLatin1String(ProductName));
+    setWindowIcon(QIcon(QStringLiteral(":/app/sonagrove.svg")));
+
+    // The client area: the panel and the chart are placed in it by hand, as the layout
+    // constants say, not by a layout manager.
+    client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+    BuildMenu();
+
+    resizeTimer.setSingleShot(true);
+    resizeTimer.setInterval(RelayoutDelayMs);
+    connect(&resizeTimer, &QTimer::timeout, this, [this] {
+        LayOutChart();
+        update();
+    });
+
+    // The window system would choose the size; start from most of the work area.
+    resize(WorkArea().size() * 3 / 4);
+}
+
+HelpWindow* MainWindow::Help() const
+{
+    return help.data();
+}
+
+MainWindow::~MainWindow()
+{
+    Shutdown();
+    if (theMainWindow == this)
+        theMainWindow = nullptr;
+}
+
+void MainWindow::BuildMenu()
+{
+    QMenu* general = menuBar()->addMenu(QStringLiteral("&General"));
+    settingsAction = general->addAction(QStringLiteral("Settings..."));
+    settingsAction->setObjectName(QStringLiteral("actionSettings"));
+    connect(settingsAction, &QAction::triggered, this, [this] { OpenSettings(0); });
+    restoreColoursAction = general->addAction(QStringLiteral("Restore default colors"));
+    restoreColoursAction->setObjectName(QStringLiteral("actionRestoreColors"));
+    connect(restoreColoursAction, &QAction::triggered, this, &MainWindow::RestoreDefaultColours);
+    general->addSeparator();
+    QAction* exitAction = general->addAction(QStringLiteral("E&xit"));
+    exitAction->setObjectName(QStringLiteral("actionExit"));
+    connect(exitAction, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    undoAction = edit->addAction(QStringLiteral("&Undo"));
+    undoAction->setObjectName(QStringLiteral("actionUndo"));
+    undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undoAction->setEnabled(false);
+    connect(undoAction, &QAction::triggered, this, [this] {
+        AppUndoStack().UndoLast();
+        UpdateUndoMenuItem();
+    });
+
+    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction* helpAction = helpMenu->addAction(QStringLiteral("Help..."));
+    helpAction->setObjectName(QStringLiteral("actionHelp"));
+    connect(helpAction, &QAction::triggered, this, &MainWindow::ShowHelp);
+    helpMenu->addSeparator();
+    QAction* aboutAction = helpMenu->addAction(QStringLiteral("&About ..."));
+    aboutAction->setObjectName(QStringLiteral("actionAbout"));
+    // "?" is a shifted key on most layouts, so it may arrive with or without Shift.
+    aboutAction->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Slash), QKeySequence(Qt::ALT | Qt::Key_Question),
+                               QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Question)});
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::ShowAbout);
+}
+
+bool MainWindow::Start()
+{
+    LoadSettings();
+    const bool maximized = Settings().Maximized;
+
+    panel = new ControlPanel(client);
+    SizeToFit();
+    ApplyMinimumSize();
+
+    ready = true;
+    Settings().Maximized = maximized;
+    if (maximized)
+        showMaximized();
+
+    const QRect rect = ChartRectangle();
+    if (rect.isEmpty()) {
+        ShowMessage(nullptr, MsgIconError, ErrorCaption().toUtf8().constData(), "Error when creating main window");
+        delete panel;
+        panel = nullptr;
+        Shutdown();
+        hide();
+        return false;
+    }
+
+    chart = new ChartView(client, rect);
+    chart->show();
+    for (QWidget* ruler : {static_cast<QWidget*>(chart->BottomRuler()), static_cast<QWidget*>(chart->LeftRuler())}) {
+        if (ruler)
+            ruler->installEventFilter(this);
+    }
+    panel->AttachChart(chart);
+    panel->show();
+    AppUndoStack().SetMenuUpdater([this](bool canUndo) {
+        if (undoAction)
+            undoAction->setEnabled(canUndo);
+    });
+    UpdateUndoMenuItem();
+
+    if (!maximized)
+        show();
+    // Showing lays the chart out at once; a relayout started by it is not needed.
+    resizeTimer.stop();
+
+    analyzer = CreateAnalyzer();
+    const QString error = analyzer->OpenFromSettings();
+    if (!error.isEmpty()) {
+        ShowMessage(this, MsgIconError, "Problem with capturing voice",
+                    "The following error occured while trying to access a sound card:\n%s\n"
+                    "You may use the \"Settings\" menu option to fix the problem.",
+                    error.toUtf8().constData());
+    }
+    // Results go to the chart as soon as a card captures, also one opened later.
+    analyzer->SetConsumer(ConsumerAnalysis, chart);
+    return true;
+}
+
+std::unique_ptr<VoiceAnalyzer> MainWindow::CreateAnalyzer()
+{
+    return std::make_unique<VoiceAnalyzer>(this);
+}
+
+void MainWindow::ReopenCard()
+{
+    ReopenSoundCard(this);
+}
+
+QRect MainWindow::WorkArea() const
+{
+    QScreen* s = screen();
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QSize MainWindow::Decoration() const
+{
+    const QSize d = frameGeometry().size() - geometry().size();
+    return QSize(std::max(0, d.width()), std::max(0, d.height()));
+}
+
+QSize MainWindow::ClientSize() const
+{
+    if (client->isVisible())
+        return client->size();
+    // Not laid out yet: what the menu bar leaves of the window.
+    return QSize(width(), height() - menuBar()->sizeHint().height());
+}
+
+QSize MainWindow::MinimumWindowSize(bool warn)
+{
+    if (!panel)
+        return QSize(100, 70);
+    const QSize outer = frameGeometry().size();
+    const QSize inner = ClientSize();
+    const int halfWidth = (outer.width() - inner.width()) / 2;
+    const int halfHeight = (outer.height() - inner.height()) / 2;
+    const QRect p = panel->frameGeometry().adjusted(-halfWidth, -halfHeight, halfWidth, halfHeight);
+    const int minWidth = p.width() + 2 * PanelMargin + 2 * ChartInset + MinChartWidth;
+    int minHeight = p.height() + 2 * PanelMargin;
+    const QRect work = WorkArea();
+    if (minHeight > work.height()) {
+        if (warn) {
+            ShowMessage(nullptr, MsgIconWarning, WarningCaption().toUtf8().constData(),
+                        "Your screen height is too small to display the entire application window.\n"
+                        "Required minimum window height is %u pixels, while your screen height (without taskbar) "
+                        "is %u.\n\nApplication will be started, but some buttons may be displayed outside the "
+                        "screen and therefore be unavailable.",
+                        static_cast<unsigned>(minHeight), static_cast<unsigned>(work.height()));
+        }
+        minHeight = work.height();
+    }
+    return QSize(minWidth, minHeight);
+}
+
+void MainWindow::SizeToFit()
+{
+    const QSize minimum = MinimumWindowSize(true);
+    const QRect outer = frameGeometry();
+    if (outer.width() >= minimum.width() && outer.height() >= minimum.height())
+        return;
+    const QSize size(std::max(outer.width(), minimum.width()), std::max(outer.height(), minimum.height()));
+    const QRect work = WorkArea();
+    const int top = work.top() + (work.height() - size.height()) / 2;
+    const int left = std::max(work.left() + (work.width() - size.width()) / 2, work.left());
+    resize(size - Decoration());
+    move(left, top);
+}
+
+void MainWindow::ApplyMinimumSize()
+{
+    const QSize minimum = MinimumWindowSize(false) - Decoration();
+    setMinimumSize(std::max(0, minimum.width()), std::max(0, minimum.height()));
+}
+
+QRect MainWindow::ChartRectangle() const
+{
+    const QSize inner = ClientSize();
+    const int left = (panel ? panel->frameGeometry().width() : 0) + 2 * PanelMargin + ChartInset;
+    const int top = ChartInset;
+    const int right = inner.width() - ChartInset;
+    const int bottom = inner.height() - ChartInset;
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void MainWindow::LayOutChart()
+{
+    if (!chart)
+        return;
+    const QRect rect = ChartRectangle();
+    chart->Resize(rect);
+    emit chartLaidOut(rect);
+}
+
+void MainWindow::RestoredSizeChange()
+{
+    AppSettings& s = Settings();
+    if (s.Maximized)
+        LayOutChart(); // back from the maximised state: one size change, no dragging
+    else
+        resizeTimer.start(); // restarts while the frame is being dragged
+    s.Maximized = false;
+    if (s.AutoResetSoundCard && analyzer)
+        ReopenCard();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!chart)
+        return;
+    const Qt::WindowStates state = windowState();
+    if (state & Qt::WindowMinimized)
+        return;
+    if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        LayOutChart();
+        return;
+    }
+    if (restoreResizePending) {
+        // The new size of the state change handled in changeEvent.
+        restoreResizePending = false;
+        LayOutChart();
+        return;
+    }
+    RestoredSizeChange();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !chart)
+        return;
+    const Qt::WindowStates previous = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    const Qt::WindowStates state = windowState();
+    if (state & Qt::WindowMinimized)
+        return;
+    if (state & Qt::WindowMaximized) {
+        LayOutChart();
+        Settings().Maximized = true;
+        // Some capture drivers stall across a maximise; re-open whatever the option says.
+        if (analyzer)
+            ReopenCard();
+        return;
+    }
+    if (state & Qt::WindowFullScreen)
+        return;
+    restoreResizePending = (previous & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
+    RestoredSizeChange();
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    if (event->type() == BufferFilledEvent::EventType) {
+        if (analyzer)
+            analyzer->OnBufferReport(static_cast<BufferFilledEvent*>(event)->ringPosition);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && chart) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint global = mouse->globalPosition().toPoint();
+        if (mouse->button() == Qt::LeftButton && chart->HitRulers(global.x(), global.y())) {
+            if (settingsAction->isEnabled())
+                OpenSettings(1);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    Shutdown();
+    event->accept();
+}
+
+void MainWindow::UpdateUndoMenuItem()
+{
+    undoAction->setEnabled(!AppUndoStack().IsEmpty());
+}
+
+void MainWindow::ShowAbout()
+{
+    AboutDialog about(this);
+    about.exec();
+}
+
+void MainWindow::ShowHelp()
+{
+    if (!help)
+        help = HelpWindow::Create(this);
+    // Without the bundled guide there is nothing to show, and nothing to say about it.
+    if (!help)
+        return;
+    help->show();
+    help->raise();
+    help->activateWindow();
+}
+
+void MainWindow::RestoreDefaultColours()
+{
+    PictureEditHooks hooks = panel ? panel->EditHooks() : PictureEditHooks{};
+    if (!hooks.recomposePictures) {
+        QPointer<ChartView> view = chart;
+        hooks.recomposePictures = [view] {
+            if (view)
+                view->RecomposePictures();
+        };
+    }
+    AppUndoStack().PushUndo(std::make_unique<DefaultColoursUndo>(Settings().PicColor, hooks));
+    UpdateUndoMenuItem();
+    RestoreDefaultColors();
+    if (chart)
+        chart->RecomposePictures();
+    if (panel) {
+        for (int layer = 0; layer < PictureLayerCount; ++layer)
+            panel->RefreshColourButton(layer);
+    }
+}
+
+void MainWindow::OpenSettings(int page)
+{
+    // The settings dialog opens here at the given page once it is part of the program.
+    (void)page;
+}
+
+void MainWindow::Shutdown()
+{
+    if (shutDown)
+        return;
+    shutDown = true;
+    resizeTimer.stop();
+    if (panel) {
+        delete panel->OpenWizard();
+        delete panel;
+        panel = nullptr;
+    }
+    if (analyzer)
+        analyzer->SetConsumer(ConsumerNone, nullptr);
+    delete chart;
+    chart = nullptr;
+    analyzer.reset(); // closes the card and ends the capture thread
+    AppUndoStack().SetMenuUpdater(nullptr);
+    delete help.data();
+    if (ready)
+        SaveSettings();
+    if (instance)
+        instance->Release();
+    QCoreApplication::quit();
+}

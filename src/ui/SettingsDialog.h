@@ -1,0 +1,68 @@
+#pragma once
+
+#include "settings/Geometry.h"
+
+#include <QDialog>
+
+class ChartView;
+class MiscPage;
+class QComboBox;
+class QTabWidget;
+class ViewAreaPage;
+class VoiceAnalyzer;
+
+// Shortest span of each axis of the view area, in hertz.
+inline constexpr int MinimumViewSpan = 10;
+
+// Which field a view area with a too short span sends the user to.
+enum class SpanProblem {
+    None,
+    Vertical,     // top and bottom too close: focus the top field
+    Horizontal,   // only left and right too close: focus the left field
+};
+SpanProblem CheckViewAreaSpans(const Rect& area);
+
+// Opens the device of the card list's current entry (the last entry is the system's
+// automatic choice, id -1). On failure shows "Failed to open sound card '...'" owned by
+// owner and returns false.
+bool OpenSelectedCard(VoiceAnalyzer& analyser, const QComboBox& list, QWidget* owner);
+
+// The modal "Sonagrove Settings" with its pages "Miscellaneous" and "Frequency ranges".
+// Nothing reaches the settings record before OK; OK checks the frequency ranges, opens the
+// chosen card and only then stores the page values. "Test" already switches the capture to
+// the chosen card, so Cancel puts back the card that was open when the dialog appeared.
+//
+// analyser may be null (no capture: the card list holds only the automatic choice and no
+// card is opened); chart may be null (nothing to refresh).
+class SettingsDialog final : public QDialog {
+    Q_OBJECT
+public:
+    enum Page { MiscellaneousPage = 0, FrequencyRangesPage = 1 };
+
+    SettingsDialog(QWidget* owner, VoiceAnalyzer* analyser, ChartView* chart, int initialPage);
+
+    MiscPage* Misc() const { return misc; }
+    ViewAreaPage* ViewArea() const { return viewArea; }
+    QTabWidget* Tabs() const { return tabs; }
+
+public slots:
+    // OK: check, open the card, store, refresh the chart, close. The dialog stays open when
+    // a check or the card fails.
+    void accept() override;
+    // Cancel, Escape and the close box: the previous card comes back; nothing is stored.
+    void reject() override;
+
+private:
+    void RunTest();
+    void ShowPage(int index);
+
+    VoiceAnalyzer* analyser;
+    ChartView* chart;
+    QTabWidget* tabs = nullptr;
+    MiscPage* misc = nullptr;
+    ViewAreaPage* viewArea = nullptr;
+};
+
+// Runs the settings dialog over owner at page 0 ("Miscellaneous") or, for any other value,
+// at "Frequency ranges". True when it was closed with OK.
+bool RunSettingsDialog(int initialPage, QWidget* owner, VoiceAnalyzer* analyser, ChartView* chart);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "capture/CaptureEvents.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+// One application object for the whole test program.
+inline void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "capture-test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+// Processes events until done() or the time-out; returns done().
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Stands in for the main window: records the capture reports, and passes each on when
+// `forward` is set.
+class ReportRecorder final : public QObject {
+public:
+    std::vector<int> positions;
+    std::vector<int> stopCodes;
+    std::function<void(int)> forward;
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() == BufferFilledEvent::EventType) {
+            const int p = static_cast<BufferFilledEvent*>(e)->ringPosition;
+            positions.push_back(p);
+            if (forward)
+                forward(p);
+            return true;
+        }
+        if (e->type() == CaptureStoppedEvent::EventType) {
+            stopCodes.push_back(static_cast<CaptureStoppedEvent*>(e)->errorCode);
+            return true;
+        }
+        return QObject::event(e);
+    }
+};

@@ -1,0 +1,192 @@
+// Capture from a real (private) PulseAudio server through Qt Multimedia.
+#include "capture/CaptureBackend.h"
+#include "capture/CaptureErrors.h"
+#include "capture/SoundCard.h"
+#include "capture/VoiceAnalyzer.h"
+#include "capture/VoiceConsumer.h"
+#include "settings/AppSettings.h"
+
+#include "CaptureTestSupport.h"
+#include "support/PrivatePulse.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+struct RecordingConsumer final : VoiceConsumer {
+    std::vector<VoiceResult> results;
+    void OnVoiceResult(const VoiceResult& r) override { results.push_back(r); }
+};
+
+struct SourceSpec {
+    const char* name; // also its description, the device name the analyser lists
+    int rate;
+    int channels;
+    bool preferDeviceFormat;
+};
+
+class PulseCaptureTest : public ::testing::TestWithParam<SourceSpec> {
+public:
+    static constexpr SourceSpec Native{"SgMic11k", 11025, 1, false};
+    static constexpr SourceSpec Converted{"SgMic48kStereo", 48000, 2, true};
+
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new PrivatePulseServer;
+        std::string error;
+        if (!server->Start(&error)) {
+            startError = error;
+            return;
+        }
+        server->ExportEnvironment();
+        EnsureApplication();
+        for (const SourceSpec& s : {Native, Converted}) {
+            std::string fifo;
+            ASSERT_GE(server->LoadPipeSource(s.name, s.rate, s.channels, &fifo), 0);
+            feeders.push_back(new PipeFeeder(fifo, s.rate, s.channels, VowelGenerator(s.rate, s.channels)));
+            feeders.back()->Start();
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        for (PipeFeeder* f : feeders)
+            delete f;
+        feeders.clear();
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!startError.empty())
+            GTEST_SKIP() << "no private PulseAudio server: " << startError;
+        Settings() = AppSettings();
+        Settings().ViewArea = DefaultViewArea;
+    }
+
+    // An analyser on the private server whose reports reach it as the main window's would.
+    std::unique_ptr<VoiceAnalyzer> MakeAnalyzer(bool preferDeviceFormat)
+    {
+        auto analyzer = std::make_unique<VoiceAnalyzer>(&recorder, MakeQtCaptureBackend(preferDeviceFormat));
+        recorder.forward = [a = analyzer.get()](int p) { a->OnBufferReport(p); };
+        return analyzer;
+    }
+
+    static int IdOf(VoiceAnalyzer& analyzer, const std::string& name)
+    {
+        const auto& names = analyzer.GetDeviceNames();
+        const auto it = std::find(names.begin(), names.end(), name);
+        return it == names.end() ? -3 : static_cast<int>(it - names.begin());
+    }
+
+    static inline PrivatePulseServer* server = nullptr;
+    static inline std::vector<PipeFeeder*> feeders;
+    static inline std::string startError;
+    ReportRecorder recorder;
+};
+
+// About nine reports a second, in ring order, and the analysis sees the vowel that is fed:
+// straight at 11025 Hz mono, and from 48000 Hz stereo through the converter.
+TEST_P(PulseCaptureTest, ReportsArriveInOrderAndCarryTheVowel)
+{
+    const SourceSpec spec = GetParam();
+    auto analyzer = MakeAnalyzer(spec.preferDeviceFormat);
+    const int id = IdOf(*analyzer, spec.name);
+    ASSERT_GE(id, 0) << "source not listed";
+    RecordingConsumer consumer;
+    analyzer->SetConsumer(ConsumerAnalysis, &consumer);
+
+    std::vector<qint64> times;
+    QElapsedTimer clock;
+    clock.start();
+    recorder.forward = [&](int p) {
+        times.push_back(clock.elapsed());
+        analyzer->OnBufferReport(p);
+    };
+    ASSERT_EQ(analyzer->OpenDevice(id), QString());
+    ASSERT_TRUE(WaitUntil([&] { return times.size() >= 28; }, 8000)) << times.size() << " reports";
+    analyzer.reset();
+
+    for (size_t i = 0; i < recorder.positions.size(); ++i)
+        ASSERT_EQ(recorder.positions[i], static_cast<int>(i % RingBuffers)) << "report " << i;
+    const double seconds = (times.back() - times.front()) / 1000.0;
+    const double perSecond = (times.size() - 1) / seconds;
+    EXPECT_NEAR(perSecond, 11025.0 / 1212.0, 1.0);
+
+    // The last frames lie wholly in the vowel.
+    ASSERT_GE(consumer.results.size(), 28u);
+    for (size_t i = consumer.results.size() - 5; i < consumer.results.size(); ++i) {
+        const VoiceResult& r = consumer.results[i];
+        SCOPED_TRACE(testing::Message() << "result " << i);
+        EXPECT_NEAR(r.level, 50, 3);
+        EXPECT_NEAR(r.pitchHz, 120, 4);
+        EXPECT_GT(r.pitchScore, 50);
+        EXPECT_NEAR(r.candidates[0].point.x, 1200, 60);
+        EXPECT_NEAR(r.candidates[0].point.y, 700, 60);
+        EXPECT_GT(r.candidates[0].confidence, 20);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PulseCaptureTest,
+                         ::testing::Values(PulseCaptureTest::Native, PulseCaptureTest::Converted),
+                         [](const auto& info) { return std::string(info.param.preferDeviceFormat ? "Converted" : "Native"); });
+
+// A source that disappears while capturing stops the capture without a crash; a re-open
+// then fails with a clear text, and capture works again once the source is back.
+TEST_F(PulseCaptureTest, SourceRemovedWhileCapturingStopsAndRecovers)
+{
+    if (!startError.empty())
+        GTEST_SKIP() << startError;
+    const char* name = "SgMicRemovable";
+    std::string fifo;
+    int module = server->LoadPipeSource(name, 11025, 1, &fifo);
+    ASSERT_GE(module, 0);
+    PipeFeeder feeder(fifo, 11025, 1, VowelGenerator(11025, 1));
+    feeder.Start();
+
+    auto analyzer = MakeAnalyzer(false);
+    const int id = IdOf(*analyzer, name);
+    ASSERT_GE(id, 0);
+    ASSERT_EQ(analyzer->OpenDevice(id), QString());
+    ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() >= 3; }, 5000));
+
+    ASSERT_TRUE(server->UnloadModule(module));
+    ASSERT_TRUE(WaitUntil([&] { return !analyzer->Card()->Started(); }, 5000)) << "capture did not stop";
+    EXPECT_EQ(analyzer->LastError(), CaptureDeviceGone);
+    EXPECT_FALSE(analyzer->LastErrorText().isEmpty());
+    ASSERT_FALSE(recorder.stopCodes.empty());
+    EXPECT_EQ(recorder.stopCodes.back(), CaptureDeviceGone);
+
+    EXPECT_EQ(analyzer->ReopenDevice(), CaptureErrorText(CaptureBadDevice));
+    EXPECT_EQ(analyzer->Card(), nullptr);
+    EXPECT_EQ(analyzer->ReopenDevice(), VoiceAnalyzer::NoCardText);
+
+    module = server->LoadPipeSource(name, 11025, 1, &fifo);
+    ASSERT_GE(module, 0);
+    recorder.positions.clear();
+    ASSERT_TRUE(WaitUntil([&] { return analyzer->OpenDevice(id).isEmpty(); }, 3000)) << analyzer->ErrorText().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() >= 3; }, 5000));
+    EXPECT_EQ(recorder.positions.front(), 0);
+
+    // With the card still open after a removal, "Reset sound card" brings it back at once.
+    ASSERT_TRUE(server->UnloadModule(module));
+    ASSERT_TRUE(WaitUntil([&] { return !analyzer->Card()->Started(); }, 5000));
+    module = server->LoadPipeSource(name, 11025, 1, &fifo);
+    ASSERT_GE(module, 0);
+    recorder.positions.clear();
+    ASSERT_TRUE(WaitUntil([&] { return analyzer->ReopenDevice().isEmpty(); }, 3000)) << analyzer->ErrorText().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return recorder.positions.size() >= 3; }, 5000));
+
+    analyzer.reset();
+    feeder.Stop();
+    server->UnloadModule(module);
+}
+
+} // namespace

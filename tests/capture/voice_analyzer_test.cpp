@@ -1,0 +1,277 @@
+// Device selection, opening, recovery and report dispatch of VoiceAnalyzer, over a
+// scripted audio system.
+#include "app/Messages.h"
+#include "capture/CaptureBackend.h"
+#include "capture/CaptureErrors.h"
+#include "capture/SoundCard.h"
+#include "capture/VoiceAnalyzer.h"
+#include "capture/VoiceConsumer.h"
+#include "settings/AppSettings.h"
+
+#include "CaptureTestSupport.h"
+#include "ScriptedSource.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using Step = ScriptedSource::Step;
+
+// Devices by name; each opened source plays `script` at once.
+class FakeBackend final : public CaptureBackend {
+public:
+    std::vector<std::string> names;
+    std::map<int, int> createErrors; // device id -> error when making its source
+    std::map<int, int> startErrors;  // device id -> error when the source starts
+    std::vector<Step> script;
+    std::vector<int> opened;         // ids, in order of the sources made
+    ScriptedSource* last = nullptr;
+
+    std::vector<std::string> DeviceNames() override { return names; }
+
+    std::unique_ptr<CaptureSource> CreateSource(int id, int* error) override
+    {
+        if (auto it = createErrors.find(id); it != createErrors.end()) {
+            *error = it->second;
+            return nullptr;
+        }
+        const auto start = startErrors.find(id);
+        auto source = std::make_unique<ScriptedSource>(script, true,
+                                                       start == startErrors.end() ? 0 : start->second);
+        last = source.get();
+        opened.push_back(id);
+        *error = CaptureOk;
+        return source;
+    }
+};
+
+struct RecordingPresenter final : MessagePresenter {
+    struct Box {
+        unsigned style;
+        QString caption;
+        QString text;
+    };
+    std::vector<Box> boxes;
+    int Present(QWidget*, unsigned style, const QString& caption, const QString& text) override
+    {
+        boxes.push_back({style, caption, text});
+        return AnswerOk;
+    }
+};
+
+struct RecordingConsumer final : VoiceConsumer {
+    std::vector<VoiceResult> results;
+    std::vector<int> scopePositions;
+    void OnVoiceResult(const VoiceResult& r) override { results.push_back(r); }
+    void OnScopeBuffer(int p) override { scopePositions.push_back(p); }
+};
+
+class VoiceAnalyzerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureApplication(); }
+
+    void SetUp() override
+    {
+        Settings() = AppSettings();
+        Settings().ViewArea = DefaultViewArea;
+        SetMessagePresenter(&presenter);
+        auto owned = std::make_unique<FakeBackend>();
+        backend = owned.get();
+        backend->names = {"Line In", "USB Headset", "Webcam"};
+        analyzer = std::make_unique<VoiceAnalyzer>(&recorder, std::move(owned));
+        recorder.forward = [this](int p) { analyzer->OnBufferReport(p); };
+    }
+
+    void TearDown() override
+    {
+        analyzer.reset();
+        SetMessagePresenter(nullptr);
+    }
+
+    int OpenId() const { return analyzer->Card() ? analyzer->Card()->DeviceId() : VoiceAnalyzer::NoDevice; }
+
+    RecordingPresenter presenter;
+    ReportRecorder recorder;
+    FakeBackend* backend = nullptr;
+    std::unique_ptr<VoiceAnalyzer> analyzer;
+};
+
+TEST_F(VoiceAnalyzerTest, OpenFromSettingsChoosesTheDeviceAndKeepsTheStoredName)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> devices;
+        std::string stored;
+        std::map<int, int> createErrors;
+        int expectId;              // NoDevice: nothing open
+        std::string expectStored;
+        QString expectText;        // empty: success
+    };
+    const QString noDevice = QString::fromUtf8(VoiceAnalyzer::NoDeviceText);
+    const Case cases[] = {
+        {"no capture device", {}, "Line In", {}, VoiceAnalyzer::NoDevice, "", noDevice},
+        {"the second device by name", {"A", "B", "C"}, "B", {}, 1, "B", {}},
+        {"a removed device falls back to the first", {"A", "B"}, "Gone", {}, 0, "A", {}},
+        {"no stored name opens the first", {"A", "B"}, "", {}, 0, "A", {}},
+        {"names compare case-sensitively", {"A", "b"}, "B", {}, 0, "A", {}},
+        {"the automatic choice", {"A"}, VoiceAnalyzer::AutoSelectName, {}, -1,
+         VoiceAnalyzer::AutoSelectName, {}},
+        {"a matching device that fails is not replaced", {"A", "B"}, "B", {{1, CaptureOpenFailed}},
+         VoiceAnalyzer::NoDevice, "", CaptureErrorText(CaptureOpenFailed)},
+        {"the first device failing keeps the name empty", {"A"}, "", {{0, CaptureBadFormat}},
+         VoiceAnalyzer::NoDevice, "", CaptureErrorText(CaptureBadFormat)},
+        {"a nameless device ends the list", {"A", "", "C"}, "C", {}, 0, "A", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto owned = std::make_unique<FakeBackend>();
+        owned->names = c.devices;
+        owned->createErrors = c.createErrors;
+        VoiceAnalyzer a(nullptr, std::move(owned));
+        Settings().SoundCardName = c.stored;
+        EXPECT_EQ(a.OpenFromSettings(), c.expectText);
+        EXPECT_EQ(a.Card() ? a.Card()->DeviceId() : VoiceAnalyzer::NoDevice, c.expectId);
+        EXPECT_EQ(Settings().SoundCardName, c.expectStored);
+        if (!c.expectText.isEmpty()) {
+            EXPECT_EQ(a.ErrorText(), c.expectText);
+        }
+    }
+}
+
+TEST_F(VoiceAnalyzerTest, DeviceNamesAreBuiltOnceAndStopAtANamelessDevice)
+{
+    backend->names = {"A", "B", "", "D"};
+    EXPECT_EQ(analyzer->GetDeviceNames(), (std::vector<std::string>{"A", "B"}));
+    backend->names = {"X"};
+    EXPECT_EQ(analyzer->GetDeviceNames(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(VoiceAnalyzerTest, OpeningTheOpenDeviceKeepsItsCaptureRunning)
+{
+    ASSERT_TRUE(analyzer->OpenDevice(1).isEmpty());
+    const SoundCard* card = analyzer->Card();
+    EXPECT_TRUE(analyzer->OpenDevice(1).isEmpty());
+    EXPECT_EQ(analyzer->Card(), card);
+    EXPECT_EQ(backend->opened, (std::vector<int>{1}));
+    EXPECT_TRUE(card->Started());
+}
+
+TEST_F(VoiceAnalyzerTest, AFailedOpenLeavesNoCardAndTheOldOneClosed)
+{
+    ASSERT_TRUE(analyzer->OpenDevice(0).isEmpty());
+    backend->startErrors[2] = CaptureOpenFailed;
+    EXPECT_EQ(analyzer->OpenDevice(2), CaptureErrorText(CaptureOpenFailed));
+    EXPECT_EQ(analyzer->Card(), nullptr);
+    EXPECT_EQ(backend->opened, (std::vector<int>{0, 2}));
+    // An id beyond the list is refused by the audio system with a text of its own.
+    backend->createErrors[7] = CaptureBadDevice;
+    EXPECT_EQ(analyzer->OpenDevice(7), CaptureErrorText(CaptureBadDevice));
+}
+
+TEST_F(VoiceAnalyzerTest, ReopenAndRestore)
+{
+    EXPECT_EQ(analyzer->ReopenDevice(), VoiceAnalyzer::NoCardText);
+
+    ASSERT_TRUE(analyzer->OpenDevice(1).isEmpty());
+    EXPECT_TRUE(analyzer->ReopenDevice().isEmpty());
+    EXPECT_EQ(backend->opened, (std::vector<int>{1, 1})) << "a re-open makes a new card";
+    EXPECT_EQ(OpenId(), 1);
+
+    // Remembered "no card": restoring closes whatever was opened since.
+    ASSERT_TRUE(analyzer->CloseDevice().isEmpty());
+    analyzer->RememberDevice();
+    EXPECT_EQ(analyzer->RememberedDevice(), VoiceAnalyzer::NoDevice);
+    ASSERT_TRUE(analyzer->OpenDevice(2).isEmpty());
+    EXPECT_TRUE(analyzer->RestoreDevice().isEmpty());
+    EXPECT_EQ(analyzer->Card(), nullptr);
+
+    // Remembered device 0: restoring after a switch opens it again.
+    ASSERT_TRUE(analyzer->OpenDevice(0).isEmpty());
+    analyzer->RememberDevice();
+    ASSERT_TRUE(analyzer->OpenDevice(2).isEmpty());
+    EXPECT_TRUE(analyzer->RestoreDevice().isEmpty());
+    EXPECT_EQ(OpenId(), 0);
+}
+
+// When capture fails by itself the card stays open but stopped with its error; "Reset
+// sound card" opens the same device again, and a re-open that fails is shown, after which
+// a further reset has no card to re-open.
+TEST_F(VoiceAnalyzerTest, ReopenSoundCardRecoversFromACaptureFailure)
+{
+    backend->script = {{1212 * 2, 0}, {0, CaptureIoError}};
+    ASSERT_TRUE(analyzer->OpenDevice(1).isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return !analyzer->Card()->Started(); }, 5000));
+    EXPECT_EQ(analyzer->LastError(), CaptureIoError);
+    EXPECT_EQ(analyzer->LastErrorText(), CaptureErrorText(CaptureIoError));
+
+    backend->script = {{1212, 0}};
+    EXPECT_TRUE(ReopenSoundCard(nullptr));
+    EXPECT_TRUE(presenter.boxes.empty());
+    EXPECT_EQ(OpenId(), 1);
+    EXPECT_EQ(analyzer->LastError(), CaptureOk);
+
+    backend->createErrors[1] = CaptureBadDevice;
+    EXPECT_FALSE(ReopenSoundCard(nullptr));
+    EXPECT_FALSE(ReopenSoundCard(nullptr));
+    ASSERT_EQ(presenter.boxes.size(), 2u);
+    EXPECT_EQ(presenter.boxes[0].caption, "Error");
+    EXPECT_EQ(presenter.boxes[0].style & MsgIconMask, unsigned{MsgIconError});
+    EXPECT_EQ(presenter.boxes[0].text,
+              QString("Failed to re-open sound card:\n") + CaptureErrorText(CaptureBadDevice));
+    EXPECT_EQ(presenter.boxes[1].text, "Failed to re-open sound card:\nNo card was opened");
+}
+
+TEST_F(VoiceAnalyzerTest, ReopenSoundCardWithoutAnAnalyserSucceeds)
+{
+    analyzer.reset();
+    EXPECT_EQ(VoiceAnalyzer::Instance(), nullptr);
+    EXPECT_TRUE(ReopenSoundCard(nullptr));
+    EXPECT_TRUE(presenter.boxes.empty());
+}
+
+TEST_F(VoiceAnalyzerTest, ReportsGoWhereTheConsumerModeSays)
+{
+    RecordingConsumer consumer;
+    backend->script = {{1212 * 2, 0}};
+
+    analyzer->SetConsumer(ConsumerNone, &consumer);
+    ASSERT_TRUE(analyzer->OpenDevice(0).isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() == 2; }, 5000));
+    EXPECT_TRUE(consumer.results.empty());
+    EXPECT_TRUE(consumer.scopePositions.empty());
+
+    analyzer->SetConsumer(ConsumerScope, &consumer);
+    ASSERT_TRUE(analyzer->ReopenDevice().isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() == 4; }, 5000));
+    EXPECT_EQ(consumer.scopePositions, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(consumer.results.empty());
+    EXPECT_EQ(analyzer->Result(), VoiceResult{});
+
+    analyzer->SetConsumer(ConsumerAnalysis, &consumer);
+    ASSERT_TRUE(analyzer->ReopenDevice().isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() == 6; }, 5000));
+    ASSERT_EQ(consumer.results.size(), 2u);
+    EXPECT_EQ(consumer.results.back(), analyzer->Result());
+    EXPECT_GT(analyzer->Result().level, 0) << "the scripted ramp is not silence";
+}
+
+// Ten buffers fill before the user-interface thread gets to the first report: the two
+// oldest reports name frames the writer has since reached again, so they are dropped.
+TEST_F(VoiceAnalyzerTest, ReportsOlderThanEightBuffersAreDropped)
+{
+    RecordingConsumer consumer;
+    analyzer->SetConsumer(ConsumerScope, &consumer);
+    backend->script = {{1212 * 10, 0}};
+    ASSERT_TRUE(analyzer->OpenDevice(0).isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() == 10; }, 5000));
+    EXPECT_EQ(consumer.scopePositions, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9}));
+
+    // A position outside the ring is ignored.
+    analyzer->OnBufferReport(12);
+    analyzer->OnBufferReport(-1);
+    EXPECT_EQ(consumer.scopePositions.size(), 8u);
+}
+
+} // namespace

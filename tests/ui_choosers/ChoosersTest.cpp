@@ -1,0 +1,291 @@
+#include "annotations/RecordingPresenter.h"
+#include "ui/ColourChooser.h"
+#include "ui/FileChooser.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Runs action on the modal dialog of type T as soon as it is up, from inside its exec().
+template <typename T>
+void WhenModal(std::function<void(T*)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(dialog);
+        }
+    });
+    timer->start();
+}
+
+bool AllFieldsEnabled(const QWidget& dialog, bool enabled)
+{
+    const auto fields = dialog.findChildren<QSpinBox*>();
+    if (fields.size() < 6)
+        return false;
+    for (const QSpinBox* f : fields)
+        if (f->isEnabled() != enabled)
+            return false;
+    return true;
+}
+
+int VisibleCovers(const QWidget& dialog)
+{
+    int n = 0;
+    for (const QWidget* w : dialog.findChildren<QWidget*>(QStringLiteral("originalColoursCover")))
+        n += w->isVisibleTo(&dialog) ? 1 : 0;
+    return n;
+}
+
+void Touch(const QString& path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+} // namespace
+
+class ChoosersTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // First, before any chooser ran: whatever the toolkit remembers, the run starts black.
+    void customColoursStartBlackAndLastForTheRun()
+    {
+        QColorDialog::setCustomColor(3, QColor(0, 0, 255));
+        {
+            ColourChooserDialog first(nullptr, 0x123456, false);
+            for (int i = 0; i < 16; ++i)
+                QCOMPARE(QColorDialog::customColor(i), QColor(0, 0, 0));
+            // The user adds the current colour to the custom colours.
+            first.setCurrentColor(QColor(10, 200, 30));
+            QPushButton* add = nullptr;
+            for (QPushButton* b : first.findChildren<QPushButton*>())
+                if (b->text().contains(QStringLiteral("Custom"), Qt::CaseInsensitive) && b->text().contains("Add"))
+                    add = b;
+            QVERIFY(add);
+            add->click();
+            first.reject();
+        }
+        ColourChooserDialog second(nullptr, 0, false);
+        bool offered = false;
+        for (int i = 0; i < 16; ++i)
+            offered = offered || QColorDialog::customColor(i) == QColor(10, 200, 30);
+        QVERIFY(offered);
+    }
+
+    void colourDialogStartsInTheMatchingState_data()
+    {
+        QTest::addColumn<uint>("colour");
+        QTest::addColumn<bool>("offer");
+        QTest::addColumn<bool>("boxEnabled");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<uint>("start");
+        QTest::addColumn<uint>("chosen");
+        QTest::newRow("grid colour") << 0x6F899Eu << false << false << false << 0x6F899Eu << 0x6F899Eu;
+        QTest::newRow("picture colour") << 0x2B00F2u << true << true << false << 0x2B00F2u << 0x2B00F2u;
+        QTest::newRow("picture in own colours") << ORIGINAL_COLOURS << true << true << true << 0u << ORIGINAL_COLOURS;
+        QTest::newRow("-1 where not offered") << ORIGINAL_COLOURS << false << false << false << 0u << 0u;
+    }
+
+    void colourDialogStartsInTheMatchingState()
+    {
+        QFETCH(uint, colour);
+        QFETCH(bool, offer);
+        QFETCH(bool, boxEnabled);
+        QFETCH(bool, checked);
+        QFETCH(uint, start);
+        QFETCH(uint, chosen);
+        ColourChooserDialog dialog(nullptr, colour, offer);
+        dialog.show();
+        QCOMPARE(dialog.OriginalColoursBox()->text(), QStringLiteral("Use original picture colors"));
+        QCOMPARE(dialog.OriginalColoursBox()->isEnabled(), boxEnabled);
+        QCOMPARE(dialog.OriginalColoursBox()->isChecked(), checked);
+        const QColor c = dialog.currentColor();
+        QCOMPARE(uint(MakeColour(c.red(), c.green(), c.blue())), start);
+        QVERIFY(AllFieldsEnabled(dialog, !checked));
+        QCOMPARE(VisibleCovers(dialog), checked ? 3 : 0);
+        QCOMPARE(uint(dialog.ChosenColour()), chosen);
+    }
+
+    void toggledBoxDecidesTheResult()
+    {
+        ColourChooserDialog dialog(nullptr, ORIGINAL_COLOURS, true);
+        dialog.show();
+        dialog.OriginalColoursBox()->click();
+        QVERIFY(AllFieldsEnabled(dialog, true));
+        QCOMPARE(VisibleCovers(dialog), 0);
+        dialog.setCurrentColor(QColor(255, 0, 0));
+        QCOMPARE(dialog.ChosenColour(), Colour(0xFF));
+        dialog.OriginalColoursBox()->click();
+        QVERIFY(AllFieldsEnabled(dialog, false));
+        QCOMPARE(VisibleCovers(dialog), 3);
+        QCOMPARE(dialog.ChosenColour(), ORIGINAL_COLOURS);
+    }
+
+    void chooseColourRunsTheDialog_data()
+    {
+        QTest::addColumn<uint>("start");
+        QTest::addColumn<bool>("toggle");
+        QTest::addColumn<bool>("pickRed");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<uint>("after");
+        QTest::newRow("confirm unchanged keeps -1") << ORIGINAL_COLOURS << false << false << true << true << ORIGINAL_COLOURS;
+        QTest::newRow("uncheck and pick red") << ORIGINAL_COLOURS << true << true << true << true << 0xFFu;
+        QTest::newRow("cancel after toggling") << ORIGINAL_COLOURS << true << true << false << false << ORIGINAL_COLOURS;
+        QTest::newRow("cancel a normal colour") << 0x00FF00u << true << true << false << false << 0x00FF00u;
+        QTest::newRow("check and confirm") << 0x00FF00u << true << false << true << true << ORIGINAL_COLOURS;
+    }
+
+    void chooseColourRunsTheDialog()
+    {
+        QFETCH(uint, start);
+        QFETCH(bool, toggle);
+        QFETCH(bool, pickRed);
+        QFETCH(bool, confirm);
+        QFETCH(bool, result);
+        QFETCH(uint, after);
+        WhenModal<ColourChooserDialog>([=](ColourChooserDialog* d) {
+            if (toggle)
+                d->OriginalColoursBox()->click();
+            if (pickRed)
+                d->setCurrentColor(QColor(255, 0, 0));
+            confirm ? d->accept() : d->reject();
+        });
+        Colour colour = start;
+        QCOMPARE(ChooseColour(nullptr, colour, true), result);
+        QCOMPARE(uint(colour), after);
+    }
+
+    void filtersInTheToolkitsForm_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("description with its list")
+            << "Bitmap images (*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff)" << "*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff"
+            << "Bitmap images (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff)";
+        QTest::newRow("plain description") << "Bitmap" << "*.bmp" << "Bitmap (*.bmp)";
+        QTest::newRow("no pattern") << "All" << "" << "All (*)";
+    }
+
+    void filtersInTheToolkitsForm()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, pattern);
+        QFETCH(QString, expected);
+        QCOMPARE(QtNameFilter({description, pattern}), expected);
+    }
+
+    void saveDialogAsksBeforeReplacing()
+    {
+        RecordingPresenter boxes;
+        QTemporaryDir dir;
+        const QString existing = dir.filePath("old.bmp");
+        Touch(existing);
+        FileNameDialog dialog(nullptr, "Save drawings", existing, SavePictureFilters(), "bmp", true, 0);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Save drawings"));
+        QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("Bitmap image (*.bmp)"));
+        QCOMPARE(dialog.nameFilters().size(), 2);
+        dialog.show();
+        boxes.answer = AnswerNo;
+        dialog.accept();
+        QCOMPARE(boxes.boxes.size(), size_t(1));
+        QVERIFY(boxes.boxes[0].text.endsWith(QStringLiteral("already exists.\nDo you want to replace it?")));
+        QVERIFY(dialog.isVisible());             // still open for another name
+        boxes.answer = AnswerYes;
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.ChosenPath(), existing);
+
+        // A new name is taken at once.
+        FileNameDialog fresh(nullptr, "Save", dir.filePath("new.bmp"), SavePictureFilters(), "bmp", true, 0);
+        fresh.show();
+        fresh.accept();
+        QCOMPARE(fresh.result(), int(QDialog::Accepted));
+        QCOMPARE(boxes.boxes.size(), size_t(2));
+    }
+
+    void openDialogRequiresAnExistingFile()
+    {
+        RecordingPresenter boxes;
+        QTemporaryDir dir;
+        FileNameDialog dialog(nullptr, "Open", dir.filePath("nothing.png"),
+                              {{"Bitmap images (*.bmp;*.png)", "*.bmp;*.png"}}, QString(), false, 0);
+        dialog.show();
+        dialog.accept();
+        QCOMPARE(boxes.boxes.size(), size_t(1));
+        QVERIFY(boxes.boxes[0].text.contains(QStringLiteral("File not found.")));
+        QVERIFY(dialog.isVisible());
+        Touch(dir.filePath("there.png"));
+        dialog.selectFile(dir.filePath("there.png"));
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.ChosenPath(), dir.filePath("there.png"));
+    }
+
+    void tooLongAPathIsRefused()
+    {
+        RecordingPresenter boxes;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QString(60, QLatin1Char('n')) + ".bmp");
+        FileNameDialog dialog(nullptr, "Save", path, SavePictureFilters(), "bmp", true, 20);
+        dialog.show();
+        dialog.accept();
+        QCOMPARE(boxes.boxes.size(), size_t(1));
+        QVERIFY(dialog.isVisible());
+    }
+
+    void askFileNameRunsTheDialog_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("expected");   // file name; empty: path unchanged
+        QTest::newRow("default extension added") << "chart" << true << true << "chart.bmp";
+        QTest::newRow("png kept") << "chart.png" << true << true << "chart.png";
+        QTest::newRow("cancel") << "chart" << false << false << "";
+    }
+
+    void askFileNameRunsTheDialog()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, confirm);
+        QFETCH(bool, result);
+        QFETCH(QString, expected);
+        RecordingPresenter boxes;
+        QTemporaryDir dir;
+        const QString folder = dir.path();
+        WhenModal<FileNameDialog>([=](FileNameDialog* d) {
+            d->setDirectory(folder);
+            auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!edit)
+                return d->reject();
+            edit->setText(typed);
+            confirm ? d->accept() : d->reject();
+        });
+        QString path = QStringLiteral("initial.bmp");
+        QCOMPARE(AskFileName(nullptr, "Save", path, SavePictureFilters(), SavePictureDefaultExtension, true), result);
+        QCOMPARE(path, expected.isEmpty() ? QStringLiteral("initial.bmp") : QDir(dir.path()).filePath(expected));
+        QVERIFY(boxes.boxes.empty());
+    }
+};
+
+QTEST_MAIN(ChoosersTest)
+#include "ChoosersTest.moc"

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "annotations/UndoStack.h"
+#include "app/Messages.h"
+#include "chart/ChartView.h"
+#include "settings/AppSettings.h"
+#include "ui/ControlPanel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Records every message box instead of showing it.
+class RecordingPresenter final : public MessagePresenter {
+public:
+    struct Shown {
+        unsigned style;
+        QString caption;
+        QString text;
+    };
+
+    int Present(QWidget*, unsigned style, const QString& caption, const QString& text) override
+    {
+        shown.push_back({style, caption, text});
+        return AnswerOk;
+    }
+    bool Showed(const QString& text) const
+    {
+        for (const Shown& s : shown)
+            if (s.text == text)
+                return true;
+        return false;
+    }
+
+    std::vector<Shown> shown;
+};
+
+// Runs action on the next modal dialog of type D once it is up (within 5 s).
+template <class D>
+void OnModal(std::function<void(D*)> action)
+{
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, action] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!dialog && clock->elapsed() < 5000)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        if (dialog)
+            action(dialog);
+    });
+    timer->start();
+}
+
+// A main window with the real menu texts, the control panel at (8, 8) and a chart whose
+// canvas is 800 x 600 pixels.
+struct PanelWorld {
+    static constexpr int CanvasWidth = 800;
+    static constexpr int CanvasHeight = 600;
+
+    QMainWindow window;
+    QWidget* client = nullptr;
+    ControlPanel* panel = nullptr;
+    ChartView* chart = nullptr;
+    QMenu* general = nullptr;
+    QMenu* edit = nullptr;
+    QMenu* help = nullptr;
+    QAction* settingsAction = nullptr;
+    QAction* restoreAction = nullptr;
+    QAction* exitAction = nullptr;
+    RecordingPresenter presenter;
+    QTemporaryDir dir;
+
+    PanelWorld()
+    {
+        Settings() = AppSettings();
+        AppUndoStack().Clear();
+        SetMessagePresenter(&presenter);
+
+        general = window.menuBar()->addMenu("&General");
+        settingsAction = general->addAction("Settings...");
+        restoreAction = general->addAction("Restore default colors");
+        general->addSeparator();
+        exitAction = general->addAction("E&xit");
+        edit = window.menuBar()->addMenu("&Edit");
+        edit->addAction("&Undo\tCtrl+Z");
+        help = window.menuBar()->addMenu("&Help");
+        help->addAction("Help...");
+        help->addAction("&About ...");
+
+        client = new QWidget(&window);
+        window.setCentralWidget(client);
+        window.resize(1200, 760);
+        SetMessageMainWindow(&window);
+
+        panel = new ControlPanel(client);
+        const int left = panel->width() + 16;
+        chart = new ChartView(client, QRect(left, 0, CanvasWidth + ChartView::MarginLeft,
+                                            CanvasHeight + ChartView::MarginBottom));
+        panel->AttachChart(chart);
+        window.show();
+        QTest::qWaitForWindowExposed(&window);
+    }
+
+    ~PanelWorld()
+    {
+        delete panel;
+        AppUndoStack().Clear();
+        SetMessagePresenter(nullptr);
+        SetMessageMainWindow(nullptr);
+    }
+
+    template <class T>
+    T* Find(const char* name) const
+    {
+        return window.findChild<T*>(QString::fromUtf8(name));
+    }
+
+    // A left click at chart client pixel (x, y); the chart window draws a one-pixel edge
+    // around its client area.
+    void ClickChart(int x, int y)
+    {
+        QTest::mouseClick(chart->ChartWidget(), Qt::LeftButton, {}, QPoint(x + 1, y + 1));
+    }
+
+    // A small picture file that loads, set as user picture k.
+    QString UseUserPicture(int k, bool shown)
+    {
+        QImage image(120, 90, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        for (int x = 10; x < 110; ++x)
+            image.setPixel(x, 45, qRgb(0, 0, 0));
+        const QString path = dir.filePath(QString("user%1.png").arg(k));
+        image.save(path);
+        Settings().UserPicFile[k] = path.toStdString();
+        Settings().ShowPicture[UserPicture1 + k] = shown;
+        panel->AttachChart(chart);
+        return path;
+    }
+
+    // What the chart window shows now.
+    QImage ChartImage() const
+    {
+        QImage image(chart->ChartWidget()->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        chart->PaintChart(painter);
+        return image;
+    }
+};

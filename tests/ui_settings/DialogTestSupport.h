@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/Messages.h"
+#include "capture/CaptureBackend.h"
+#include "capture/CaptureEvents.h"
+#include "capture/VoiceAnalyzer.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+// Records every message box instead of showing it, answering OK.
+class RecordingPresenter final : public MessagePresenter {
+public:
+    struct Box {
+        QPointer<QWidget> owner;
+        QWidget* ownerAtShow = nullptr;
+        unsigned style = 0;
+        QString caption;
+        QString text;
+    };
+    RecordingPresenter() { SetMessagePresenter(this); }
+    ~RecordingPresenter() override { SetMessagePresenter(nullptr); }
+    int Present(QWidget* owner, unsigned style, const QString& caption, const QString& text) override
+    {
+        boxes.push_back(Box{owner, owner, style, caption, text});
+        return AnswerOk;
+    }
+    std::vector<Box> boxes;
+};
+
+// The main window's part in capture: passes each buffer report to the analyser.
+class ReportWindow final : public QObject {
+public:
+    VoiceAnalyzer* analyser = nullptr;
+    bool event(QEvent* event) override
+    {
+        if (event->type() == BufferFilledEvent::EventType) {
+            if (analyser)
+                analyser->OnBufferReport(static_cast<BufferFilledEvent*>(event)->ringPosition);
+            return true;
+        }
+        return QObject::event(event);
+    }
+};
+
+// Runs `action` on the next modal widget that appears (the sound card test), then lets
+// the caller's modal call return. True when a modal widget appeared within the time.
+class ModalWatcher : public QObject {
+public:
+    explicit ModalWatcher(std::function<void(QWidget*)> action, int timeoutMs = 5000)
+        : action(std::move(action))
+    {
+        connect(&timer, &QTimer::timeout, this, [this, timeoutMs] {
+            waited += 20;
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != ignored && !seen) {
+                seen = true;
+                timer.stop();
+                this->action(modal);
+            } else if (waited > timeoutMs) {
+                timer.stop();
+            }
+        });
+    }
+    // Starts watching; the modal widget present now (the settings dialog) is not the one.
+    void Arm(QWidget* ignore = nullptr)
+    {
+        ignored = ignore;
+        timer.start(20);
+    }
+    bool seen = false;
+
+private:
+    std::function<void(QWidget*)> action;
+    QTimer timer;
+    QWidget* ignored = nullptr;
+    int waited = 0;
+};

@@ -1,0 +1,371 @@
+#include "DialogTestSupport.h"
+
+#include "capture/CaptureErrors.h"
+#include "capture/SoundCard.h"
+#include "capture/SoundCardTestDialog.h"
+#include "chart/ChartView.h"
+#include "settings/AppSettings.h"
+#include "ui/MiscPage.h"
+#include "ui/SettingsDialog.h"
+#include "ui/ViewAreaPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Starts, delivers nothing, stops.
+class QuietSource final : public CaptureSource {
+public:
+    int Start(CaptureSink&) override { return 0; }
+    void Stop() override {}
+};
+
+// Devices by name; those listed in `failing` refuse to open.
+class ScriptedBackend final : public CaptureBackend {
+public:
+    explicit ScriptedBackend(std::vector<std::string> names) : names(std::move(names)) {}
+    std::vector<std::string> DeviceNames() override { return names; }
+    std::unique_ptr<CaptureSource> CreateSource(int deviceId, int* error) override
+    {
+        opened.push_back(deviceId);
+        if (failing.count(deviceId)) {
+            *error = CaptureOpenFailed;
+            return nullptr;
+        }
+        return std::make_unique<QuietSource>();
+    }
+    std::vector<std::string> names;
+    std::set<int> failing;
+    std::vector<int> opened;
+};
+
+int OpenId(const VoiceAnalyzer& analyser)
+{
+    return analyser.Card() ? analyser.Card()->DeviceId() : VoiceAnalyzer::NoDevice;
+}
+
+} // namespace
+
+class SettingsDialogTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> mainWindow;
+    ChartView* chart = nullptr;
+    ReportWindow reports;
+    std::unique_ptr<VoiceAnalyzer> analyser;
+    ScriptedBackend* backend = nullptr;
+    std::unique_ptr<RecordingPresenter> messages;
+
+    std::unique_ptr<SettingsDialog> Open(int page = 0)
+    {
+        auto dialog = std::make_unique<SettingsDialog>(mainWindow.get(), analyser.get(), chart, page);
+        dialog->show();
+        return dialog;
+    }
+
+    static void Select(SettingsDialog& dialog, int entry) { dialog.Misc()->CardList()->setCurrentIndex(entry); }
+
+    static void SetFields(SettingsDialog& dialog, const QString& top, const QString& bottom, const QString& left,
+                          const QString& right)
+    {
+        dialog.ViewArea()->TopField()->setText(top);
+        dialog.ViewArea()->BottomField()->setText(bottom);
+        dialog.ViewArea()->LeftField()->setText(left);
+        dialog.ViewArea()->RightField()->setText(right);
+    }
+
+    static void Click(QWidget* parent, const char* name)
+    {
+        auto* button = parent->findChild<QPushButton*>(name);
+        QVERIFY2(button, name);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+private slots:
+    void init()
+    {
+        Settings() = AppSettings();
+        messages = std::make_unique<RecordingPresenter>();
+        mainWindow = std::make_unique<QWidget>();
+        mainWindow->resize(900, 700);
+        chart = new ChartView(mainWindow.get(), QRect(0, 0, 800, 600));
+        mainWindow->show();
+        auto scripted = std::make_unique<ScriptedBackend>(std::vector<std::string>{"Mic A", "Mic B"});
+        backend = scripted.get();
+        analyser = std::make_unique<VoiceAnalyzer>(&reports, std::move(scripted));
+        reports.analyser = analyser.get();
+        analyser->SetConsumer(ConsumerAnalysis, chart);
+    }
+
+    void cleanup()
+    {
+        analyser.reset();
+        mainWindow.reset();
+        messages.reset();
+    }
+
+    void initialPageSelectsTab_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("settings command") << 0 << 0;
+        QTest::newRow("ruler double click") << 1 << 1;
+        QTest::newRow("any other value") << 7 << 1;
+    }
+
+    void initialPageSelectsTab()
+    {
+        QFETCH(int, page);
+        QFETCH(int, tab);
+        auto dialog = Open(page);
+        QCOMPARE(dialog->windowTitle(), QString("Sonagrove Settings"));
+        QCOMPARE(dialog->Tabs()->currentIndex(), tab);
+        QCOMPARE(dialog->Tabs()->tabText(0), QString("Miscellaneous"));
+        QCOMPARE(dialog->Tabs()->tabText(1), QString("Frequency ranges"));
+        QCOMPARE(dialog->Misc()->isVisible(), tab == 0);
+        QCOMPARE(dialog->ViewArea()->isVisible(), tab == 1);
+    }
+
+    // Spans below 10 Hz are refused on the frequency page with the focus where the fault
+    // is; nothing is stored and no card is touched.
+    void shortSpansAreRefused_data()
+    {
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QString>("bottom");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("vertical 5") << "200" << "205" << "2500" << "700" << "topField";
+        QTest::newRow("horizontal 5") << "200" << "750" << "700" << "695" << "leftField";
+        QTest::newRow("both short: top first") << "200" << "209" << "700" << "700" << "topField";
+        QTest::newRow("empty field counts as 0") << "" << "9" << "2500" << "700" << "topField";
+        QTest::newRow("both empty") << "200" << "750" << "" << "" << "leftField";
+    }
+
+    void shortSpansAreRefused()
+    {
+        QFETCH(QString, top);
+        QFETCH(QString, bottom);
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QFETCH(QString, focus);
+        auto dialog = Open(0);
+        SetFields(*dialog, top, bottom, left, right);
+        Select(*dialog, 1);
+        Click(dialog.get(), "ok");
+
+        QCOMPARE(messages->boxes.size(), size_t{1});
+        QCOMPARE(messages->boxes[0].text, QString("Invalid frequency ranges.\nAt least 10Hz span required."));
+        QCOMPARE(messages->boxes[0].caption, QString("Error"));
+        QCOMPARE(messages->boxes[0].style & MsgIconMask, unsigned{MsgIconError});
+        QCOMPARE(messages->boxes[0].ownerAtShow, dialog.get());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->result(), 0);
+        QCOMPARE(dialog->Tabs()->currentIndex(), 1);
+        QCOMPARE(dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString(), focus);
+        QCOMPARE(Settings().ViewArea, DefaultViewArea);
+        QVERIFY(backend->opened.empty());
+    }
+
+    // OK opens the chosen card and only then stores the page values; a left edge above
+    // the right one is an ordinary falling axis. The spectrum option keeps its loaded value.
+    void okOpensCardAndStores()
+    {
+        Settings().ShowSpectrum = true;
+        Settings().ShowPitch = true;
+        chart->PlaceKeyboard();
+        QVERIFY(chart->KeyboardWidget()->isVisible());
+        auto dialog = Open(0);
+        SetFields(*dialog, "100", "900", "3000", "500");
+        Select(*dialog, 1);
+        QTest::mouseClick(dialog->Misc()->findChild<QCheckBox*>("pitch"), Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::mouseClick(dialog->Misc()->findChild<QCheckBox*>("altFormants"), Qt::LeftButton, {}, QPoint(4, 4));
+        Click(dialog.get(), "ok");
+
+        QVERIFY(messages->boxes.empty());
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(OpenId(*analyser), 1);
+        const AppSettings& s = Settings();
+        QCOMPARE(s.SoundCardName, std::string("Mic B"));
+        QCOMPARE(s.ViewArea, (Rect{3000, 100, 500, 900}));
+        QVERIFY(s.ShowSpectrum);
+        QVERIFY(!s.ShowPitch);
+        QVERIFY(s.ShowAltFormants);
+        // The chart follows at once: the new view area maps onto its edges, the pitch
+        // keyboard is hidden.
+        QVERIFY(!chart->KeyboardWidget()->isVisible());
+        QCOMPARE(chart->HzToPixel(HzPoint{3000, 100}), (HzPoint{0, 0}));
+    }
+
+    void autoSelectOpensTheSystemChoice()
+    {
+        Settings().SoundCardName = "Mic A";
+        analyser->OpenDevice(0);
+        auto dialog = Open(0);
+        QCOMPARE(dialog->Misc()->CardList()->currentIndex(), 0);
+        Select(*dialog, 2);
+        Click(dialog.get(), "ok");
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(OpenId(*analyser), -1);
+        QCOMPARE(Settings().SoundCardName, std::string("Auto-select (Wave Mapper)"));
+    }
+
+    // OK with a card that fails: the reason is shown, the dialog stays on the first page
+    // with the card list focused, and nothing is stored.
+    void okWithFailingCardStaysOpen()
+    {
+        Settings().SoundCardName = "Mic A";
+        backend->failing = {1};
+        auto dialog = Open(1);
+        SetFields(*dialog, "100", "900", "3000", "500");
+        Select(*dialog, 1);
+        Click(dialog.get(), "ok");
+
+        QCOMPARE(messages->boxes.size(), size_t{1});
+        QCOMPARE(messages->boxes[0].text,
+                 QString("Failed to open sound card 'Mic B':\n") + analyser->ErrorText());
+        QVERIFY(!analyser->ErrorText().isEmpty());
+        QCOMPARE(messages->boxes[0].caption, QString("Error"));
+        QCOMPARE(messages->boxes[0].ownerAtShow, dialog.get());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->Tabs()->currentIndex(), 0);
+        QCOMPARE(dialog->focusWidget(), dialog->Misc()->CardList());
+        QCOMPARE(Settings().ViewArea, DefaultViewArea);
+        QCOMPARE(Settings().SoundCardName, std::string("Mic A"));
+    }
+
+    // "Test" with a card that fails shows the failure on the page and no test dialog.
+    void testWithFailingCardShowsNoTestDialog()
+    {
+        backend->failing = {1};
+        auto dialog = Open(0);
+        Select(*dialog, 1);
+        ModalWatcher watcher([](QWidget* modal) { modal->close(); }, 300);
+        watcher.Arm(dialog.get());
+        Click(dialog->Misc(), "testButton");
+        QTest::qWait(400);
+        QVERIFY(!watcher.seen);
+        QCOMPARE(messages->boxes.size(), size_t{1});
+        QVERIFY(messages->boxes[0].text.startsWith("Failed to open sound card 'Mic B':\n"));
+        QCOMPARE(messages->boxes[0].ownerAtShow, dialog->Misc());
+        QCOMPARE(analyser->ConsumerMode(), int(ConsumerAnalysis));
+    }
+
+    // While the test runs the analyser feeds the test dialog (mode 1); afterwards the chart
+    // again (mode 2), and the tested card stays open.
+    void testSwitchesConsumerAndBack()
+    {
+        analyser->OpenDevice(0);
+        auto dialog = Open(0);
+        Select(*dialog, 1);
+        int modeDuring = -1;
+        bool consumerIsTest = false;
+        QString title;
+        int cardDuring = -3;
+        ModalWatcher watcher([&](QWidget* modal) {
+            title = modal->windowTitle();
+            modeDuring = analyser->ConsumerMode();
+            auto* test = qobject_cast<SoundCardTestDialog*>(modal);
+            consumerIsTest = test && analyser->Consumer() == static_cast<VoiceConsumer*>(test);
+            cardDuring = OpenId(*analyser);
+            QTest::mouseClick(modal->findChild<QPushButton*>("close"), Qt::LeftButton);
+        });
+        watcher.Arm(dialog.get());
+        Click(dialog->Misc(), "testButton");
+        QVERIFY(watcher.seen);
+        QCOMPARE(title, QString("Sonagrove: Sound card test"));
+        QCOMPARE(modeDuring, int(ConsumerScope));
+        QVERIFY(consumerIsTest);
+        QCOMPARE(cardDuring, 1);
+        QCOMPARE(analyser->ConsumerMode(), int(ConsumerAnalysis));
+        QCOMPARE(analyser->Consumer(), static_cast<VoiceConsumer*>(chart));
+        QCOMPARE(OpenId(*analyser), 1);
+        QVERIFY(messages->boxes.empty());
+    }
+
+    // Cancel puts back the card open at the start; Reset to default changes nothing stored.
+    void cancelRestoresPreviousCard_data()
+    {
+        QTest::addColumn<int>("before");   // device open when the dialog appears, NoDevice for none
+        QTest::newRow("card 0 was open") << 0;
+        QTest::newRow("no card was open") << int(VoiceAnalyzer::NoDevice);
+    }
+
+    void cancelRestoresPreviousCard()
+    {
+        QFETCH(int, before);
+        if (before != VoiceAnalyzer::NoDevice)
+            QVERIFY(analyser->OpenDevice(before).isEmpty());
+        Settings().ViewArea = Rect{2000, 300, 600, 800};
+        auto dialog = Open(0);
+        Select(*dialog, 1);
+        ModalWatcher watcher([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+        watcher.Arm(dialog.get());
+        Click(dialog->Misc(), "testButton");
+        QVERIFY(watcher.seen);
+        QCOMPARE(OpenId(*analyser), 1);
+        Click(dialog->ViewArea(), "resetButton");
+        Click(dialog.get(), "cancel");
+
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(OpenId(*analyser), before);
+        QCOMPARE(Settings().ViewArea, (Rect{2000, 300, 600, 800}));
+        QVERIFY(messages->boxes.empty());
+    }
+
+    void escapeIsCancel()
+    {
+        QVERIFY(analyser->OpenDevice(0).isEmpty());
+        auto dialog = Open(0);
+        Select(*dialog, 1);
+        QVERIFY(analyser->OpenDevice(1).isEmpty());
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(OpenId(*analyser), 0);
+    }
+
+    // A previous card that cannot come back: its stored name is emptied so the next start
+    // chooses again, and the user is told why.
+    void cancelWithFailingRestore()
+    {
+        Settings().SoundCardName = "Mic A";
+        QVERIFY(analyser->OpenDevice(0).isEmpty());
+        auto dialog = Open(0);
+        Select(*dialog, 1);
+        ModalWatcher watcher([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+        watcher.Arm(dialog.get());
+        Click(dialog->Misc(), "testButton");
+        QVERIFY(watcher.seen);
+        backend->failing = {0};
+        Click(dialog.get(), "cancel");
+
+        QCOMPARE(messages->boxes.size(), size_t{1});
+        QCOMPARE(messages->boxes[0].text,
+                 QString("Failed to re-open previous sound card:\n") + analyser->ErrorText());
+        QCOMPARE(messages->boxes[0].ownerAtShow, dialog.get());
+        QCOMPARE(Settings().SoundCardName, std::string());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    }
+
+    void runSettingsDialogReportsOk()
+    {
+        for (bool ok : {true, false}) {
+            ModalWatcher watcher([ok](QWidget* modal) {
+                QTest::mouseClick(modal->findChild<QPushButton*>(ok ? "ok" : "cancel"), Qt::LeftButton);
+            });
+            watcher.Arm(nullptr);
+            QCOMPARE(RunSettingsDialog(1, mainWindow.get(), analyser.get(), chart), ok);
+            QVERIFY(watcher.seen);
+        }
+    }
+};
+
+QTEST_MAIN(SettingsDialogTest)
+#include "settings_dialog_test.moc"
