@@ -41,10 +41,14 @@ struct Chart {
     ChartView* view = nullptr;
 };
 
+// Made on first use and destroyed before the application object.
+std::unique_ptr<Chart> theChart;
+
 Chart& TheChart()
 {
-    static Chart chart;
-    return chart;
+    if (!theChart)
+        theChart = std::make_unique<Chart>();
+    return *theChart;
 }
 
 // The repaint after a result: the region where the overlay was and is, as the chart asks for.
@@ -104,5 +108,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    theChart.reset();
     return 0;
 }

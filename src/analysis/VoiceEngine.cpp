@@ -12,6 +12,20 @@ namespace {
 constexpr double Pi = 3.14159265358979323846;
 constexpr float BinHz = 5.38330078125f; // 11025 / 2048
 
+// 20 log10(x) through the natural logarithm, which the C library computes several times
+// faster than log10f; the two agree to within a unit in the last place.
+inline float Decibels(float x)
+{
+    return 8.68588963806503655f * std::log(x);
+}
+
+// 1 + tanh(y) written as the logistic 2 / (1 + e^(-2y)): the same value without the
+// cancellation of 1 + tanh near -1, and one exponential instead of tanhf's slower path.
+inline float OnePlusTanh(float y)
+{
+    return 2.0f / (1.0f + std::exp(-2.0f * y));
+}
+
 // FFTW's planner is not thread-safe, so the one plan is made once under a lock and then
 // shared: executing a plan on other arrays of the same alignment is safe from any thread.
 fftw_plan SharedPlan()
@@ -77,7 +91,7 @@ VoiceEngine::VoiceEngine()
         const float t = 50.0f * (0.015f - q * q);
         harmonicComb_[i] = 7.0f * std::tanh(t);
     }
-    SharedPlan();
+    plan_ = SharedPlan();
 }
 
 VoiceEngine::~VoiceEngine() = default;
@@ -122,20 +136,21 @@ bool VoiceEngine::ComputeSpectrum(const int16_t* ring, int ringLength, int frame
         result_.level = 0;
         return true;
     }
-    int s = ((frameStart % ringLength) + ringLength) % ringLength;
-    auto sampleAt = [&](int n) {
-        int i = s + n;
-        if (i >= ringLength)
-            i -= ringLength;
-        return static_cast<double>(ring[i]) / 32767.0;
-    };
+    // Gather the frame contiguously (two pieces when it wraps) so the loops below vectorise.
+    const int s = ((frameStart % ringLength) + ringLength) % ringLength;
+    const int first = std::min(FrameSamples, ringLength - s);
+    std::copy_n(ring + s, first, frame_.begin());
+    std::copy_n(ring, FrameSamples - first, frame_.begin() + first);
 
-    double peak = 0.0;
+    int largest = 0;
+    for (int16_t v : frame_)
+        largest = std::max(largest, std::abs(static_cast<int>(v)));
+    const double peak = static_cast<double>(largest) / 32767.0;
+
     const int half = TransformLength;
     for (int k = 0; k < half; ++k) {
-        const double a = sampleAt(k);
-        const double b = sampleAt(k + half);
-        peak = std::max(peak, std::max(std::fabs(a), std::fabs(b)));
+        const double a = static_cast<double>(frame_[k]) / 32767.0;
+        const double b = static_cast<double>(frame_[k + half]) / 32767.0;
         fftIn_[k] = a * halfWindow_[k] + b * halfWindow_[half - 1 - k];
     }
     result_.level = static_cast<int32_t>(peak * 100.0);
@@ -143,14 +158,19 @@ bool VoiceEngine::ComputeSpectrum(const int16_t* ring, int ringLength, int frame
         return true;
 
     auto* out = reinterpret_cast<fftw_complex*>(fftOut_.data());
-    fftw_execute_dft_r2c(SharedPlan(), fftIn_.data(), out);
+    if (!plan_)
+        return true; // no transform available: the level stands, the spectra keep theirs
+    fftw_execute_dft_r2c(plan_, fftIn_.data(), out);
 
     const float peakF = static_cast<float>(peak);
     const float d = static_cast<float>(static_cast<double>(peakF) * 2048.0 * 0.00015);
-    const float reference = 20.0f * std::log10(d);
+    const float reference = Decibels(d);
     for (int k = 0; k < SpectrumBins; ++k) {
-        const float m = static_cast<float>(std::hypot(out[k][0], out[k][1]));
-        spectrumDb_[k] = 20.0f * std::log10(m + 0.000001f) - reference;
+        // Magnitudes stay below 2^13, so the plain square root cannot overflow.
+        const double re = out[k][0];
+        const double im = out[k][1];
+        const float m = static_cast<float>(std::sqrt(re * re + im * im));
+        spectrumDb_[k] = Decibels(m + 0.000001f) - reference;
         spectrumLinear_[k] = m / d;
     }
     return true;
@@ -256,7 +276,11 @@ void VoiceEngine::EstimatePitch()
         }
     }
 
-    // Score each candidate against a harmonic comb over the whole band.
+    // Score each candidate against a harmonic comb over the whole band. A bin's presence
+    // does not depend on the candidate, so it is worked out once.
+    std::array<float, Last + 1> presence{};
+    for (int l = First; l <= Last; ++l)
+        presence[l] = OnePlusTanh(0.17f * (db[l] - threshold[l] - 1.0f));
     int bestPitch = 0;
     float bestScore = -1.0f;
     for (int c = 0; c < candidateCount; ++c) {
@@ -268,9 +292,8 @@ void VoiceEngine::EstimatePitch()
             const float fraction = v - std::floor(v);
             const int index = std::clamp(static_cast<int>(fraction * 100.0f), 0, 100);
             const float weight = harmonicComb_[index] / (v + 1.5f);
-            const float presence = 1.0f + std::tanh(0.17f * (db[l] - threshold[l] - 1.0f));
-            w = w + weight * presence;
-            a = a + presence;
+            w = w + weight * presence[l];
+            a = a + presence[l];
         }
         const float score = 50.0f * (1.0f + std::tanh(1.5f * w / a - 0.2f));
         if (score > bestScore) { // a score that is not a number never wins
@@ -376,7 +399,7 @@ void VoiceEngine::SmoothEnvelope(float* out, const float* in, int n, float smoot
     if (toDecibels) {
         for (int i = 0; i < n; ++i) {
             const float x = out[i] > 0.000001f ? out[i] : 0.000001f; // also catches NaN
-            out[i] = 20.0f * std::log10(x);
+            out[i] = Decibels(x);
         }
     }
 
@@ -385,24 +408,25 @@ void VoiceEngine::SmoothEnvelope(float* out, const float* in, int n, float smoot
     const float keep = 1.0f - rate;
     const float vw = 1.0f / (2.0f - baselineMix);
     const float ww = (1.0f - baselineMix) / (2.0f - baselineMix);
+    // The forward tracker J and the backward tracker K are independent recursions; running
+    // them in one loop lets the processor overlap the two dependency chains.
+    float* backward = scratch + n;
     float j = out[0];
+    float k = out[n - 1];
     for (int i = 0; i < n; ++i) {
         j = keep * j + rate * out[i];
         scratch[i] = out[i] - j;
+        const int r = n - 1 - i;
+        k = keep * k + rate * out[r];
+        backward[r] = k;
     }
-    float k = out[n - 1];
-    if (combSpacing != 0.0f) {
-        for (int i = n - 1; i >= 0; --i) {
-            k = keep * k + rate * out[i];
-            scratch[i] = ww * (scratch[i] - k) + vw * out[i];
-        }
-    } else {
-        for (int i = n - 1; i >= 0; --i) {
-            k = keep * k + rate * out[i];
-            out[i] = vw * out[i] + ww * (scratch[i] - k);
-        }
+    if (combSpacing == 0.0f) {
+        for (int i = 0; i < n; ++i)
+            out[i] = vw * out[i] + ww * (scratch[i] - backward[i]);
         return;
     }
+    for (int i = 0; i < n; ++i)
+        scratch[i] = ww * (scratch[i] - backward[i]) + vw * out[i];
 
     // Comb average at +-1/8 and +-3/8 of the harmonic spacing; taps off the ends count 0.
     const int t1 = static_cast<int>(0.5f * combSpacing + 0.5f);

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+struct fftw_plan_s;
+
 // The Qt-free signal chain from ring samples to one VoiceResult. Interface agreed between
 // capture and analysis; the analysis side may add members but keeps these.
 //
@@ -62,7 +64,7 @@ public:
     // The driver's choice of filter settings for a pitch and its score.
     static EnvelopeParameters ChooseEnvelopeParameters(int32_t pitchHz, int32_t pitchScore);
 
-    // The recursive envelope filter chain. scratch holds n floats; its contents are rebuilt
+    // The recursive envelope filter chain. scratch holds 2 n floats; its contents are rebuilt
     // on every call. out may not alias in or scratch.
     static void SmoothEnvelope(float* out, const float* in, int n, float smoothing,
                                float stiffness, float damping, int lag, float baselineRate,
@@ -87,7 +89,9 @@ private:
     std::array<float, SpectrumBins> spectrumDb_{};
     std::array<float, SpectrumBins> spectrumLinear_{};
     std::array<float, SpectrumBins> envelope_{};
-    std::array<float, SpectrumBins> scratch_{};
+    std::array<float, 2 * SpectrumBins> scratch_{};
+    fftw_plan_s* plan_ = nullptr;  // the process-wide real transform plan
+    std::array<int16_t, FrameSamples> frame_{};
     VoiceResult result_{};
     // Transform buffers, aligned as the shared plan expects; complex values as re, im pairs.
     alignas(64) std::array<double, TransformLength> fftIn_{};

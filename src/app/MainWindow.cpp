@@ -154,6 +154,7 @@ bool MainWindow::Start()
 
     if (!maximized)
         show();
+    handledState = windowState();
     // Showing lays the chart out at once; a relayout started by it is not needed.
     resizeTimer.stop();
 
@@ -305,8 +306,12 @@ void MainWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !chart)
         return;
-    const Qt::WindowStates previous = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    // Qt may announce one change twice (the widget's own and the window system's report).
     const Qt::WindowStates state = windowState();
+    const Qt::WindowStates previous = handledState;
+    if (state == handledState)
+        return;
+    handledState = state;
     if (state & Qt::WindowMinimized)
         return;
     if (state & Qt::WindowMaximized) {

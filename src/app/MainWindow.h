@@ -106,6 +106,7 @@ private:
     bool shutDown = false;
     // Leaving the maximised state resizes the window once more after the state change.
     bool restoreResizePending = false;
+    Qt::WindowStates handledState = Qt::WindowNoState;
 };
 
 // The program's main window while it exists, else null.

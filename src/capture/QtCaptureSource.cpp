@@ -11,16 +11,12 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 
 namespace {
 
 constexpr int WatchIntervalMs = 250;
-// Longer than any gap a working device leaves between deliveries; only then is the
-// device list consulted (the audio layer does not report a removed source by itself).
-constexpr int SilenceBeforeCheckMs = 1000;
 // Audio-layer buffer: about 40 ms keeps report intervals even without costing much CPU.
 constexpr int AudioBufferMicroseconds = 40000;
 
@@ -125,7 +121,6 @@ int QtCaptureSource::Start(CaptureSink& target)
         Stop();
         return code;
     }
-    sinceData.start();
     watchdog = std::make_unique<QTimer>();
     QObject::connect(watchdog.get(), &QTimer::timeout, watchdog.get(), [this] { Watch(); });
     watchdog->start(WatchIntervalMs);
@@ -148,7 +143,6 @@ void QtCaptureSource::Receive(const char* bytes, qint64 length)
 {
     if (!sink || failed || length <= 0)
         return;
-    sinceData.restart();
     if (convert) {
         converter.Feed(bytes, static_cast<size_t>(length), *sink);
         return;
@@ -186,8 +180,9 @@ void QtCaptureSource::Watch()
     if (!audio || failed || !sink)
         return;
     int code = ErrorCode(audio->error());
-    fprintf(stderr, "WATCH err=%d elapsed=%lld present=%d\n", code, (long long)sinceData.elapsed(), (int)DevicePresent(device));
-    if (code == CaptureOk && sinceData.elapsed() >= SilenceBeforeCheckMs && !DevicePresent(device))
+    // The audio layer neither stops nor reports an error when its source is removed; it
+    // may even go on delivering. The device list is what tells.
+    if (code == CaptureOk && !DevicePresent(device))
         code = CaptureDeviceGone;
     if (code != CaptureOk) {
         failed = true;

@@ -4,7 +4,6 @@
 #include "capture/SampleConverter.h"
 
 #include <QAudioDevice>
-#include <QElapsedTimer>
 
 #include <memory>
 
@@ -38,6 +37,5 @@ private:
     std::unique_ptr<Pipe> pipe;
     std::unique_ptr<QAudioSource> audio;
     std::unique_ptr<QTimer> watchdog;
-    QElapsedTimer sinceData;
     bool failed = false;
 };

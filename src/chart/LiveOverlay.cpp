@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QPen>
 #include <QRegion>
@@ -37,19 +38,33 @@ struct Sink {
     }
 };
 
+// Advances of the texts of the last frames: each text is measured for the region to repaint
+// and again for painting, and shaping dominates the overlay's cost. UI thread only.
+int TextWidth(const QString& text)
+{
+    static QHash<QString, int> widths;
+    if (const auto it = widths.constFind(text); it != widths.constEnd())
+        return *it;
+    if (widths.size() > 256)
+        widths.clear();
+    const int width = QFontMetrics(ChartFont()).horizontalAdvance(text);
+    widths.insert(text, width);
+    return width;
+}
+
 // Texts sit on an opaque white box of their own advance and line height, the way the chart
 // always writes them.
 void DrawTextAt(const Sink& sink, int x, int y, bool alignRight, const QString& text, const QColor& colour)
 {
-    const QFontMetrics fm(ChartFont());
-    const int width = fm.horizontalAdvance(text);
+    static const QFontMetrics fm(ChartFont());
+    const int width = TextWidth(text);
     const QRect box(alignRight ? x - width : x, y, width, fm.height());
     sink.Add(box);
     if (!sink.painter)
         return;
     sink.painter->fillRect(box, Qt::white);
     sink.painter->setPen(colour);
-    sink.painter->drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    sink.painter->drawText(QPoint(box.left(), box.top() + fm.ascent()), text);
 }
 
 void FillAt(const Sink& sink, const QRect& r, const QColor& colour)
@@ -59,11 +74,13 @@ void FillAt(const Sink& sink, const QRect& r, const QColor& colour)
         sink.painter->fillRect(r, colour);
 }
 
-void LineAt(const Sink& sink, QPoint a, QPoint b)
+// A cross-hair line: one pixel wide, its end not drawn.
+void CrosshairLineAt(const Sink& sink, QPoint a, QPoint b)
 {
-    sink.Add(QRect(a, b).normalized().adjusted(-1, -1, 1, 1));
+    const QRect r = a.x() == b.x() ? QRect(a.x(), a.y(), 1, b.y() - a.y()) : QRect(a.x(), a.y(), b.x() - a.x(), 1);
+    sink.Add(r);
     if (sink.painter)
-        DrawLineExclusive(*sink.painter, a, b);
+        sink.painter->fillRect(r, OverlayColours::Crosshair);
 }
 
 void MarkerAt(const Sink& sink, const OverlayInput& in, const HzPoint& hz, int a)
@@ -164,11 +181,10 @@ void RunOverlay(const Sink& sink, const OverlayInput& in)
     };
 
     if (in.mouseX >= 0 && Inside(in.mouseX, in.mouseY, Q)) {
-        setPen(QPen(OverlayColours::Crosshair, 1));
         if (normal || in.mode == ChartMode::PickX)
-            LineAt(sink, {in.mouseX, Q.top}, {in.mouseX, Q.bottom});
+            CrosshairLineAt(sink, {in.mouseX, Q.top}, {in.mouseX, Q.bottom});
         if (normal || in.mode == ChartMode::PickY)
-            LineAt(sink, {Q.left, in.mouseY}, {Q.right, in.mouseY});
+            CrosshairLineAt(sink, {Q.left, in.mouseY}, {Q.right, in.mouseY});
         if (normal)
             DrawTextAt(sink, 10, 10, false, MouseReadoutText(in), OverlayColours::Crosshair);
     }
@@ -186,7 +202,7 @@ void RunOverlay(const Sink& sink, const OverlayInput& in)
                                      voice.confidence),
                    OverlayColours::Voice);
         if (in.showAltFormants) {
-            const int e = QFontMetrics(ChartFont()).horizontalAdvance(QStringLiteral("Voice at "));
+            const int e = TextWidth(QStringLiteral("Voice at "));
             for (int k = 1; k <= 2; ++k) {
                 const FormantCandidate& c = in.result.candidates[k];
                 if (c.confidence >= 30)

@@ -152,32 +152,36 @@ QString ChartCanvas::BuiltinPicturePath(int layer)
     }
 }
 
+bool ChartCanvas::MakeBitmaps(int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    // Both bitmaps in the display's format. An empty canvas (a minimised window) has none.
+    QImage picture(width, height, QImage::Format_RGB32);
+    QImage front(width, height, QImage::Format_RGB32);
+    if (width > 0 && height > 0 && (picture.isNull() || front.isNull()))
+        return false;   // out of memory: the old bitmaps stay, and stay displayed
+    pictureBitmap = std::move(picture);
+    frontBitmap = std::move(front);
+    w = width;
+    h = height;
+    drawings.SetCanvasSize(w, h);
+    return true;
+}
+
 bool ChartCanvas::Create(int width, int height)
 {
-    w = std::max(width, 0);
-    h = std::max(height, 0);
-    pictureBitmap = QImage(w, h, QImage::Format_RGB32);
-    frontBitmap = QImage(w, h, QImage::Format_RGB32);
-    drawings.SetCanvasSize(w, h);
-    Compose();
+    if (MakeBitmaps(width, height))
+        Compose();
     firstComposition = false;
     return true;
 }
 
 bool ChartCanvas::Resize(int width, int height)
 {
-    width = std::max(width, 0);
-    height = std::max(height, 0);
-    if (width == w && height == h)
+    if (std::max(width, 0) == w && std::max(height, 0) == h)
         return true;
-    w = width;
-    h = height;
-    pictureBitmap = QImage();
-    frontBitmap = QImage();
-    pictureBitmap = QImage(w, h, QImage::Format_RGB32);
-    frontBitmap = QImage(w, h, QImage::Format_RGB32);
-    drawings.SetCanvasSize(w, h);
-    return Compose();
+    return MakeBitmaps(width, height) && Compose();
 }
 
 ScaleSpec ChartCanvas::XScale(bool recompute)

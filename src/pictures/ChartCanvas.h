@@ -72,6 +72,7 @@ public:
     };
 
 private:
+    bool MakeBitmaps(int width, int height);
     bool DrawTinted(QImage image, Destination d, Colour colour);
     bool DrawOriginal(QImage image, Destination d);
     void LoadFailed(int k);

@@ -565,7 +565,8 @@ void ControlPanel::LoadUserPicture(int k)
     s.PicScale[k] = s.ViewArea;
     Recompose();
     ShowPictureName(k);
-    rows[UserPicture1 + k].show->setChecked(true);
+    // A picture that failed to load has already been dropped by the composition.
+    rows[UserPicture1 + k].show->setChecked(s.ShowPicture[UserPicture1 + k]);
 }
 
 void ControlPanel::SaveCombined()

@@ -34,7 +34,7 @@ QString QtNameFilter(const FileFilter& filter)
 FileNameDialog::FileNameDialog(QWidget* owner, const QString& title, const QString& path,
                                const std::vector<FileFilter>& filters, const QString& defaultExtension,
                                bool save, int capacity)
-    : QFileDialog(owner, title), save(save), capacity(capacity)
+    : QFileDialog(owner, title), filters(filters), defaultExtension(defaultExtension), save(save), capacity(capacity)
 {
     // The toolkit's own dialog, so that the confirmations below go through the program's
     // message boxes and the dialog can be driven in tests.
@@ -64,8 +64,27 @@ QString FileNameDialog::ChosenPath() const
     return files.isEmpty() ? QString() : files.front();
 }
 
+void FileNameDialog::UpdateDefaultSuffix()
+{
+    if (defaultExtension.isEmpty())
+        return;
+    // A type with one extension of its own ("*.png") gives that extension to a bare name.
+    QString suffix = defaultExtension;
+    const qsizetype i = nameFilters().indexOf(selectedNameFilter());
+    if (i >= 0 && static_cast<size_t>(i) < filters.size()) {
+        const QStringList patterns = filters[static_cast<size_t>(i)].pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        static const QRegularExpression single(QStringLiteral("^\\*\\.([A-Za-z0-9]+)$"));
+        if (patterns.size() == 1) {
+            if (const auto m = single.match(patterns.front().trimmed()); m.hasMatch())
+                suffix = m.captured(1);
+        }
+    }
+    setDefaultSuffix(suffix);
+}
+
 void FileNameDialog::accept()
 {
+    UpdateDefaultSuffix();
     const QString chosen = ChosenPath();
     const QFileInfo info(chosen);
     // A folder is opened in the dialog rather than chosen.

@@ -37,6 +37,10 @@ public slots:
     void accept() override;
 
 private:
+    void UpdateDefaultSuffix();
+
+    std::vector<FileFilter> filters;
+    QString defaultExtension;
     bool save;
     int capacity;
 };

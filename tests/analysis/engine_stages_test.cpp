@@ -126,7 +126,7 @@ TEST(EnvelopeParameters, ComputeEnvelopeAppliesTheRampToTheFilterOutput)
     engine->ComputeEnvelope();
 
     const EnvelopeParameters p = VoiceEngine::ChooseEnvelopeParameters(132, 0);
-    std::vector<float> plain(1024), scratch(1024);
+    std::vector<float> plain(1024), scratch(2048);
     VoiceEngine::SmoothEnvelope(plain.data(), engine->spectrumLinear().data(), 1024, p.smoothing,
                                 p.stiffness, p.damping, p.lag, 0.016149903f, 0.25f,
                                 p.combSpacing, true, scratch.data());
@@ -144,7 +144,7 @@ TEST(EnvelopeParameters, ComputeEnvelopeAppliesTheRampToTheFilterOutput)
 TEST(SmoothEnvelope, ConstantInputKeepsOneSeventhAndCombEdgesAverageFewerTaps)
 {
     const int n = 64;
-    std::vector<float> in(n, 7.0f), out(n), scratch(n);
+    std::vector<float> in(n, 7.0f), out(n), scratch(2 * n);
     VoiceEngine::SmoothEnvelope(out.data(), in.data(), n, 1, 1, 0, 0, 0.016149903f, 0.25f, 0,
                                 false, scratch.data());
     for (int i = 0; i < n; ++i)
@@ -165,7 +165,7 @@ TEST(SmoothEnvelope, ConstantInputKeepsOneSeventhAndCombEdgesAverageFewerTaps)
 TEST(SmoothEnvelope, ConstantSpectrumInDecibelsKeepsOneSeventhAwayFromTheEnds)
 {
     const EnvelopeParameters p = VoiceEngine::ChooseEnvelopeParameters(132, 0);
-    std::vector<float> in(1024, 10.0f), out(1024), scratch(1024);
+    std::vector<float> in(1024, 10.0f), out(1024), scratch(2048);
     VoiceEngine::SmoothEnvelope(out.data(), in.data(), 1024, p.smoothing, p.stiffness, p.damping,
                                 p.lag, 0.016149903f, 0.25f, 0, true, scratch.data());
     for (int i : {300, 512})
@@ -175,7 +175,7 @@ TEST(SmoothEnvelope, ConstantSpectrumInDecibelsKeepsOneSeventhAwayFromTheEnds)
 TEST(SmoothEnvelope, NonPositiveAndNanBecomeMinus120Decibels)
 {
     std::vector<float> in = {0.0f, -3.0f, std::nanf("")};
-    std::vector<float> out(3), scratch(3);
+    std::vector<float> out(3), scratch(6);
     // Identity smoothers, and a baseline mix of 1 removes no baseline.
     VoiceEngine::SmoothEnvelope(out.data(), in.data(), 3, 1, 1, 0, 0, 0.0f, 1.0f, 0, true,
                                 scratch.data());
@@ -189,7 +189,7 @@ TEST(SmoothEnvelope, ImpulseResponseIsSymmetricAboutTheImpulse)
 {
     for (auto [pitch, score] : {std::pair{132, 0}, {64, 50}, {120, 90}, {300, 90}}) {
         const EnvelopeParameters p = VoiceEngine::ChooseEnvelopeParameters(pitch, score);
-        std::vector<float> in(1024, 0.001f), out(1024), scratch(1024);
+        std::vector<float> in(1024, 0.001f), out(1024), scratch(2048);
         in[500] = 100.0f;
         VoiceEngine::SmoothEnvelope(out.data(), in.data(), 1024, p.smoothing, p.stiffness,
                                     p.damping, p.lag, 0.016149903f, 0.25f, 0, true,

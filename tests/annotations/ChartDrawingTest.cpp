@@ -27,6 +27,8 @@ void Stroke(QWidget* chart, QPoint from, QPoint to)
     Send(chart, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
     Send(chart, QEvent::MouseMove, to, Qt::LeftButton);
     Send(chart, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    QEvent leave(QEvent::Leave);   // no cross-hair over the drawings
+    QApplication::sendEvent(chart, &leave);
 }
 
 QRgb Shown(QWidget* chart, QPoint client)
@@ -48,7 +50,8 @@ private slots:
         saved = Settings();
         // Nothing but white under the drawings.
         Settings().ShowPicture.fill(false);
-        Settings().ViewArea = DefaultViewArea;
+        // 5 Hz and 2 Hz per pixel on the 400 x 300 canvas: strokes land exactly where drawn.
+        Settings().ViewArea = Rect{2500, 200, 500, 800};
         Settings().DrawColor = Red;
         Settings().DrawShow = true;
         Settings().DrawEnabled = true;
@@ -73,7 +76,6 @@ private slots:
         QCOMPARE(drawings.LiveItems().size(), size_t(4));
         QCOMPARE(drawings.BakedItems().size(), size_t(1));
         QCOMPARE(view.Canvas().FrontBitmap().pixel(121, 31), qRgb(255, 0, 0));
-        chart->grab().save("/tmp/anncd/grab.png");
         for (int i = 0; i < 5; ++i)
             QCOMPARE(Shown(chart, QPoint(120, 30 + 40 * i)), qRgb(255, 0, 0));
 

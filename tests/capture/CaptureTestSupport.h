@@ -6,9 +6,18 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QObject>
+#include <QString>
+
+#include <ostream>
 
 #include <functional>
 #include <vector>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 // One application object for the whole test program.
 inline void EnsureApplication()

@@ -30,38 +30,44 @@ struct SourceSpec {
     bool preferDeviceFormat;
 };
 
-class PulseCaptureTest : public ::testing::TestWithParam<SourceSpec> {
-public:
-    static constexpr SourceSpec Native{"SgMic11k", 11025, 1, false};
-    static constexpr SourceSpec Converted{"SgMic48kStereo", 48000, 2, true};
+constexpr SourceSpec Native{"SgMic11k", 11025, 1, false};
+constexpr SourceSpec Converted{"SgMic48kStereo", 48000, 2, true};
 
-protected:
-    static void SetUpTestSuite()
+// One server for the whole program: the audio layer connects to it once, at first use.
+class PulseEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override
     {
-        server = new PrivatePulseServer;
-        std::string error;
-        if (!server->Start(&error)) {
-            startError = error;
+        server = std::make_unique<PrivatePulseServer>();
+        if (!server->Start(&startError))
             return;
-        }
         server->ExportEnvironment();
         EnsureApplication();
         for (const SourceSpec& s : {Native, Converted}) {
             std::string fifo;
             ASSERT_GE(server->LoadPipeSource(s.name, s.rate, s.channels, &fifo), 0);
-            feeders.push_back(new PipeFeeder(fifo, s.rate, s.channels, VowelGenerator(s.rate, s.channels)));
+            feeders.push_back(std::make_unique<PipeFeeder>(fifo, s.rate, s.channels,
+                                                           VowelGenerator(s.rate, s.channels)));
             feeders.back()->Start();
         }
     }
 
-    static void TearDownTestSuite()
+    void TearDown() override
     {
-        for (PipeFeeder* f : feeders)
-            delete f;
         feeders.clear();
-        delete server;
-        server = nullptr;
+        server.reset();
     }
+
+    static inline std::unique_ptr<PrivatePulseServer> server;
+    static inline std::vector<std::unique_ptr<PipeFeeder>> feeders;
+    static inline std::string startError;
+};
+
+[[maybe_unused]] ::testing::Environment* const pulseEnvironment =
+    ::testing::AddGlobalTestEnvironment(new PulseEnvironment);
+
+class PulseCaptureTest : public ::testing::TestWithParam<SourceSpec> {
+protected:
 
     void SetUp() override
     {
@@ -86,9 +92,8 @@ protected:
         return it == names.end() ? -3 : static_cast<int>(it - names.begin());
     }
 
-    static inline PrivatePulseServer* server = nullptr;
-    static inline std::vector<PipeFeeder*> feeders;
-    static inline std::string startError;
+    const std::string& startError = PulseEnvironment::startError;
+    PrivatePulseServer* const server = PulseEnvironment::server.get();
     ReportRecorder recorder;
 };
 
@@ -135,7 +140,7 @@ TEST_P(PulseCaptureTest, ReportsArriveInOrderAndCarryTheVowel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PulseCaptureTest,
-                         ::testing::Values(PulseCaptureTest::Native, PulseCaptureTest::Converted),
+                         ::testing::Values(Native, Converted),
                          [](const auto& info) { return std::string(info.param.preferDeviceFormat ? "Converted" : "Native"); });
 
 // A source that disappears while capturing stops the capture without a crash; a re-open
@@ -158,7 +163,8 @@ TEST_F(PulseCaptureTest, SourceRemovedWhileCapturingStopsAndRecovers)
     ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() >= 3; }, 5000));
 
     ASSERT_TRUE(server->UnloadModule(module));
-    ASSERT_TRUE(WaitUntil([&] { return !analyzer->Card()->Started(); }, 5000)) << "capture did not stop";
+    ASSERT_TRUE(WaitUntil([&] { return !analyzer->Card()->Started() && !recorder.stopCodes.empty(); }, 5000))
+        << "capture did not stop";
     EXPECT_EQ(analyzer->LastError(), CaptureDeviceGone);
     EXPECT_FALSE(analyzer->LastErrorText().isEmpty());
     ASSERT_FALSE(recorder.stopCodes.empty());
@@ -186,7 +192,8 @@ TEST_F(PulseCaptureTest, SourceRemovedWhileCapturingStopsAndRecovers)
 
     analyzer.reset();
     feeder.Stop();
-    server->UnloadModule(module);
+    EXPECT_TRUE(server->UnloadModule(module));
+    EXPECT_TRUE(server->Pactl({"info"})) << "the server did not survive";
 }
 
 } // namespace

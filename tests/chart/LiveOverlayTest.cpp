@@ -58,6 +58,7 @@ int TextHeight() { return QFontMetrics(ChartFont()).height(); }
 } // namespace
 
 Q_DECLARE_METATYPE(QList<QPoint>)
+Q_DECLARE_METATYPE(HzPoint)
 
 class LiveOverlayTest : public QObject {
     Q_OBJECT
@@ -75,6 +76,8 @@ private slots:
     void pickModesDrawOnlyTheirLine_data();
     void pickModesDrawOnlyTheirLine();
     void mouseReadout();
+    void regionCoversEverythingDrawn_data();
+    void regionCoversEverythingDrawn();
     void keyboardBitmap();
     void keyboardHighlight_data();
     void keyboardHighlight();
@@ -275,6 +278,40 @@ void LiveOverlayTest::mouseReadout()
     in.mouseX = 598;
     const QImage image = Paint(in);
     QVERIFY(!HasColour(image, QRect(0, 0, 598, 548), OverlayColours::Crosshair));
+}
+
+void LiveOverlayTest::regionCoversEverythingDrawn_data()
+{
+    // Repaints after results and pointer moves cover only this region, so anything drawn
+    // outside it would stay behind as a trail.
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<HzPoint>("voice");
+    QTest::newRow("inside") << int(ChartMode::Normal) << HzPoint{1600, 475};
+    QTest::newRow("clamped corner") << int(ChartMode::Normal) << HzPoint{3000, 100};
+    QTest::newRow("clamped bottom") << int(ChartMode::Normal) << HzPoint{1200, 900};
+    QTest::newRow("PickY") << int(ChartMode::PickY) << HzPoint{1600, 475};
+}
+
+void LiveOverlayTest::regionCoversEverythingDrawn()
+{
+    QFETCH(int, mode);
+    QFETCH(HzPoint, voice);
+    OverlayInput in = BaseInput();
+    in.mode = static_cast<ChartMode>(mode);
+    in.mouseX = 250;
+    in.mouseY = 200;
+    in.showAltFormants = true;
+    in.result = VoiceResult{220, 90, 60, {{voice, 90}, {{1000, 600}, 99}, {{710, 740}, 45}}};
+    const QImage image = Paint(in);
+    const QRegion region = OverlayRegion(in);
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                ++drawn;
+                QVERIFY2(region.contains(QPoint(x, y)), qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+            }
+    QVERIFY(drawn > 0);
 }
 
 void LiveOverlayTest::keyboardBitmap()

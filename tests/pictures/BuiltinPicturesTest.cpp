@@ -54,6 +54,33 @@ private slots:
         QCOMPARE(differing, 0);
     }
 
+    // The symbol's ink is centred on the calibrated point of its mean: 2300 Hz at the left edge,
+    // 700 Hz at the right, 100 Hz at the top, 1000 Hz at the bottom.
+    void symbolSitsAtItsMean()
+    {
+        QString error;
+        const QString family = LoadPictureFont(error);
+        QVERIFY2(!family.isEmpty(), qPrintable(error));
+        VowelTable table;
+        table.output = QStringLiteral("x.png");
+        table.size = QSize(400, 450);
+        table.vowels = {{QStringLiteral("o"), 550, 1500}};   // x 200, y 225
+        const QImage image = DrawVowelPicture(table, family);
+        QCOMPARE(image.size(), table.size);
+        double sx = 0, sy = 0, weight = 0;
+        for (int y = 185; y < 265; ++y) {
+            for (int x = 160; x < 240; ++x) {
+                const double ink = 255 - qGray(image.pixel(x, y));
+                sx += ink * x;
+                sy += ink * y;
+                weight += ink;
+            }
+        }
+        QVERIFY(weight > 0);
+        QVERIFY2(std::abs(sx / weight - 200) < 1.5, qPrintable(QString::number(sx / weight)));
+        QVERIFY2(std::abs(sy / weight - 225) < 1.5, qPrintable(QString::number(sy / weight)));
+    }
+
     void loadVowelTableRejectsBadTables_data()
     {
         QTest::addColumn<QByteArray>("text");

@@ -270,6 +270,12 @@ private slots:
         QCOMPARE(canvas.FrontBitmap().pixel(66, 300), Rgb(Settings().PicColor[BuiltinAustralianSpeak]));
         QCOMPARE(canvas.FrontBitmap().pixel(599, 549), Rgb(Settings().PicColor[UserPicture1]));
 
+        // Later layers lie over earlier ones: layer 3 all over covers layer 0's ink.
+        Settings().PicScale[0] = DefaultViewArea;
+        QVERIFY(canvas.Compose());
+        QCOMPARE(canvas.FrontBitmap().pixel(66, 300), Rgb(Settings().PicColor[UserPicture1]));
+        Settings().PicScale[0] = Rect{1600, 475, 700, 750};
+
         // Original colours override the tint even with two pictures.
         Settings().PicColor[BuiltinAustralianSpeak] = ORIGINAL_COLOURS;
         QVERIFY(canvas.Compose());
@@ -400,6 +406,18 @@ private slots:
         QVERIFY(!Settings().ShowPicture[UserPicture3]);
     }
 
+    void overlongPathIsDropped()
+    {
+        ChartCanvas canvas;
+        Attach(canvas);
+        QVERIFY(canvas.Create(50, 50));
+        ShowUser(0, QString(600, u'x') + QStringLiteral(".png"));
+        QVERIFY(canvas.Compose());
+        QCOMPARE(presenter.shown.size(), size_t(1));
+        QCOMPARE(failedNotices, std::vector<int>{0});
+        QVERIFY(Settings().UserPicFile[0].empty());
+    }
+
     void userPictureFormats_data()
     {
         QTest::addColumn<QByteArray>("format");
@@ -477,7 +495,9 @@ private slots:
     void resizeToTheSameSizeComposesNothing()
     {
         ChartCanvas canvas;
-        QVERIFY(canvas.Create(120, 90));
+        QVERIFY(canvas.Create(0, 0));   // a minimised window: no bitmaps, no failure
+        QVERIFY(canvas.Compose());
+        QVERIFY(canvas.Resize(120, 90));
         ShowUser(0, Write(Plain(Black)));
         QVERIFY(canvas.Resize(120, 90));
         QCOMPARE(canvas.FrontBitmap().pixel(60, 45), White);

@@ -255,17 +255,20 @@ private slots:
     void askFileNameRunsTheDialog_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("filter");
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QString>("expected");   // file name; empty: path unchanged
-        QTest::newRow("default extension added") << "chart" << true << true << "chart.bmp";
-        QTest::newRow("png kept") << "chart.png" << true << true << "chart.png";
-        QTest::newRow("cancel") << "chart" << false << false << "";
+        QTest::newRow("default extension added") << "chart" << 0 << true << true << "chart.bmp";
+        QTest::newRow("png kept") << "chart.png" << 0 << true << true << "chart.png";
+        QTest::newRow("png type chosen") << "chart" << 1 << true << true << "chart.png";
+        QTest::newRow("cancel") << "chart" << 0 << false << false << "";
     }
 
     void askFileNameRunsTheDialog()
     {
         QFETCH(QString, typed);
+        QFETCH(int, filter);
         QFETCH(bool, confirm);
         QFETCH(bool, result);
         QFETCH(QString, expected);
@@ -274,6 +277,8 @@ private slots:
         const QString folder = dir.path();
         WhenModal<FileNameDialog>([=](FileNameDialog* d) {
             d->setDirectory(folder);
+            if (filter > 0)
+                d->selectNameFilter(d->nameFilters().at(filter));
             auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (!edit)
                 return d->reject();

@@ -297,7 +297,9 @@ void PanelTest::failedPictureResetsItsRow()
         dialog->accept();
     });
     QTest::mouseClick(world.Find<QPushButton>("loadPicture0"), Qt::LeftButton);
-    QTRY_COMPARE(world.Find<QPushButton>("loadPicture0")->text(), QString("Load your own"));
+    QTest::qWait(0);
+    QCOMPARE(world.Find<QPushButton>("loadPicture0")->text(), QString("Load your own"));
+    QVERIFY(Settings().UserPicFile[0].empty());
     QVERIFY(!world.Find<QCheckBox>("showPicture3")->isChecked());
     QVERIFY(!world.Find<QCheckBox>("showPicture3")->isEnabled());
 }

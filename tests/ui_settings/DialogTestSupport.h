@@ -2,6 +2,7 @@
 
 #include "app/Messages.h"
 #include "capture/CaptureBackend.h"
+#include "capture/CaptureErrors.h"
 #include "capture/CaptureEvents.h"
 #include "capture/VoiceAnalyzer.h"
 
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,4 +86,30 @@ private:
     QTimer timer;
     QWidget* ignored = nullptr;
     int waited = 0;
+};
+
+// Starts, delivers nothing, stops.
+class QuietSource final : public CaptureSource {
+public:
+    int Start(CaptureSink&) override { return 0; }
+    void Stop() override {}
+};
+
+// Devices by name; those listed in `failing` refuse to open.
+class ScriptedBackend final : public CaptureBackend {
+public:
+    explicit ScriptedBackend(std::vector<std::string> names) : names(std::move(names)) {}
+    std::vector<std::string> DeviceNames() override { return names; }
+    std::unique_ptr<CaptureSource> CreateSource(int deviceId, int* error) override
+    {
+        opened.push_back(deviceId);
+        if (failing.count(deviceId)) {
+            *error = CaptureOpenFailed;
+            return nullptr;
+        }
+        return std::make_unique<QuietSource>();
+    }
+    std::vector<std::string> names;
+    std::set<int> failing;
+    std::vector<int> opened;
 };

@@ -1,6 +1,5 @@
 #include "DialogTestSupport.h"
 
-#include "capture/CaptureErrors.h"
 #include "capture/SoundCard.h"
 #include "capture/SoundCardTestDialog.h"
 #include "chart/ChartView.h"
@@ -19,32 +18,6 @@
 #include <memory>
 
 namespace {
-
-// Starts, delivers nothing, stops.
-class QuietSource final : public CaptureSource {
-public:
-    int Start(CaptureSink&) override { return 0; }
-    void Stop() override {}
-};
-
-// Devices by name; those listed in `failing` refuse to open.
-class ScriptedBackend final : public CaptureBackend {
-public:
-    explicit ScriptedBackend(std::vector<std::string> names) : names(std::move(names)) {}
-    std::vector<std::string> DeviceNames() override { return names; }
-    std::unique_ptr<CaptureSource> CreateSource(int deviceId, int* error) override
-    {
-        opened.push_back(deviceId);
-        if (failing.count(deviceId)) {
-            *error = CaptureOpenFailed;
-            return nullptr;
-        }
-        return std::make_unique<QuietSource>();
-    }
-    std::vector<std::string> names;
-    std::set<int> failing;
-    std::vector<int> opened;
-};
 
 int OpenId(const VoiceAnalyzer& analyser)
 {

@@ -1,0 +1,491 @@
+// The main window and start-up, offscreen, with a capture backend that has no devices and a
+// message presenter that records instead of blocking.
+#include "annotations/UndoStack.h"
+#include "app/AboutDialog.h"
+#include "app/HelpWindow.h"
+#include "app/MainWindow.h"
+#include "app/Messages.h"
+#include "app/Shell.h"
+#include "app/SingleInstance.h"
+#include "capture/CaptureBackend.h"
+#include "capture/CaptureErrors.h"
+#include "capture/VoiceAnalyzer.h"
+#include "chart/ChartView.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsPersistence.h"
+#include "settings/SettingsStore.h"
+#include "ui/ControlPanel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLockFile>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct Shown {
+    unsigned style;
+    QString caption;
+    QString text;
+};
+
+class RecordingPresenter final : public MessagePresenter {
+public:
+    int Present(QWidget*, unsigned style, const QString& caption, const QString& text) override
+    {
+        shown.push_back({style, caption, text});
+        if ((style & MsgButtonMask) == MsgYesNo)
+            return yesNoAnswer;
+        return AnswerOk;
+    }
+    bool Saw(const QString& caption) const
+    {
+        for (const Shown& s : shown)
+            if (s.caption == caption)
+                return true;
+        return false;
+    }
+    std::vector<Shown> shown;
+    int yesNoAnswer = AnswerNo;
+};
+
+class NoDevices final : public CaptureBackend {
+public:
+    std::vector<std::string> DeviceNames() override { return {}; }
+    std::unique_ptr<CaptureSource> CreateSource(int, int* error) override
+    {
+        *error = CaptureNoDevice;
+        return nullptr;
+    }
+};
+
+class TestWindow : public MainWindow {
+public:
+    using MainWindow::MainWindow;
+    int reopened = 0;
+
+protected:
+    void ReopenCard() override { ++reopened; }
+    std::unique_ptr<VoiceAnalyzer> CreateAnalyzer() override
+    {
+        return std::make_unique<VoiceAnalyzer>(this, std::make_unique<NoDevices>());
+    }
+};
+
+QString SettingsFile()
+{
+    return QString::fromStdString(SettingsFilePath());
+}
+
+// The settings a previous run left: not maximised, French (speak) shown.
+void StoreNormalWindowSettings(bool autoReset)
+{
+    Settings() = AppSettings();
+    Settings().Maximized = false;
+    Settings().AutoResetSoundCard = autoReset;
+    Settings().ShowPicture[BuiltinFrenchSpeak] = true;
+    Settings().ViewArea = Rect{2400, 250, 650, 800};
+    QVERIFY(SaveSettings());
+    Settings() = AppSettings();
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Qt wants a private runtime folder; the test's own one is made world-readable.
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        if (!runtime.isEmpty())
+            QFile::setPermissions(QString::fromLocal8Bit(runtime), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void init()
+    {
+        QDir().mkpath(QFileInfo(SettingsFile()).absolutePath());
+        QFile::remove(SettingsFile());
+        Settings() = AppSettings();
+        AppUndoStack().Clear();
+        presenter = std::make_unique<RecordingPresenter>();
+        SetMessagePresenter(presenter.get());
+    }
+
+    void cleanup()
+    {
+        SetMessagePresenter(nullptr);
+        QFile::remove(SettingsFile());
+        Settings() = AppSettings();
+    }
+
+    void firstStartWithoutSettings()
+    {
+        TestWindow w;
+        QVERIFY(w.Start());
+        QVERIFY(w.MainWindowReady());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Sonagrove"));
+        QTRY_VERIFY(w.isMaximized());
+        const AppSettings& s = Settings();
+        QVERIFY(!s.Loaded);
+        QVERIFY(s.Maximized);
+        QCOMPARE(s.ShowPicture, (std::array<bool, 8>{true, false, false, false, false, false, true, false}));
+        QVERIFY(s.ShowPitch);
+        QCOMPARE(s.SoundCardName, std::string());
+        QVERIFY(w.Chart() && w.Panel());
+        QVERIFY(!w.UndoAction()->isEnabled());
+        // No card: the start-up says so and goes on, with the chart still the consumer.
+        QVERIFY(presenter->Saw(QStringLiteral("Problem with capturing voice")));
+        QCOMPARE(w.Analyzer()->Consumer(), static_cast<VoiceConsumer*>(w.Chart()));
+        // The chart fills the client area right of the panel once the window is maximised.
+        QTRY_COMPARE(w.Chart()->geometry(), w.ChartRectangle());
+    }
+
+    void menu()
+    {
+        TestWindow w;
+        const QList<QAction*> menus = w.menuBar()->actions();
+        QStringList titles;
+        for (QAction* a : menus)
+            titles << a->text();
+        QCOMPARE(titles, (QStringList{"&General", "&Edit", "&Help"}));
+        auto items = [&](int i) {
+            QStringList texts;
+            for (QAction* a : menus[i]->menu()->actions())
+                texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            return texts;
+        };
+        QCOMPARE(items(0), (QStringList{"Settings...", "Restore default colors", "-", "E&xit"}));
+        QCOMPARE(items(1), QStringList{"&Undo"});
+        QCOMPARE(items(2), (QStringList{"Help...", "-", "&About ..."}));
+        QCOMPARE(w.UndoAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    }
+
+    void startWithStoredSettings()
+    {
+        StoreNormalWindowSettings(false);
+        TestWindow w;
+        QVERIFY(w.Start());
+        QVERIFY(Settings().Loaded);
+        QVERIFY(!w.isMaximized());
+        QVERIFY(!Settings().Maximized);
+        QVERIFY(Settings().ShowPicture[BuiltinFrenchSpeak]);
+        QCOMPARE(Settings().ViewArea, (Rect{2400, 250, 650, 800}));
+        QVERIFY(!w.RelayoutPending());
+        // The window is at least as large as its minimum, or as the screen allows.
+        const QSize minimum = w.MinimumWindowSize(false);
+        QVERIFY(w.frameGeometry().width() >= minimum.width());
+        QVERIFY(w.frameGeometry().height() >= minimum.height());
+        QCOMPARE(w.Chart()->geometry(), w.ChartRectangle());
+    }
+
+    void layoutGeometry()
+    {
+        StoreNormalWindowSettings(false);
+        TestWindow w;
+        QVERIFY(w.Start());
+        const QRect panel = w.Panel()->geometry();
+        QCOMPARE(panel.topLeft(), QPoint(8, 8));
+        const QRect chart = w.ChartRectangle();
+        const QSize client = w.centralWidget()->size();
+        QCOMPARE(chart.left(), panel.width() + 16 + 12);
+        QCOMPARE(chart.top(), 12);
+        QCOMPARE(chart.left() + chart.width(), client.width() - 12);
+        QCOMPARE(chart.top() + chart.height(), client.height() - 12);
+        const int decorationWidth = w.frameGeometry().width() - client.width();
+        QCOMPARE(w.MinimumWindowSize(false).width(), panel.width() + (decorationWidth / 2) * 2 + 220);
+    }
+
+    void lowScreenWarnsWithBothHeights()
+    {
+        StoreNormalWindowSettings(false);
+        TestWindow w;
+        QVERIFY(w.Start());
+        const int workHeight = w.screen()->availableGeometry().height();
+        const QSize minimum = w.MinimumWindowSize(false);
+        const QString warning = WarningCaption();
+        bool warned = false;
+        for (const Shown& s : presenter->shown)
+            if (s.caption == warning && s.text.startsWith("Your screen height is too small"))
+                warned = s.text.contains(QStringLiteral("is %1.").arg(workHeight));
+        const int panelHeight = w.Panel()->geometry().height();
+        if (panelHeight + 16 > workHeight) {
+            QVERIFY(warned);
+            QCOMPARE(minimum.height(), workHeight);
+        } else {
+            QVERIFY(!warned);
+        }
+    }
+
+    void relayoutOnceAfterTheLastSizeChange()
+    {
+        StoreNormalWindowSettings(false);
+        TestWindow w;
+        QVERIFY(w.Start());
+        QSignalSpy laidOut(&w, &MainWindow::chartLaidOut);
+        const QSize start = w.size();
+        for (int step = 1; step <= 3; ++step) {
+            w.resize(start + QSize(10 * step, 5 * step));
+            QTest::qWait(60);
+            QCOMPARE(laidOut.count(), 0); // each change restarts the 150 ms
+            QVERIFY(w.RelayoutPending());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(laidOut.count(), 1, 2000);
+        QCOMPARE(laidOut.at(0).at(0).toRect(), w.ChartRectangle());
+        QCOMPARE(w.Chart()->geometry(), w.ChartRectangle());
+        QTest::qWait(250);
+        QCOMPARE(laidOut.count(), 1);
+    }
+
+    void windowStates_data()
+    {
+        QTest::addColumn<bool>("autoReset");
+        QTest::newRow("without auto reset") << false;
+        QTest::newRow("with auto reset") << true;
+    }
+
+    void windowStates()
+    {
+        QFETCH(bool, autoReset);
+        StoreNormalWindowSettings(autoReset);
+        TestWindow w;
+        QVERIFY(w.Start());
+        QVERIFY(!Settings().Maximized);
+        w.reopened = 0;
+        QSignalSpy laidOut(&w, &MainWindow::chartLaidOut);
+
+        // The window system reports each change after the widget has made it; let both land.
+        auto settle = [] { QTest::qWait(50); };
+
+        // Maximising always re-opens the card and lays out at once.
+        w.showMaximized();
+        QVERIFY(laidOut.count() >= 1);
+        settle();
+        QVERIFY(w.isMaximized());
+        QVERIFY(Settings().Maximized);
+        QCOMPARE(w.reopened, 1);
+        QVERIFY(!w.RelayoutPending());
+
+        // Restoring from maximised lays out at once; the card only with the option.
+        laidOut.clear();
+        w.showNormal();
+        QVERIFY(laidOut.count() >= 1);
+        QVERIFY(!Settings().Maximized);
+        settle();
+        QVERIFY(!w.isMaximized());
+        QCOMPARE(w.reopened, 1 + (autoReset ? 1 : 0));
+        QVERIFY(!w.RelayoutPending());
+        QCOMPARE(w.Chart()->geometry(), w.ChartRectangle());
+
+        // Minimising changes nothing.
+        const int before = w.reopened;
+        laidOut.clear();
+        w.showMinimized();
+        settle();
+        QCOMPARE(w.reopened, before);
+        QVERIFY(!Settings().Maximized);
+        QCOMPARE(laidOut.count(), 0);
+
+        // Back from minimised (not maximised before): the relayout waits for the timer.
+        w.showNormal();
+        QVERIFY(!Settings().Maximized);
+        QVERIFY(w.RelayoutPending());
+        QCOMPARE(laidOut.count(), 0);
+        QCOMPARE(w.reopened, before + (autoReset ? 1 : 0));
+        QTRY_COMPARE(laidOut.count(), 1);
+        settle();
+
+        // Maximised, minimised, then back to maximised counts as maximising again.
+        w.showMaximized();
+        settle();
+        const int maximisedOnce = w.reopened;
+        w.showMinimized();
+        settle();
+        QVERIFY(Settings().Maximized);
+        QCOMPARE(w.reopened, maximisedOnce);
+        w.showMaximized();
+        settle();
+        QVERIFY(Settings().Maximized);
+        QCOMPARE(w.reopened, maximisedOnce + 1);
+    }
+
+    void savesAtExit()
+    {
+        StoreNormalWindowSettings(false);
+        {
+            TestWindow w;
+            QVERIFY(w.Start());
+            Settings().ShowPitch = false;
+            Settings().SoundCardName = "Chosen card";
+            w.showMaximized();
+            QTRY_VERIFY(Settings().Maximized);
+            QFile::remove(SettingsFile());
+            w.close();
+            QVERIFY(w.IsShutDown());
+            QVERIFY(!w.Chart() && !w.Panel() && !w.Analyzer());
+            QVERIFY(QFileInfo::exists(SettingsFile()));
+        }
+        Settings() = AppSettings();
+        QVERIFY(LoadSettings());
+        QVERIFY(!Settings().ShowPitch);
+        QVERIFY(Settings().Maximized);
+        QCOMPARE(Settings().SoundCardName, std::string("Chosen card"));
+    }
+
+    void nothingSavedBeforeReady()
+    {
+        {
+            TestWindow w;
+        }
+        QVERIFY(!QFileInfo::exists(SettingsFile()));
+
+        // A second start answered No ends before the window is made.
+        QLockFile held(SingleInstance::DefaultLockPath());
+        QVERIFY(held.tryLock(0));
+        presenter->yesNoAnswer = AnswerNo;
+        QCOMPARE(RunSonagrove(), 0);
+        QVERIFY(!QFileInfo::exists(SettingsFile()));
+        QVERIFY(!TheMainWindow());
+    }
+
+    void secondInstance_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("No") << int(AnswerNo) << false;
+        QTest::newRow("Yes") << int(AnswerYes) << true;
+    }
+
+    void secondInstance()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, starts);
+        SingleInstance first;
+        QVERIFY(first.Acquire());
+        QVERIFY(presenter->shown.empty());
+
+        presenter->yesNoAnswer = answer;
+        SingleInstance second;
+        QCOMPARE(second.Acquire(), starts);
+        QCOMPARE(presenter->shown.size(), size_t(1));
+        const Shown& box = presenter->shown.front();
+        QCOMPARE(box.caption, QStringLiteral("Sonagrove: WARNING"));
+        QCOMPARE(box.style, unsigned(MsgYesNo | MsgIconWarning));
+        QVERIFY(box.text.startsWith("It seems that another instance of the application is already running.\n"));
+        QVERIFY(box.text.endsWith("Do you want continue?"));
+        // The first instance keeps its lock either way.
+        QVERIFY(first.Holds());
+        QVERIFY(!second.Holds());
+        first.Release();
+    }
+
+    void lockOfADeadProcessIsNoInstance()
+    {
+        QProcess dead;
+        dead.start(QStringLiteral("true"));
+        QVERIFY(dead.waitForFinished());
+        const qint64 pid = dead.processId() ? dead.processId() : 999999;
+        QFile lock(SingleInstance::DefaultLockPath());
+        QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(QByteArray::number(pid == 0 ? 999999 : 4194302) + "\nsonagrove\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+
+        SingleInstance instance;
+        QVERIFY(instance.Acquire());
+        QVERIFY(instance.Holds());
+        QVERIFY(presenter->shown.empty());
+    }
+
+    void restoreDefaultColoursAndUndo()
+    {
+        TestWindow w;
+        QVERIFY(w.Start());
+        QVERIFY(!w.UndoAction()->isEnabled());
+        std::array<Colour, 8> changed = DefaultPicColors;
+        changed[BuiltinFrenchHear] = ORIGINAL_COLOURS;
+        changed[GridLevel2] = 0x010203;
+        Settings().PicColor = changed;
+
+        w.findChild<QAction*>("actionRestoreColors")->trigger();
+        QCOMPARE(Settings().PicColor, DefaultPicColors);
+        QVERIFY(w.UndoAction()->isEnabled());
+
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Settings().PicColor, changed);
+        QVERIFY(!w.UndoAction()->isEnabled());
+    }
+
+    void aboutFromItsShortcuts_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Alt+/") << int(Qt::Key_Slash);
+        QTest::newRow("Alt+?") << int(Qt::Key_Question);
+    }
+
+    void aboutFromItsShortcuts()
+    {
+        QFETCH(int, key);
+        TestWindow w;
+        QVERIFY(w.Start());
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QStringList seen;
+        QString credits;
+        QTimer::singleShot(0, [&] {
+            auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
+            if (!about)
+                return;
+            for (QLabel* label : about->findChildren<QLabel*>())
+                seen << label->text();
+            credits = about->findChild<QPlainTextEdit*>("credits")->toPlainText();
+            about->reject();
+        });
+        QTest::keyClick(&w, Qt::Key(key), Qt::AltModifier);
+        QVERIFY(seen.contains("Sonagrove v.1.1"));
+        QVERIFY(seen.contains("Vowel sound analyser"));
+        for (const char* name : {"Qt", "FFTW", "libsoxr", "libsndfile", "Delattre", "Grosjean", "emuR", "one male speaker"})
+            QVERIFY2(credits.contains(QLatin1String(name)), name);
+    }
+
+    void helpShowsTheGuide()
+    {
+        TestWindow w;
+        QVERIFY(w.Start());
+        w.findChild<QAction*>("actionHelp")->trigger();
+        QVERIFY(w.Help());
+        QVERIFY(w.Help()->isVisible());
+        const QString guide = w.Help()->Browser()->toPlainText();
+        // Every control and dialog the user meets is explained.
+        for (const char* item : {"Load your own", "Save current combined picture as...", "Rescale", "Enb", "Vox",
+                                 "ClrCol", "ClrAll", "Reset sound card", "Restore default colors", "Ctrl+Z",
+                                 "Miscellaneous", "Frequency ranges", "Show multiple formants when unsure",
+                                 "Show voice pitch", "Reset to default", "Rescale the picture", "Open Mixer",
+                                 "Volume", "Pitch", "Test"})
+            QVERIFY2(guide.contains(QLatin1String(item)), item);
+        // A second request shows the same window.
+        HelpWindow* first = w.Help();
+        w.ShowHelp();
+        QCOMPARE(w.Help(), first);
+    }
+
+private:
+    std::unique_ptr<RecordingPresenter> presenter;
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

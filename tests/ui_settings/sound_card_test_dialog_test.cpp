@@ -1,0 +1,140 @@
+#include "DialogTestSupport.h"
+
+#include "capture/ScopeTrace.h"
+#include "capture/SoundCardTestDialog.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// The sound card test dialog with an analyser whose ring stays silent: nothing is
+// captured, reports are given by hand.
+class SoundCardTestDialogTest : public QObject {
+    Q_OBJECT
+
+    ReportWindow reports;
+    std::unique_ptr<VoiceAnalyzer> analyser;
+    std::unique_ptr<RecordingPresenter> messages;
+
+private slots:
+    void init()
+    {
+        messages = std::make_unique<RecordingPresenter>();
+        analyser = std::make_unique<VoiceAnalyzer>(&reports, std::make_unique<ScriptedBackend>(std::vector<std::string>{"Mic A"}));
+        reports.analyser = analyser.get();
+    }
+
+    void cleanup()
+    {
+        SoundCardTestDialog::SetMixerCommands({});
+        analyser.reset();
+        messages.reset();
+    }
+
+    void showingTakesTheReports()
+    {
+        {
+            SoundCardTestDialog dialog(nullptr, *analyser);
+            QCOMPARE(analyser->ConsumerMode(), int(ConsumerNone));
+            dialog.show();
+            QCOMPARE(dialog.windowTitle(), QString("Sonagrove: Sound card test"));
+            QCOMPARE(analyser->ConsumerMode(), int(ConsumerScope));
+            QCOMPARE(analyser->Consumer(), static_cast<VoiceConsumer*>(&dialog));
+            QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
+        }
+        // A dialog that is gone receives nothing.
+        QCOMPARE(analyser->Consumer(), nullptr);
+    }
+
+    // Silence draws a flat line at the centre in the lightest pen once the window is
+    // inside the data; before the first report only the background shows.
+    void silentInputDrawsFlatLine()
+    {
+        SoundCardTestDialog dialog(nullptr, *analyser);
+        dialog.show();
+        QWidget* scope = dialog.Scope();
+        const QImage before = scope->grab().toImage();
+        QCOMPARE(before.pixelColor(scope->width() / 2, scope->height() / 2), ScopeBackground);
+
+        for (int position = 0; position < 3; ++position)
+            dialog.OnScopeBuffer(position);
+        QCOMPARE(dialog.Tracker().CheckScopeWindow(), 0);
+        const QImage image = scope->grab().toImage();
+        const int centre = scope->height() / 2;
+        for (int x = 0; x < scope->width(); x += 7) {
+            QCOMPARE(image.pixelColor(x, centre), ScopeFlatPen);
+            QCOMPARE(image.pixelColor(x, centre - 2), ScopeBackground);
+            QCOMPARE(image.pixelColor(x, centre + 2), ScopeBackground);
+        }
+    }
+
+    // "Open Mixer" starts the first mixer found; when none can be started the user is
+    // told and the button stays disabled.
+    void openMixer_data()
+    {
+        QTest::addColumn<QStringList>("programs");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("none installed") << QStringList{"sonagrove-no-such-mixer", "sonagrove-no-such-mixer-2"} << false;
+        QTest::newRow("second one found") << QStringList{"sonagrove-no-such-mixer", "true"} << true;
+    }
+
+    void openMixer()
+    {
+        QFETCH(QStringList, programs);
+        QFETCH(bool, started);
+        // An argument that a shell would run as a second command.
+        QTemporaryDir scratch;
+        const QString marker = scratch.filePath("shell-ran");
+        std::vector<MixerCommand> commands;
+        for (const QString& program : programs)
+            commands.push_back({program, {QStringLiteral("; touch ") + marker}});
+        SoundCardTestDialog::SetMixerCommands(commands);
+        SoundCardTestDialog dialog(nullptr, *analyser);
+        dialog.show();
+        auto* button = dialog.findChild<QPushButton*>("openMixer");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(button->isEnabled(), started);
+        if (started) {
+            QVERIFY(messages->boxes.empty());
+            QTest::qWait(300);
+            QVERIFY(!QFile::exists(marker));
+        } else {
+            QCOMPARE(messages->boxes.size(), size_t{1});
+            QCOMPARE(messages->boxes[0].text,
+                     QString("Failed to launch the mixer. Please try to run it from the system tray or Start menu."));
+            QCOMPARE(messages->boxes[0].caption, QString("Error"));
+            QCOMPARE(messages->boxes[0].ownerAtShow, &dialog);
+        }
+    }
+
+    void resetWithoutCardIsReported()
+    {
+        SoundCardTestDialog dialog(nullptr, *analyser);
+        dialog.show();
+        QTest::mouseClick(dialog.findChild<QPushButton*>("resetCard"), Qt::LeftButton);
+        QCOMPARE(messages->boxes.size(), size_t{1});
+        QCOMPARE(messages->boxes[0].text, QString("Failed to re-open sound card:\nNo card was opened"));
+        QCOMPARE(messages->boxes[0].ownerAtShow, &dialog);
+    }
+
+    void closeAndEscapeEndTheDialog()
+    {
+        for (bool escape : {false, true}) {
+            SoundCardTestDialog dialog(nullptr, *analyser);
+            dialog.show();
+            if (escape)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                QTest::mouseClick(dialog.findChild<QPushButton*>("close"), Qt::LeftButton);
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        }
+    }
+};
+
+QTEST_MAIN(SoundCardTestDialogTest)
+#include "sound_card_test_dialog_test.moc"
