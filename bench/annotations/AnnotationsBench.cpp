@@ -29,10 +29,10 @@ struct Canvas {
     // A stroke of n points wandering over the canvas.
     void AddStroke(int n, int seed)
     {
-        layer.MouseDown(100 + seed % 1700, 100 + seed % 900);
+        layer.AddDrawingItem(0xFF, 100 + seed % 1700, 100 + seed % 900, false);
         for (int i = 1; i < n; ++i)
-            layer.MouseDrag(100 + (seed * 7 + i * 3) % 1700, 100 + (seed * 11 + i * 5) % 900);
-        layer.MouseUp();
+            layer.ExtendCurrentStroke(100 + (seed * 7 + i * 3) % 1700, 100 + (seed * 11 + i * 5) % 900);
+        layer.FinishCurrentStroke();
     }
 
     UndoStack undo;

@@ -147,15 +147,19 @@ bool VoiceEngine::ComputeSpectrum(const int16_t* ring, int ringLength, int frame
         largest = std::max(largest, std::abs(static_cast<int>(v)));
     const double peak = static_cast<double>(largest) / 32767.0;
 
-    const int half = TransformLength;
-    for (int k = 0; k < half; ++k) {
-        const double a = static_cast<double>(frame_[k]) / 32767.0;
-        const double b = static_cast<double>(frame_[k + half]) / 32767.0;
-        fftIn_[k] = a * halfWindow_[k] + b * halfWindow_[half - 1 - k];
-    }
     result_.level = static_cast<int32_t>(peak * 100.0);
     if (result_.level < 3)
         return true;
+
+    // Window and fold; only a frame that passes the gate needs it. Scaling by the reciprocal
+    // of full scale instead of dividing keeps the loop cheap (within an ulp of the quotient).
+    constexpr double Scale = 1.0 / 32767.0;
+    const int half = TransformLength;
+    for (int k = 0; k < half; ++k) {
+        const double a = static_cast<double>(frame_[k]) * Scale;
+        const double b = static_cast<double>(frame_[k + half]) * Scale;
+        fftIn_[k] = a * halfWindow_[k] + b * halfWindow_[half - 1 - k];
+    }
 
     auto* out = reinterpret_cast<fftw_complex*>(fftOut_.data());
     if (!plan_)

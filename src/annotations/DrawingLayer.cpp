@@ -184,29 +184,6 @@ bool DrawingLayer::ClearAll()
     return Refresh();
 }
 
-bool DrawingLayer::MouseDown(int x, int y)
-{
-    const AppSettings& s = Settings();
-    if (!s.DrawEnabled || !s.DrawShow)
-        return false;
-    return AddDrawingItem(s.DrawColor, x, y, false);
-}
-
-bool DrawingLayer::MouseDrag(int x, int y)
-{
-    const AppSettings& s = Settings();
-    if (!s.DrawEnabled || !s.DrawShow)
-        return false;
-    return ExtendCurrentStroke(x, y);
-}
-
-void DrawingLayer::MouseUp()
-{
-    const AppSettings& s = Settings();
-    if (s.DrawEnabled && s.DrawShow)
-        FinishCurrentStroke();
-}
-
 void DrawingLayer::PaintLiveItems(QPainter& painter, int dx, int dy) const
 {
     if (!Visible())
@@ -269,28 +246,6 @@ bool DrawingLayer::SaveCombinedPicture(const QString& path) const
 {
     const QImage image = RenderCombinedPicture();
     return !image.isNull() && WritePictureFile(image, path);
-}
-
-namespace {
-
-bool ReportSave(bool ok, const QString& path)
-{
-    if (!ok)
-        ShowMessage(MessageMainWindow(), MsgIconError, "Error", "Failed to save bitmap image to file\n%s",
-                    path.toUtf8().constData());
-    return ok;
-}
-
-} // namespace
-
-bool DrawingLayer::SaveDrawingsAs(const QString& path) const
-{
-    return ReportSave(SaveDrawings(path), path);
-}
-
-bool DrawingLayer::SaveCombinedPictureAs(const QString& path) const
-{
-    return ReportSave(SaveCombinedPicture(path), path);
 }
 
 void DrawingLayer::RemoveAddedItem(const DrawingItem* item)

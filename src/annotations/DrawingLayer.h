@@ -61,12 +61,6 @@ public:
     bool ClearColour(Colour colour);
     bool ClearAll();
 
-    // Mouse drawing, for a chart whose clicks are not held by a dialog: each acts only while
-    // drawing is enabled and shown.
-    bool MouseDown(int x, int y);
-    bool MouseDrag(int x, int y);
-    void MouseUp();
-
     // Live items at their pixels plus (dx, dy), normally (0, 0) on the chart window.
     void PaintLiveItems(QPainter& painter, int dx = 0, int dy = 0) const;
     // Baked items into a bitmap of the canvas size, offset (1, 1).
@@ -78,12 +72,10 @@ public:
     QImage RenderDrawings() const;
     // The front bitmap with the live items over it, as the chart shows it.
     QImage RenderCombinedPicture() const;
-    // Render and write (PNG for a name ending in .png, else a bitmap); false on failure.
+    // Render and write (PNG for a name ending in .png, else a bitmap); false on failure,
+    // without a message: the chart's callers report it.
     bool SaveDrawings(const QString& path) const;
     bool SaveCombinedPicture(const QString& path) const;
-    // The same, showing "Failed to save bitmap image to file\n%s" on failure.
-    bool SaveDrawingsAs(const QString& path) const;
-    bool SaveCombinedPictureAs(const QString& path) const;
 
     const ItemList& LiveItems() const { return liveItems; }
     const ItemList& BakedItems() const { return bakedItems; }

@@ -16,6 +16,7 @@
 #include "settings/SettingsPersistence.h"
 #include "ui/ControlPanel.h"
 #include "ui/RescaleWizard.h"
+#include "ui/SettingsDialog.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -404,8 +405,7 @@ void MainWindow::RestoreDefaultColours()
 
 void MainWindow::OpenSettings(int page)
 {
-    // The settings dialog opens here at the given page once it is part of the program.
-    (void)page;
+    RunSettingsDialog(page, this, analyzer.get(), chart);
 }
 
 void MainWindow::Shutdown()

@@ -6,6 +6,7 @@
 #include <QPen>
 #include <QRect>
 
+#include <algorithm>
 #include <cstdlib>
 
 void DrawScopeTrace(QPainter& painter, const QRect& rect, const ScopeTracker& tracker)
@@ -26,7 +27,6 @@ void DrawScopeTrace(QPainter& painter, const QRect& rect, const ScopeTracker& tr
     const int centre = (top + bottom) / 2;
     const float scale = static_cast<float>(bottom - top) / 260.0f;
     const float t = 1.0f / (static_cast<float>(width) / 98.0f);
-    const uint32_t first = tracker.ScopePos() + ScopeTracker::DisplayOffset;
     auto yOf = [&](int s) { return static_cast<int>(static_cast<float>(centre) - static_cast<float>(s) * scale); };
 
     const QPen pens[3] = {QPen(ScopeFlatPen, 1), QPen(ScopeSlopePen, 1), QPen(ScopeSteepPen, 1)};
@@ -37,11 +37,12 @@ void DrawScopeTrace(QPainter& painter, const QRect& rect, const ScopeTracker& tr
     painter.setPen(pens[current]);
 
     // The slope compares each sample with the one two steps back (the first one with s0).
-    int older = tracker.DisplayValue(first);
+    int older = tracker.ShownValue(0);
     int previous = older;
     QPoint at(left, yOf(previous));
     for (int i = 1; i <= width; ++i) {
-        const int s = tracker.DisplayValue(first + static_cast<uint32_t>(static_cast<float>(i) * t));
+        const int k = std::min(static_cast<int>(static_cast<float>(i) * t), ScopeTracker::DisplayLength - 1);
+        const int s = tracker.ShownValue(k);
         const int d = std::abs(s - older);
         const int pen = d < 6 ? 0 : d < 19 ? 1 : 2;
         if (pen != current) {

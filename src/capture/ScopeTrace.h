@@ -14,6 +14,7 @@ inline const QColor ScopeSlopePen{0, 170, 150};
 inline const QColor ScopeSteepPen{0, 115, 101};
 
 // Paints the oscilloscope into rect: the background, and while the tracker's display
-// window lies inside the captured data, the trace of its 99 samples stretched over the
-// width (one sample per pixel at 98 pixels; wider repeats samples, narrower skips some).
+// window lies inside the captured data, the trace of its 99 samples (as copied at the last
+// advance) stretched over the width: one sample per pixel at 98 pixels; wider repeats
+// samples, narrower skips some.
 void DrawScopeTrace(QPainter& painter, const QRect& rect, const ScopeTracker& tracker);

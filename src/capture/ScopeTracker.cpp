@@ -62,7 +62,11 @@ bool ScopeTracker::AdvanceScope()
     }
     scopePos -= step;
     --steps;
-    return CheckScopeWindow() == 0;
+    if (CheckScopeWindow() != 0)
+        return false;
+    for (int k = 0; k < DisplayLength; ++k)
+        shown[static_cast<std::size_t>(k)] = static_cast<int8_t>(DisplayValue(scopePos + DisplayOffset + static_cast<uint32_t>(k)));
+    return true;
 }
 
 int ScopeTracker::DisplayValue(uint32_t position) const

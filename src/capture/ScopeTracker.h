@@ -3,6 +3,7 @@
 #include "analysis/VoiceResult.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // The sound card test's oscilloscope position, kept apart from any widget so it can be
@@ -40,7 +41,9 @@ public:
     int CheckScopeWindow() const;
 
     // Steps forward until the display window is ahead, then backs off one step. True when
-    // the display window is then inside the captured data.
+    // the display window is then inside the captured data; its samples are then copied, so
+    // later repaints show them even after the capture thread has refilled that part of
+    // the ring.
     bool AdvanceScope();
 
     // Compares a coarse normalised copy of the analysis window with the previous one and
@@ -54,6 +57,9 @@ public:
 
     // A sample's high byte, -128 to 127.
     int DisplayValue(uint32_t position) const;
+    // Display value k (0 to DisplayLength - 1) of the display window as of the last
+    // successful advance.
+    int ShownValue(int k) const { return shown[static_cast<std::size_t>(k)]; }
 
     // The step length in samples for a step logarithm (606 at 0).
     static uint32_t StepFor(float stepLog);
@@ -77,4 +83,5 @@ private:
     int steps = 0;
     float stepLog = 0.0f;
     std::array<float, CoarseBins> previous{};
+    std::array<int8_t, DisplayLength> shown{};
 };

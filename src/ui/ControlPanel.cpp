@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -30,7 +31,7 @@
 namespace {
 
 constexpr int PanelMargin = 8;
-constexpr int NameWidth = 125;
+constexpr int MinimumNameWidth = 125;
 constexpr int NameMargin = 12;
 constexpr int WholeNameLimit = 50;
 constexpr int ElidedNameLimit = 46;
@@ -43,6 +44,18 @@ constexpr QSize SmallIconSize{14, 14};
 constexpr QSize ToolIconSize{20, 20};
 
 const char* const PictureColourTip = "Used only if multiple pictures active; \"O\" - use original colors";
+
+// The panel's tooltips come up sooner than the desktop's usual delay.
+class QuickTooltipStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return 350;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 // A show box has no caption, so it draws its own focus frame: the box with 3 pixels of face
 // colour left, above and below it and 2 to its right, and the focus rectangle 1 pixel inside.
@@ -245,6 +258,12 @@ ControlPanel::ControlPanel(QWidget* mainWindow) : QWidget(mainWindow)
     AssignIcons();
     InitialiseState();
 
+    tooltipStyle = new QuickTooltipStyle;
+    tooltipStyle->setParent(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->toolTip().isEmpty())
+            w->setStyle(tooltipStyle);
+
     adjustSize();
     move(PanelMargin, PanelMargin);
 }
@@ -265,6 +284,9 @@ ControlPanel::~ControlPanel()
 
 void ControlPanel::BuildPictures(QGridLayout* grid)
 {
+    // Wide enough for the longest built-in name in the current font.
+    const int nameWidth = std::max(MinimumNameWidth,
+                                   fontMetrics().horizontalAdvance(QString::fromUtf8(PictureLayerNames[0])) + 20);
     int row = 0;
     auto header = [&](const char* text, int column, int span) {
         grid->addWidget(new QLabel(text, this), row, column, 1, span, Qt::AlignCenter);
@@ -288,7 +310,7 @@ void ControlPanel::BuildPictures(QGridLayout* grid)
             name->setObjectName(QString("pictureName%1").arg(layer));
             name->setReadOnly(true);
             name->setAlignment(Qt::AlignHCenter);
-            name->setFixedWidth(NameWidth);
+            name->setFixedWidth(nameWidth);
             name->setCursorPosition(0);
             r.name = name;
             grid->addWidget(name, row, 1);
@@ -296,7 +318,7 @@ void ControlPanel::BuildPictures(QGridLayout* grid)
             const int k = layer - UserPicture1;
             QPushButton* name = MakeButton(this, "", "Load your own", QSize());
             name->setObjectName(QString("loadPicture%1").arg(k));
-            name->setFixedWidth(NameWidth);
+            name->setFixedWidth(nameWidth);
             connect(name, &QPushButton::clicked, this, [this, k] { LoadUserPicture(k); });
             r.name = name;
             grid->addWidget(name, row, 1);

@@ -16,6 +16,7 @@ class QCheckBox;
 class QFontMetrics;
 class QLineEdit;
 class QPushButton;
+class QStyle;
 class RescaleWizard;
 class UndoEntry;
 
@@ -115,4 +116,5 @@ private:
     QPushButton* clearColour = nullptr;
     QPushButton* clearAll = nullptr;
     QPushButton* resetSoundCard = nullptr;
+    QStyle* tooltipStyle = nullptr;
 };

@@ -102,6 +102,7 @@ MiscPage::MiscPage(const QStringList& deviceNames, QWidget* parent) : QWidget(pa
     autoReset->setObjectName(QStringLiteral("autoReset"));
     autoReset->setAccessibleName(autoResetText);
     auto* autoResetLabel = new WrappedCheckLabel(autoResetText, autoReset, optionsGroup);
+    autoResetLabel->setObjectName(QStringLiteral("autoResetLabel"));
     autoResetLabel->setMinimumWidth(static_cast<int>(180 * unitX));
 
     altFormants->setChecked(settings.ShowAltFormants);

@@ -74,8 +74,12 @@ TextEntryDialog::TextEntryDialog(QWidget* owner, ChartView* chart, QPoint point)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(border);
     outer->setSizeConstraint(QLayout::SetFixedSize);
-    adjustSize();
+    field->setFocus();
+}
 
+void TextEntryDialog::showEvent(QShowEvent* event)
+{
+    // Placed once its outer size is final.
     if (chart) {
         const QSize canvas = chart->CanvasSize();
         const QSize outerSize = frameGeometry().size();
@@ -85,7 +89,7 @@ TextEntryDialog::TextEntryDialog(QWidget* owner, ChartView* chart, QPoint point)
         if (QWidget* chartWidget = chart->ChartWidget())
             move(chartWidget->mapToGlobal(at + QPoint(1, 1)));
     }
-    field->setFocus();
+    QDialog::showEvent(event);
 }
 
 void TextEntryDialog::accept()

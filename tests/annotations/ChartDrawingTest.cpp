@@ -1,11 +1,17 @@
 // Drawing on the real chart: mouse events on the chart window, results from the analyser and
 // Edit > Undo reach the drawing items and show on the chart.
+#include "annotations/RecordingPresenter.h"
 #include "annotations/UndoStack.h"
 #include "chart/ChartView.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -29,6 +35,27 @@ void Stroke(QWidget* chart, QPoint from, QPoint to)
     Send(chart, QEvent::MouseButtonRelease, to, Qt::NoButton);
     QEvent leave(QEvent::Leave);   // no cross-hair over the drawings
     QApplication::sendEvent(chart, &leave);
+}
+
+// Runs save with files limited to a few bytes, as on a full disk.
+template <typename F>
+void WithTinyFileLimit(F save)
+{
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &tiny);
+    save();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QRgb Shown(QWidget* chart, QPoint client)
@@ -87,6 +114,20 @@ private slots:
         QVERIFY(AppUndoStack().IsEmpty());
     }
 
+    void nothingIsDrawnWhileHiddenOrDisabled()
+    {
+        ChartView view(nullptr, QRect(0, 0, 445, 345));
+        QWidget* chart = view.ChartWidget();
+        Settings().DrawShow = false;
+        Stroke(chart, QPoint(40, 30), QPoint(200, 30));
+        Settings().DrawShow = true;
+        Settings().DrawEnabled = false;
+        Stroke(chart, QPoint(40, 60), QPoint(200, 60));
+        QVERIFY(view.Canvas().Drawings().LiveItems().empty());
+        QVERIFY(AppUndoStack().IsEmpty());
+        QVERIFY(Shown(chart, QPoint(120, 30)) != qRgb(255, 0, 0));
+    }
+
     void voiceLeavesMarksOnlyWhenConfident()
     {
         ChartView view(nullptr, QRect(0, 0, 445, 345));
@@ -101,6 +142,38 @@ private slots:
         Settings().VoiceDraw = false;
         view.OnVoiceResult(r);
         QCOMPARE(view.Canvas().Drawings().LiveItems().size(), size_t(1));
+    }
+
+    void failedSaveKeepsTheOldFileAndSaysSo()
+    {
+        RecordingPresenter boxes;
+        ChartView view(nullptr, QRect(0, 0, 445, 345));
+        Stroke(view.ChartWidget(), QPoint(10, 10), QPoint(50, 50));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("chart.bmp");
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("earlier picture");
+        }
+        WithTinyFileLimit([&] {
+            view.SaveDrawingsAs(path);
+            view.SaveCombinedPictureAs(path);
+        });
+        QCOMPARE(Contents(path), QByteArray("earlier picture"));
+        QCOMPARE(boxes.boxes.size(), size_t(2));
+        for (const auto& box : boxes.boxes) {
+            QCOMPARE(box.caption, QStringLiteral("Error"));
+            QCOMPARE(box.text, "Failed to save bitmap image to file\n" + path);
+            QCOMPARE(box.style & MsgIconMask, unsigned(MsgIconError));
+        }
+
+        // Without the limit both replace the old file and say nothing.
+        view.SaveDrawingsAs(path);
+        QCOMPARE(QImage(path).size(), QSize(400, 300));
+        view.SaveCombinedPictureAs(dir.filePath("combined.png"));
+        QCOMPARE(QImage(dir.filePath("combined.png")).size(), QSize(400, 300));
+        QCOMPARE(boxes.boxes.size(), size_t(2));
     }
 
     void theUndoStackOutlivesTheChart()

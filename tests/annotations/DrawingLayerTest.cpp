@@ -57,10 +57,11 @@ struct Canvas {
         return !failRefresh;
     }
 
+    // A click without movement, in the drawing colour.
     void Stroke(int x, int y)
     {
-        layer.MouseDown(x, y);
-        layer.MouseUp();
+        QVERIFY(layer.AddDrawingItem(Settings().DrawColor, x, y, false));
+        layer.FinishCurrentStroke();
     }
 
     QImage picture;
@@ -283,31 +284,32 @@ private slots:
         QCOMPARE(c.front.pixel(11, 31), PictureGrey);
     }
 
-    void showOffDrawsAndAddsNothing()
+    void hiddenDrawingsAreNotPaintedAndComeBackWhenShown()
     {
         Canvas& c = *canvas;
         for (int i = 0; i < 5; ++i)
             c.Stroke(10 + 20 * i, 30);
-        const int entries = stack->Count();
         Settings().DrawShow = false;
-        QVERIFY(!c.layer.MouseDown(150, 60));
-        QVERIFY(!c.layer.MouseDrag(160, 60));
-        c.layer.MouseUp();
-        QCOMPARE(stack->Count(), entries);
-        QVERIFY(c.RefreshFront());
+        QVERIFY(c.RefreshFront());   // the chart rebuilds the front when "Show" changes
         QImage window = c.Window();
         for (int i = 0; i < 5; ++i)
             QCOMPARE(window.pixel(10 + 20 * i, 30), PictureGrey);
+        // An item baked while hidden is not painted either.
+        c.Stroke(10, 70);
+        QCOMPARE(c.front.pixel(31, 31), PictureGrey);
 
         Settings().DrawShow = true;
         QVERIFY(c.RefreshFront());
         window = c.Window();
         for (int i = 0; i < 5; ++i)
             QCOMPARE(window.pixel(10 + 20 * i, 30), Rgb(Red));
+        QCOMPARE(window.pixel(10, 70), Rgb(Red));
 
-        // Drawing disabled: the same refusal while shown.
-        Settings().DrawEnabled = false;
-        QVERIFY(!c.layer.MouseDown(150, 60));
+        // While one layer is shown alone (the rescale wizard), no drawing is.
+        c.layer.SetAllLayersShown(false);
+        QVERIFY(c.RefreshFront());
+        QCOMPARE(c.Window().pixel(10, 30), PictureGrey);
+        QCOMPARE(c.Window().pixel(10, 70), PictureGrey);
     }
 
     void voiceMarks_data()
@@ -340,15 +342,15 @@ private slots:
     void strokeWithoutReleaseGoesOn()
     {
         Canvas& c = *canvas;
-        QVERIFY(c.layer.MouseDown(10, 10));
-        QVERIFY(c.layer.MouseDrag(20, 10));
+        QVERIFY(c.layer.AddDrawingItem(Red, 10, 10, false));
+        QVERIFY(c.layer.ExtendCurrentStroke(20, 10));
         // The button came up outside the chart: no release reached it. Back over the chart,
         // with the button down again, the same stroke grows.
-        QVERIFY(c.layer.MouseDrag(60, 50));
+        QVERIFY(c.layer.ExtendCurrentStroke(60, 50));
         QCOMPARE(c.layer.LiveItems().size(), size_t(1));
         QCOMPARE(AsStroke(c.layer.LiveItems().back())->Points().size(), size_t(3));
-        c.layer.MouseUp();
-        QVERIFY(!c.layer.MouseDrag(70, 50));
+        c.layer.FinishCurrentStroke();
+        QVERIFY(!c.layer.ExtendCurrentStroke(70, 50));
         QCOMPARE(AsStroke(c.layer.LiveItems().back())->Points().size(), size_t(3));
         // Joined by a straight segment.
         QCOMPARE(c.Window().pixel(40, 30), Rgb(Red));
@@ -365,12 +367,12 @@ private slots:
     {
         QFETCH(bool, mark);
         Canvas& c = *canvas;
-        QVERIFY(c.layer.MouseDown(10, 10));     // an open stroke under the new item
+        QVERIFY(c.layer.AddDrawingItem(Red, 10, 10, false));   // an open stroke under the new item
         if (mark)
             QVERIFY(c.layer.MarkCurrentVoice(ResultWith(50, HzPoint{1500, 450})));
         else
             QVERIFY(c.layer.AddDrawingItem(Red, 30, 30, false, QStringLiteral("a")));
-        QVERIFY(!c.layer.MouseDrag(40, 40));
+        QVERIFY(!c.layer.ExtendCurrentStroke(40, 40));
         QCOMPARE(AsStroke(c.layer.LiveItems().front())->Points().size(), size_t(1));
         QCOMPARE(stack->Count(), 2);
     }
@@ -452,23 +454,6 @@ private slots:
         }
         QCOMPARE(d.pixel(0, 0), qRgb(255, 255, 255));
         QCOMPARE(k.pixel(0, 0), PictureGrey);
-    }
-
-    void failedSaveShowsTheMessage()
-    {
-        RecordingPresenter boxes;
-        QTemporaryDir dir;
-        const QString path = dir.filePath("missing/x.bmp");
-        QVERIFY(!canvas->layer.SaveDrawingsAs(path));
-        QVERIFY(!canvas->layer.SaveCombinedPictureAs(path));
-        QCOMPARE(boxes.boxes.size(), size_t(2));
-        for (const auto& box : boxes.boxes) {
-            QCOMPARE(box.caption, QStringLiteral("Error"));
-            QCOMPARE(box.text, "Failed to save bitmap image to file\n" + path);
-            QCOMPARE(box.style & MsgIconMask, unsigned(MsgIconError));
-        }
-        QVERIFY(canvas->layer.SaveDrawingsAs(dir.filePath("ok.bmp")));
-        QCOMPARE(boxes.boxes.size(), size_t(2));
     }
 };
 

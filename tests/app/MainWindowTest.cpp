@@ -14,7 +14,10 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsPersistence.h"
 #include "settings/SettingsStore.h"
+#include "chart/Ruler.h"
+#include "capture/CaptureEvents.h"
 #include "ui/ControlPanel.h"
+#include "ui/SettingsDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -322,6 +325,43 @@ private slots:
         QCOMPARE(w.reopened, maximisedOnce + 1);
     }
 
+    void doubleClickOnARulerOpensFrequencyRanges_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("settingsEnabled");
+        QTest::addColumn<int>("expectedPage"); // -1: no dialog
+        QTest::newRow("bottom ruler") << "bottom" << true << 1;
+        QTest::newRow("left ruler") << "left" << true << 1;
+        QTest::newRow("chart itself") << "chart" << true << -1;
+        QTest::newRow("ruler while Settings is greyed") << "bottom" << false << -1;
+    }
+
+    void doubleClickOnARulerOpensFrequencyRanges()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, settingsEnabled);
+        QFETCH(int, expectedPage);
+        StoreNormalWindowSettings(false);
+        TestWindow w;
+        QVERIFY(w.Start());
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.SettingsAction()->setEnabled(settingsEnabled);
+        QWidget* widget = target == "bottom" ? static_cast<QWidget*>(w.Chart()->BottomRuler())
+                          : target == "left" ? static_cast<QWidget*>(w.Chart()->LeftRuler())
+                                             : w.Chart()->ChartWidget();
+        QVERIFY(widget);
+        int page = -1;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget())) {
+                page = dialog->Tabs()->currentIndex();
+                dialog->reject();
+            }
+        });
+        QTest::mouseDClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        QTest::qWait(20);
+        QCOMPARE(page, expectedPage);
+    }
+
     void savesAtExit()
     {
         StoreNormalWindowSettings(false);
@@ -337,6 +377,9 @@ private slots:
             QVERIFY(w.IsShutDown());
             QVERIFY(!w.Chart() && !w.Panel() && !w.Analyzer());
             QVERIFY(QFileInfo::exists(SettingsFile()));
+            // A capture report still queued when the analyser has gone is dropped.
+            BufferFilledEvent late(3, nullptr);
+            QVERIFY(QCoreApplication::sendEvent(&w, &late));
         }
         Settings() = AppSettings();
         QVERIFY(LoadSettings());
@@ -394,13 +437,15 @@ private slots:
 
     void lockOfADeadProcessIsNoInstance()
     {
+        // A lock left by a process that has ended.
         QProcess dead;
         dead.start(QStringLiteral("true"));
+        QVERIFY(dead.waitForStarted());
+        const qint64 pid = dead.processId();
         QVERIFY(dead.waitForFinished());
-        const qint64 pid = dead.processId() ? dead.processId() : 999999;
         QFile lock(SingleInstance::DefaultLockPath());
         QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        lock.write(QByteArray::number(pid == 0 ? 999999 : 4194302) + "\nsonagrove\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.write(QByteArray::number(pid) + "\nsonagrove\n" + QSysInfo::machineHostName().toUtf8() + "\n");
         lock.close();
 
         SingleInstance instance;

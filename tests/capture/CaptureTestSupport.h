@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
 #include <QObject>
 #include <QString>
 
@@ -29,12 +31,20 @@ inline void EnsureApplication()
         new QCoreApplication(argc, argv);
 }
 
-// Processes events until done() or the time-out; returns done().
+// Runs the event loop until done() or the time-out; returns done().
 inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {
+    if (done())
+        return true;
     QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired())
+            loop.quit();
+    });
+    tick.start(5);
+    loop.exec();
     return done();
 }
 

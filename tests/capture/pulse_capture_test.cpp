@@ -116,17 +116,20 @@ TEST_P(PulseCaptureTest, ReportsArriveInOrderAndCarryTheVowel)
         analyzer->OnBufferReport(p);
     };
     ASSERT_EQ(analyzer->OpenDevice(id), QString());
-    ASSERT_TRUE(WaitUntil([&] { return times.size() >= 28; }, 8000)) << times.size() << " reports";
+    // The pipe holds what was fed while nobody recorded, up to 64 KiB: it comes first in a
+    // burst; the steady pace is measured over the last two seconds.
+    constexpr size_t Reports = 48;
+    constexpr size_t Steady = 18;
+    ASSERT_TRUE(WaitUntil([&] { return times.size() >= Reports; }, 12000)) << times.size() << " reports";
     analyzer.reset();
 
     for (size_t i = 0; i < recorder.positions.size(); ++i)
         ASSERT_EQ(recorder.positions[i], static_cast<int>(i % RingBuffers)) << "report " << i;
-    const double seconds = (times.back() - times.front()) / 1000.0;
-    const double perSecond = (times.size() - 1) / seconds;
-    EXPECT_NEAR(perSecond, 11025.0 / 1212.0, 1.0);
+    const double seconds = (times.back() - times[times.size() - 1 - Steady]) / 1000.0;
+    EXPECT_NEAR(Steady / seconds, 11025.0 / 1212.0, 1.0);
 
     // The last frames lie wholly in the vowel.
-    ASSERT_GE(consumer.results.size(), 28u);
+    ASSERT_GE(consumer.results.size(), Reports);
     for (size_t i = consumer.results.size() - 5; i < consumer.results.size(); ++i) {
         const VoiceResult& r = consumer.results[i];
         SCOPED_TRACE(testing::Message() << "result " << i);

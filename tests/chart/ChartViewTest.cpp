@@ -102,6 +102,10 @@ private slots:
     void resizeAndHitRulers();
     void rulerBitmaps();
     void keyboardShowsThePitch();
+    void mouseDrawing_data();
+    void mouseDrawing();
+    void voiceDrawingThreshold_data();
+    void voiceDrawingThreshold();
 
 private:
     RecordingPresenter presenter;
@@ -344,6 +348,64 @@ void ChartViewTest::keyboardShowsThePitch()
     view->OnVoiceResult(VoiceResult{440, 50, 30, {}});
     keys = view->KeyboardWidget()->grab().toImage();
     QCOMPARE(keys.pixelColor(92, 5), QColor(Qt::white));
+}
+
+void ChartViewTest::mouseDrawing_data()
+{
+    QTest::addColumn<bool>("moveFirst");
+    QTest::addColumn<bool>("show");
+    QTest::addColumn<bool>("wizard");
+    QTest::addColumn<int>("items");
+    QTest::newRow("press, drag, release") << true << true << false << 1;
+    QTest::newRow("no move before the press") << false << true << false << 0;
+    QTest::newRow("drawings hidden") << true << false << false << 0;
+    QTest::newRow("clicks held by the wizard") << true << true << true << 0;
+}
+
+void ChartViewTest::mouseDrawing()
+{
+    QFETCH(bool, moveFirst);
+    QFETCH(bool, show);
+    QFETCH(bool, wizard);
+    QFETCH(int, items);
+    Settings().DrawEnabled = true;
+    Settings().DrawShow = show;
+    RecordingTarget target;
+    if (wizard) {
+        Settings().ShowPicture[BuiltinFrenchSpeak] = true;
+        view->BeginRescale(false, BuiltinFrenchSpeak, &target);
+    }
+    QWidget* chart = view->ChartWidget();
+    if (moveFirst)
+        Move(chart, QPoint(100, 100));
+    Send(chart, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
+    Move(chart, QPoint(140, 120), Qt::LeftButton);
+    Move(chart, QPoint(180, 160), Qt::LeftButton);
+    Send(chart, QEvent::MouseButtonRelease, QPoint(180, 160), Qt::LeftButton, Qt::NoButton);
+    const auto& drawings = view->Canvas().Drawings();
+    QCOMPARE(int(drawings.LiveItems().size() + drawings.BakedItems().size()), items);
+    QCOMPARE(target.clicks.size(), wizard ? 1 : 0);
+    QCOMPARE(view->MouseX(), 179);   // the cross-hair follows in every case
+    if (wizard)
+        view->EndPlacement();
+}
+
+void ChartViewTest::voiceDrawingThreshold_data()
+{
+    QTest::addColumn<int>("confidence");
+    QTest::addColumn<int>("marks");
+    QTest::newRow("19") << 19 << 0;
+    QTest::newRow("20") << 20 << 1;
+}
+
+void ChartViewTest::voiceDrawingThreshold()
+{
+    QFETCH(int, confidence);
+    QFETCH(int, marks);
+    Settings().VoiceDraw = true;
+    view->OnVoiceResult(VoiceResult{150, 80, 40, {{{1600, 475}, confidence}, {}, {}}});
+    const auto& drawings = view->Canvas().Drawings();
+    QCOMPARE(int(drawings.LiveItems().size() + drawings.BakedItems().size()), marks);
 }
 
 QTEST_MAIN(ChartViewTest)

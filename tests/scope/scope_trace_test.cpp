@@ -115,6 +115,21 @@ private slots:
         }
     }
 
+    // A repaint without a new report (capture stopped, or the window exposed again) shows
+    // the same samples, even after the ring has been overwritten since.
+    void repaintShowsTheSameSamples()
+    {
+        ScopeFeed feed(Triangle);
+        ScopeTracker tracker(feed.Ring());
+        Settle(feed, tracker);
+        const QRect rect(0, 0, 98, 260);
+        const QImage first = Paint(tracker, rect.size(), rect);
+        for (int i = 0; i < RingBuffers; ++i)
+            feed.FillNext();
+        QCOMPARE(Paint(tracker, rect.size(), rect), first);
+        QVERIFY(ColoursIn(first, rect).count(ScopeFlatPen.rgb()));
+    }
+
     // Steep parts of the waveform are drawn in darker shades; a gentle slope only in the
     // lightest one. The slope compares samples two columns apart.
     void steepnessChoosesThePen_data()

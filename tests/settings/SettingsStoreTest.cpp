@@ -336,6 +336,19 @@ TEST_F(SettingsStoreTest, KeyPiecesNameTheGroup)
     EXPECT_TRUE(LoadSettings());
 }
 
+// Saves of the same size in quick succession: each load sees the latest one.
+TEST_F(SettingsStoreTest, BackToBackSavesAreEachLoaded)
+{
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = i % 2 ? "Card A" : "Card B";
+        Settings().SoundCardName = name;
+        ASSERT_TRUE(SaveSettings());
+        Settings().SoundCardName.clear();
+        ASSERT_TRUE(LoadSettings());
+        ASSERT_EQ(Settings().SoundCardName, name) << "save " << i;
+    }
+}
+
 TEST_F(SettingsStoreTest, SaveKeepsValuesItDoesNotWrite)
 {
     Store({{"Extra", "kept"}});

@@ -274,13 +274,13 @@ void PipeFeeder::Run()
                 fd = -1;
             }
         }
+        timespec cpu{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        cpuSeconds = static_cast<double>(cpu.tv_sec) + cpu.tv_nsec * 1e-9;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (fd >= 0)
         close(fd);
-    timespec cpu{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-    cpuSeconds = static_cast<double>(cpu.tv_sec) + cpu.tv_nsec * 1e-9;
 }
 
 std::vector<int16_t> VowelSecond(int rate, double pitchHz, double peak)

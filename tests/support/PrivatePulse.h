@@ -84,8 +84,8 @@ public:
     void Start();
     void Stop();
     uint64_t FramesWritten() const { return written.load(); }
-    // CPU time the feeder thread has used, once stopped (to tell it apart from the
-    // process's own in measurements).
+    // CPU time the feeder thread has used so far (to tell it apart from the process's
+    // own in measurements).
     double CpuSeconds() const { return cpuSeconds.load(); }
 
 private:

@@ -45,26 +45,29 @@ public:
     std::vector<Shown> shown;
 };
 
-// Runs action on the next modal dialog of type D once it is up (within 5 s).
-template <class D>
-void OnModal(std::function<void(D*)> action)
-{
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, action] {
-        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!dialog && clock->elapsed() < 5000)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete clock;
-        if (dialog)
-            action(dialog);
-    });
-    timer->start();
-}
+// Runs action on the next modal dialog of type D once it is up. The watch ends with the
+// object, so an action that never ran cannot fire into a later test.
+class OnModal {
+public:
+    template <class D>
+    static std::unique_ptr<OnModal> Of(std::function<void(D*)> action)
+    {
+        auto watch = std::make_unique<OnModal>();
+        QTimer* timer = &watch->timer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
+            if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
+                timer->stop();
+                action(dialog);
+            }
+        });
+        timer->start();
+        return watch;
+    }
+
+private:
+    QTimer timer;
+};
 
 // A main window with the real menu texts, the control panel at (8, 8) and a chart whose
 // canvas is 800 x 600 pixels.

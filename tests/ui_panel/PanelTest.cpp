@@ -30,6 +30,7 @@ private slots:
     void loadUserPicture();
     void failedPictureResetsItsRow();
     void tabReachesEveryControl();
+    void showBoxDrawsItsFocusFrame();
 };
 
 void PanelTest::initialState()
@@ -235,7 +236,7 @@ void PanelTest::colourChange()
     auto* button = world.Find<QPushButton>(qPrintable(QString("pictureColour%1").arg(layer)));
     const QImage swatchBefore = button->icon().pixmap(button->iconSize()).toImage();
     bool wasOffered = false;
-    OnModal<ColourChooserDialog>([&](ColourChooserDialog* dialog) {
+    const auto watch = OnModal::Of<ColourChooserDialog>([&](ColourChooserDialog* dialog) {
         wasOffered = dialog->OriginalColoursBox()->isEnabled();
         if (how == 2)
             dialog->OriginalColoursBox()->click();
@@ -269,7 +270,7 @@ void PanelTest::loadUserPicture()
     const QString path = world.dir.filePath("my vowels.png");
     QVERIFY(image.save(path));
     Settings().ViewArea = Rect{2400, 250, 800, 800};
-    OnModal<FileNameDialog>([&](FileNameDialog* dialog) {
+    const auto watch = OnModal::Of<FileNameDialog>([&](FileNameDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QString("Choose a picture"));
         dialog->selectFile(path);
         dialog->accept();
@@ -292,7 +293,7 @@ void PanelTest::failedPictureResetsItsRow()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("\x89PNG\r\n\x1a\n not really a picture");
     file.close();
-    OnModal<FileNameDialog>([&](FileNameDialog* dialog) {
+    const auto watch = OnModal::Of<FileNameDialog>([&](FileNameDialog* dialog) {
         dialog->selectFile(path);
         dialog->accept();
     });
@@ -327,6 +328,27 @@ void PanelTest::tabReachesEveryControl()
     }
     for (QWidget* w : expected)
         QVERIFY2(reached.count(w), qPrintable(w->objectName()));
+}
+
+void PanelTest::showBoxDrawsItsFocusFrame()
+{
+    PanelWorld world;
+    world.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&world.window));
+    auto* box = world.Find<QCheckBox>("showPicture1");
+    auto* other = world.Find<QCheckBox>("showPicture2");
+    other->setFocus();
+    const QImage without = box->grab().toImage();
+    box->setFocus();
+    QVERIFY(box->hasFocus());
+    const QImage with = box->grab().toImage();
+    // The frame lies in the margin around the box itself.
+    bool frameDrawn = false;
+    for (int x = 0; x < with.width(); ++x)
+        frameDrawn = frameDrawn || with.pixel(x, 1) != without.pixel(x, 1);
+    QVERIFY(frameDrawn);
+    other->setFocus();
+    QCOMPARE(box->grab().toImage(), without);
 }
 
 QTEST_MAIN(PanelTest)

@@ -19,6 +19,7 @@ private slots:
     void putTextCancels();
     void nothingAdded_data();
     void nothingAdded();
+    void fieldTakesOnlyWhatFits();
 };
 
 void TextTest::position_data()
@@ -101,7 +102,7 @@ void TextTest::entryBoxPlacement()
     bool placingDuringEntry = true;
     bool panelEnabledDuringEntry = false;
     bool seen = false;
-    OnModal<TextEntryDialog>([&](TextEntryDialog* box) {
+    const auto watch = OnModal::Of<TextEntryDialog>([&](TextEntryDialog* box) {
         seen = true;
         at = ClientPosition(world, box);
         size = box->frameGeometry().size();
@@ -152,7 +153,7 @@ void TextTest::textInDrawingColourIsUndoable()
 
     StartPutText(world);
     bool seen = false;
-    OnModal<TextEntryDialog>([&](TextEntryDialog* box) {
+    const auto watch = OnModal::Of<TextEntryDialog>([&](TextEntryDialog* box) {
         seen = true;
         QTest::keyClicks(box->Field(), "Test");
         QTest::keyClick(box->Field(), Qt::Key_Return);
@@ -185,7 +186,7 @@ void TextTest::putTextCancels()
     QPointer<PutTextDialog> putText = world.panel->OpenPutText();
     QVERIFY(putText);
     bool entryShown = false;
-    OnModal<TextEntryDialog>([&](TextEntryDialog* box) {
+    const auto watch = OnModal::Of<TextEntryDialog>([&](TextEntryDialog* box) {
         entryShown = true;
         box->reject();
     });
@@ -221,7 +222,7 @@ void TextTest::nothingAdded()
     PanelWorld world;
     StartPutText(world);
     bool seen = false;
-    OnModal<TextEntryDialog>([&](TextEntryDialog* box) {
+    const auto watch = OnModal::Of<TextEntryDialog>([&](TextEntryDialog* box) {
         seen = true;
         QTest::keyClicks(box->Field(), text);
         QTest::keyClick(box->Field(), Qt::Key(key));
@@ -231,6 +232,19 @@ void TextTest::nothingAdded()
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QVERIFY(AppUndoStack().IsEmpty());
     QVERIFY(world.panel->isEnabled());
+}
+
+void TextTest::fieldTakesOnlyWhatFits()
+{
+    TextEntryDialog box(nullptr, nullptr, QPoint(10, 10));
+    box.show();
+    QLineEdit* field = box.Field();
+    QTest::keyClicks(field, QString(80, 'W'));
+    QVERIFY(!field->text().isEmpty());
+    QVERIFY(field->text().size() < 80);
+    QVERIFY(field->fontMetrics().horizontalAdvance(field->text()) < field->width());
+    // Nothing scrolled out of sight: the start of the text is still shown.
+    QCOMPARE(field->cursorRect().right() <= field->width(), true);
 }
 
 QTEST_MAIN(TextTest)

@@ -200,6 +200,10 @@ private slots:
         QVERIFY(!stored.ShowAltFormants);
         QVERIFY(stored.ShowPitch);
         QVERIFY(!stored.AutoResetSoundCard);
+
+        // The long caption of the reset option wraps beside its box and toggles it too.
+        QTest::mouseClick(page.findChild<QLabel*>("autoResetLabel"), Qt::LeftButton);
+        QVERIFY(autoReset->isChecked());
     }
 
     void locationShowsKeyAndFile()
