@@ -136,7 +136,7 @@ bool VoiceEngine::ComputeSpectrum(const int16_t* ring, int ringLength, int frame
         result_.level = 0;
         return true;
     }
-    // Gather the frame contiguously (two pieces when it wraps) so the loops below vectorise.
+    // Gather the frame contiguously (two pieces when it wraps) so the loops below need no wrap.
     const int s = ((frameStart % ringLength) + ringLength) % ringLength;
     const int first = std::min(FrameSamples, ringLength - s);
     std::copy_n(ring + s, first, frame_.begin());

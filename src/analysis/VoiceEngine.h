@@ -8,11 +8,6 @@
 
 struct fftw_plan_s;
 
-// The Qt-free signal chain from ring samples to one VoiceResult. Interface agreed between
-// capture and analysis; the analysis side may add members but keeps these.
-//
-// One engine belongs to one thread at a time. Construction may run on any thread (the shared
-// transform plan is made once under a lock); AnalyseFrame allocates nothing.
 // Settings of the envelope filter chain chosen from the pitch of a frame.
 struct EnvelopeParameters {
     float smoothing = 0;
@@ -23,6 +18,11 @@ struct EnvelopeParameters {
     float blendedPitch = 0;  // pitch in bins blended toward 130 Hz; sets the low ramp
 };
 
+// The Qt-free signal chain from ring samples to one VoiceResult. Interface agreed between
+// capture and analysis; the analysis side may add members but keeps these.
+//
+// One engine belongs to one thread at a time. Construction may run on any thread (the shared
+// transform plan is made once under a lock); AnalyseFrame allocates nothing.
 class VoiceEngine {
 public:
     static constexpr int SpectrumBins = 1024;

@@ -4,8 +4,8 @@
 #include "capture/CaptureEvents.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <algorithm>
@@ -17,6 +17,9 @@
 #include <functional>
 #include <mutex>
 #include <vector>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 // Cross-thread hand-offs use std::mutex, std::condition_variable and std::atomic rather
 // than Qt's futex-based primitives, so that every ordering the capture path relies on is
@@ -57,36 +60,77 @@ struct Completion {
     }
 };
 
-// The one capture thread. Work reaches it as tasks in a locked queue; a queued call to
-// the thread's context object wakes it to run them.
+// A counter that wakes a socket notifier: lets one thread wake another's event loop
+// without handing it any memory.
+class WakeCounter {
+public:
+    WakeCounter() : fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~WakeCounter()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    WakeCounter(const WakeCounter&) = delete;
+    WakeCounter& operator=(const WakeCounter&) = delete;
+
+    bool Valid() const { return fd >= 0; }
+    int Descriptor() const { return fd; }
+    void Signal() const
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = write(fd, &one, sizeof one);
+    }
+    void Drain() const
+    {
+        uint64_t count;
+        [[maybe_unused]] const ssize_t n = read(fd, &count, sizeof count);
+    }
+
+private:
+    int fd;
+};
+
+// The one capture thread. Work reaches it as tasks in a locked queue and a wake counter
+// tells its event loop to run them.
 class CaptureThread final : public QThread {
 public:
     void run() override
     {
-        QObject context;
+        QSocketNotifier notifier(wake.Descriptor(), QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [this] {
+            wake.Drain();
+            RunTasks();
+        });
         {
             std::lock_guard lock(mutex);
-            contextObject = &context;
+            accepting = true;
         }
         ready->Finish(0);
         exec();
         std::lock_guard lock(mutex);
-        contextObject = nullptr;
+        accepting = false;
         tasks.clear();
     }
+
+    bool Usable() const { return wake.Valid(); }
 
     // Any thread. False when the thread no longer runs its loop.
     bool Post(std::function<void()> task)
     {
-        QObject* context;
         {
             std::lock_guard lock(mutex);
-            if (!contextObject)
+            if (!accepting)
                 return false;
-            context = contextObject;
             tasks.push_back(std::move(task));
         }
-        return QMetaObject::invokeMethod(context, [this] { RunTasks(); }, Qt::QueuedConnection);
+        wake.Signal();
+        return true;
+    }
+
+    // After wait(): orders everything the thread did before the caller's next steps.
+    void Joined()
+    {
+        std::lock_guard lock(mutex);
     }
 
     std::shared_ptr<Completion> ready = std::make_shared<Completion>();
@@ -103,8 +147,9 @@ private:
             task();
     }
 
+    WakeCounter wake;
     std::mutex mutex;
-    QObject* contextObject = nullptr;
+    bool accepting = false;
     std::deque<std::function<void()>> tasks;
 };
 
@@ -123,13 +168,19 @@ bool EnsureCaptureThread()
     if (captureThread && cardCount > 0)
         return true;
     auto* thread = new CaptureThread;
+    if (!thread->Usable()) {
+        delete thread;
+        return false;
+    }
     auto ready = thread->ready;
     thread->start(QThread::HighPriority);
     int ignored = 0;
     if (!ready->WaitFor(ThreadStartTimeoutMs, &ignored)) {
         thread->quit();
-        if (thread->wait(ThreadEndTimeoutMs))
+        if (thread->wait(ThreadEndTimeoutMs)) {
+            thread->Joined();
             delete thread;
+        }
         // else: a thread that never answered is left to the process's end rather than
         // destroyed while it may still run.
         return false;
@@ -145,8 +196,10 @@ void EndCaptureThread()
     CaptureThread* thread = captureThread;
     captureThread = nullptr;
     thread->quit();
-    if (thread->wait(ThreadEndTimeoutMs))
+    if (thread->wait(ThreadEndTimeoutMs)) {
+        thread->Joined();
         delete thread;
+    }
 }
 
 } // namespace
@@ -174,7 +227,9 @@ struct CaptureSession final : CaptureSink, std::enable_shared_from_this<CaptureS
     std::atomic<int> ringIndex{0};
     std::atomic<uint32_t> reported{0};
     std::atomic<uint32_t> consumed{0};
-    std::atomic<QObject*> reportWindow{nullptr};
+    std::atomic<uint32_t> selfStops{0};  // stops the capture thread made after an error
+    WakeCounter reportWake;              // signalled by the capture thread per report or stop
+    QObject* reportWindow = nullptr;     // user-interface thread only
 
     void RecordError(int code)
     {
@@ -182,9 +237,10 @@ struct CaptureSession final : CaptureSink, std::enable_shared_from_this<CaptureS
         lastError.compare_exchange_strong(expected, code, std::memory_order_acq_rel);
     }
 
+    // User-interface thread.
     void PostStopped()
     {
-        if (QObject* window = reportWindow.load(std::memory_order_acquire))
+        if (QObject* window = reportWindow)
             QCoreApplication::postEvent(window,
                 new CaptureStoppedEvent(lastError.load(std::memory_order_acquire), card));
     }
@@ -236,8 +292,7 @@ struct CaptureSession final : CaptureSink, std::enable_shared_from_this<CaptureS
                 fill = 0;
                 ringIndex.store((position + 1) % bufferCount, std::memory_order_release);
                 reported.fetch_add(1, std::memory_order_acq_rel);
-                if (QObject* window = reportWindow.load(std::memory_order_acquire))
-                    QCoreApplication::postEvent(window, new BufferFilledEvent(position, card));
+                reportWake.Signal();
             }
         }
     }
@@ -260,7 +315,8 @@ struct CaptureSession final : CaptureSink, std::enable_shared_from_this<CaptureS
             return;
         StopSource();
         started.store(false, std::memory_order_release);
-        PostStopped();
+        selfStops.fetch_add(1, std::memory_order_acq_rel);
+        reportWake.Signal();
     }
 };
 
@@ -289,6 +345,26 @@ SoundCard::SoundCard(std::unique_ptr<CaptureSource> source, int id)
 {
     session->card = this;
     ++cardCount;
+    // Reports are posted from this thread, woken by the capture thread: the event objects
+    // then never cross threads, and every hand-off stays one the sanitizer can see.
+    if (session->reportWake.Valid()) {
+        relay = std::make_unique<QSocketNotifier>(session->reportWake.Descriptor(), QSocketNotifier::Read);
+        QObject::connect(relay.get(), &QSocketNotifier::activated, relay.get(), [this] { Relay(); });
+    }
+}
+
+void SoundCard::Relay()
+{
+    session->reportWake.Drain();
+    const uint32_t reported = session->reported.load(std::memory_order_acquire);
+    for (; relayed < reported; ++relayed) {
+        if (QObject* window = session->reportWindow)
+            QCoreApplication::postEvent(window,
+                new BufferFilledEvent(static_cast<int>(relayed % static_cast<uint32_t>(session->bufferCount)), this));
+    }
+    const uint32_t stops = session->selfStops.load(std::memory_order_acquire);
+    for (; stopsRelayed < stops; ++stopsRelayed)
+        session->PostStopped();
 }
 
 std::unique_ptr<SoundCard> SoundCard::Create(std::unique_ptr<CaptureSource> source,
@@ -296,7 +372,7 @@ std::unique_ptr<SoundCard> SoundCard::Create(std::unique_ptr<CaptureSource> sour
 {
     const bool threadReady = EnsureCaptureThread();
     std::unique_ptr<SoundCard> card(new SoundCard(std::move(source), deviceId));
-    if (!threadReady) {
+    if (!threadReady || !card->relay) {
         card.reset();
         if (error)
             *error = CaptureThreadFailed;
@@ -333,6 +409,9 @@ int SoundCard::Start(int16_t* const* buffers, int count, int bufferBytes, int qu
     session->reported.store(0, std::memory_order_relaxed);
     session->consumed.store(0, std::memory_order_relaxed);
     session->lastError.store(CaptureOk, std::memory_order_relaxed);
+    session->selfStops.store(0, std::memory_order_relaxed);
+    relayed = 0;
+    stopsRelayed = 0;
     session->stopping.store(false, std::memory_order_relaxed);
     session->started.store(true, std::memory_order_release);
 
@@ -357,6 +436,7 @@ int SoundCard::Stop()
         session->RecordError(code);
     session->stopping.store(false, std::memory_order_release);
     session->started.store(false, std::memory_order_release);
+    Relay(); // the reports of buffers completed before the stop come first
     session->PostStopped();
     return session->lastError.load(std::memory_order_acquire);
 }
@@ -376,12 +456,12 @@ int SoundCard::Close()
 
 void SoundCard::SetReportWindow(QObject* window)
 {
-    session->reportWindow.store(window, std::memory_order_release);
+    session->reportWindow = window;
 }
 
 QObject* SoundCard::ReportWindow() const
 {
-    return session->reportWindow.load(std::memory_order_acquire);
+    return session->reportWindow;
 }
 
 bool SoundCard::Started() const { return session->started.load(std::memory_order_acquire); }

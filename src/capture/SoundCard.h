@@ -6,15 +6,18 @@
 #include <memory>
 
 class QObject;
+class QSocketNotifier;
 struct CaptureSession;
 
 // One open capture device recording without end into a ring of caller-owned buffers.
 //
-// Threads: every member is called on the user-interface thread. Sound arrives on the one
-// process-wide capture thread (started by the first card, ended with the last), which
-// writes it straight into the ring in buffer order and, after each complete buffer, posts
-// a BufferFilledEvent with the buffer's ring position to the report window. A partial
-// buffer at a stop is neither reported nor counted.
+// Threads: every member is called on the user-interface thread, which needs a running
+// event loop. Sound arrives on the one process-wide capture thread (started by the first
+// card, ended with the last), which writes it straight into the ring in buffer order and,
+// after each complete buffer, wakes the card, which posts a BufferFilledEvent with the
+// buffer's ring position to the report window. A partial buffer at a stop is neither
+// reported nor counted. An error while capturing stops the capture by itself and posts a
+// CaptureStoppedEvent with the code.
 //
 // Writer discipline: after position p is reported the writer fills p + 1, p + 2, ... in
 // turn, so the frame ending with p (positions p - 3 to p) stays untouched until buffer
@@ -63,8 +66,13 @@ public:
 
 private:
     SoundCard(std::unique_ptr<CaptureSource> source, int deviceId);
+    void Relay();
 
     const int deviceId;
     bool closed = false;
     std::shared_ptr<CaptureSession> session;
+    std::unique_ptr<QSocketNotifier> relay;
+    uint32_t relayed = 0;      // reports posted to the report window
+    uint32_t stopsRelayed = 0; // self-stops posted
+
 };

@@ -191,7 +191,7 @@ bool AnalyseFile(const std::string& path, const AnalyseOptions& options, FrameWr
     SF_INFO info{};
     std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file) {
-        error = sf_strerror(nullptr);
+        error = std::string("not a readable audio file (") + sf_strerror(nullptr) + ")";
         return false;
     }
     if (info.channels < 1 || info.samplerate < 1) {

@@ -260,9 +260,8 @@ ControlPanel::ControlPanel(QWidget* mainWindow) : QWidget(mainWindow)
 
     tooltipStyle = new QuickTooltipStyle;
     tooltipStyle->setParent(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        if (!w->toolTip().isEmpty())
-            w->setStyle(tooltipStyle);
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        button->setStyle(tooltipStyle);
 
     adjustSize();
     move(PanelMargin, PanelMargin);

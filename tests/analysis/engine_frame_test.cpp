@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <thread>
 #include <vector>
 
 // Counts heap allocations so a test can prove that a frame makes none.
@@ -184,6 +185,27 @@ TEST(Frame, AnalysisMakesNoHeapAllocation)
         engine->AnalyseFrame(silence.data(), b, DefaultViewArea);
     }
     EXPECT_EQ(allocations.load(), before);
+}
+
+// Engines made and run on several threads at once share the one transform plan safely.
+TEST(Frame, EnginesOnSeveralThreadsAgree)
+{
+    const auto vowel = SyntheticVowel(RingSamples);
+    VoiceResult results[4];
+    std::vector<std::thread> threads;
+    for (auto& result : results) {
+        threads.emplace_back([&vowel, &result] {
+            auto engine = std::make_unique<VoiceEngine>();
+            for (int b = 0; b < RingBuffers; ++b)
+                engine->AnalyseFrame(vowel.data(), b, DefaultViewArea);
+            result = engine->Result();
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    for (const auto& result : results)
+        EXPECT_EQ(result, results[0]);
+    EXPECT_EQ(results[0].pitchHz, 120);
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTextBrowser>
@@ -212,25 +213,75 @@ private slots:
         QCOMPARE(w.MinimumWindowSize(false).width(), panel.width() + (decorationWidth / 2) * 2 + 220);
     }
 
+    // Runs on the default screen and, as a test of its own, on a screen lower than the panel.
     void lowScreenWarnsWithBothHeights()
     {
         StoreNormalWindowSettings(false);
         TestWindow w;
         QVERIFY(w.Start());
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         const int workHeight = w.screen()->availableGeometry().height();
-        const QSize minimum = w.MinimumWindowSize(false);
-        const QString warning = WarningCaption();
-        bool warned = false;
+        // The frame is not known before the window is first shown, so the height asked for at
+        // start-up lies between the panel's needs and those plus the decoration.
+        const int decoration = w.frameGeometry().height() - w.centralWidget()->height();
+        const int panelNeeds = w.Panel()->geometry().height() + 16;
+        QStringList warnings;
         for (const Shown& s : presenter->shown)
-            if (s.caption == warning && s.text.startsWith("Your screen height is too small"))
-                warned = s.text.contains(QStringLiteral("is %1.").arg(workHeight));
-        const int panelHeight = w.Panel()->geometry().height();
-        if (panelHeight + 16 > workHeight) {
-            QVERIFY(warned);
-            QCOMPARE(minimum.height(), workHeight);
+            if (s.caption == WarningCaption() && s.text.startsWith("Your screen height is too small"))
+                warnings << s.text;
+        if (panelNeeds > workHeight) {
+            QCOMPARE(warnings.size(), 1);
+            const QRegularExpression numbers(
+                "Required minimum window height is (\\d+) pixels, while your screen height \\(without taskbar\\) is (\\d+)\\.");
+            const QRegularExpressionMatch m = numbers.match(warnings[0]);
+            QVERIFY(m.hasMatch());
+            QVERIFY(m.captured(1).toInt() >= panelNeeds);
+            QVERIFY(m.captured(1).toInt() <= panelNeeds + decoration);
+            QCOMPARE(m.captured(2).toInt(), workHeight);
+            // The window may be made as low as the work area, but no lower.
+            QCOMPARE(w.MinimumWindowSize(false).height(), workHeight);
         } else {
-            QVERIFY(!warned);
+            QVERIFY(warnings.isEmpty());
+            QVERIFY(w.MinimumWindowSize(false).height() >= panelNeeds);
         }
+    }
+
+    void sizeAtStart_data()
+    {
+        QTest::addColumn<QSize>("initial");
+        QTest::addColumn<bool>("keeps");
+        QTest::newRow("smaller than the minimum") << QSize(200, 150) << false;
+        QTest::newRow("large enough") << QSize(700, 500) << true;
+    }
+
+    void sizeAtStart()
+    {
+        QFETCH(QSize, initial);
+        QFETCH(bool, keeps);
+        StoreNormalWindowSettings(false);
+        TestWindow w;
+        w.resize(initial);
+        w.move(30, 40);
+        QVERIFY(w.Start());
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect frame = w.frameGeometry();
+        if (keeps) {
+            QCOMPARE(w.size(), initial);
+            QCOMPARE(frame.topLeft(), QPoint(30, 40));
+            return;
+        }
+        // Enlarged to the minimum and centred in the work area, up to the window frame, which
+        // is not known before the window is first shown.
+        const QSize minimum = w.MinimumWindowSize(false);
+        const QRect work = w.screen()->availableGeometry();
+        const QSize decoration = frame.size() - w.size();
+        auto near = [](int actual, int expected, int tolerance) { return std::abs(actual - expected) <= tolerance; };
+        QVERIFY(near(frame.width(), minimum.width(), decoration.width()));
+        QVERIFY(near(frame.height(), minimum.height(), decoration.height()));
+        QVERIFY(frame.width() >= minimum.width() && frame.height() >= minimum.height());
+        QVERIFY(near(frame.top(), work.top() + (work.height() - minimum.height()) / 2, decoration.height()));
+        QVERIFY(near(frame.left(), std::max(work.left() + (work.width() - minimum.width()) / 2, work.left()),
+                     decoration.width()));
     }
 
     void relayoutOnceAfterTheLastSizeChange()

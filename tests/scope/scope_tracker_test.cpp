@@ -61,7 +61,8 @@ TEST(ScopeTracker, FirstReportStepsBy606UntilInside)
 TEST(ScopeTracker, FirstReportAtPositionZero)
 {
     // 26 steps reach 15756 (the end of buffer 0), one back-off leaves 25 steps at 15150.
-    ScopeTracker tracker(nullptr);
+    ScopeFeed feed(Silence);
+    ScopeTracker tracker(feed.Ring());
     EXPECT_EQ(tracker.CheckScopeWindow(), -1);
     ASSERT_TRUE(tracker.AdvanceScope());
     EXPECT_EQ(tracker.ScopePos(), 15150u);

@@ -336,18 +336,19 @@ void PanelTest::showBoxDrawsItsFocusFrame()
     world.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&world.window));
     auto* box = world.Find<QCheckBox>("showPicture1");
-    auto* other = world.Find<QCheckBox>("showPicture2");
-    other->setFocus();
+    auto* before = world.Find<QPushButton>("pictureColour0");
+    before->setFocus();
     const QImage without = box->grab().toImage();
-    box->setFocus();
+    // Focus frames show once the keyboard is used, as the user reaches the box with Tab.
+    QTest::keyClick(before, Qt::Key_Tab);
     QVERIFY(box->hasFocus());
     const QImage with = box->grab().toImage();
-    // The frame lies in the margin around the box itself.
     bool frameDrawn = false;
     for (int x = 0; x < with.width(); ++x)
         frameDrawn = frameDrawn || with.pixel(x, 1) != without.pixel(x, 1);
     QVERIFY(frameDrawn);
-    other->setFocus();
+    QTest::keyClick(box, Qt::Key_Tab);
+    QVERIFY(!box->hasFocus());
     QCOMPARE(box->grab().toImage(), without);
 }
 
