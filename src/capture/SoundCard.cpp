@@ -386,6 +386,7 @@ std::unique_ptr<SoundCard> SoundCard::Create(std::unique_ptr<CaptureSource> sour
 SoundCard::~SoundCard()
 {
     Close();
+    relay.reset();
     session.reset();
     if (--cardCount == 0)
         EndCaptureThread();

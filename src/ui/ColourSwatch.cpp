@@ -41,5 +41,4 @@ void ColourSwatch(QAbstractButton* button, Colour colour)
     const QSize size = (button->size() - QSize(2 * BevelMargin, 2 * BevelMargin)).expandedTo(QSize(4, 4));
     button->setIcon(QIcon(QPixmap::fromImage(ColourSwatchImage(size, colour, button->palette()))));
     button->setIconSize(size);
-    button->setProperty("swatchColour", QVariant::fromValue(static_cast<quint32>(colour)));
 }

@@ -116,7 +116,8 @@ struct PanelWorld {
                                             CanvasHeight + ChartView::MarginBottom));
         panel->AttachChart(chart);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("the test window was not exposed");
     }
 
     ~PanelWorld()
