@@ -246,7 +246,8 @@ void MainWindow::SizeToFit()
 
 void MainWindow::ApplyMinimumSize()
 {
-    const QSize minimum = MinimumWindowSize(false) - Decoration();
+    appliedDecoration = Decoration();
+    const QSize minimum = MinimumWindowSize(false) - appliedDecoration;
     setMinimumSize(std::max(0, minimum.width()), std::max(0, minimum.height()));
 }
 
@@ -284,6 +285,9 @@ void MainWindow::RestoredSizeChange()
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    // The window frame is known only once the window system has shown the window.
+    if (panel && Decoration() != appliedDecoration)
+        ApplyMinimumSize();
     if (!chart)
         return;
     const Qt::WindowStates state = windowState();

@@ -107,6 +107,7 @@ private:
     // Leaving the maximised state resizes the window once more after the state change.
     bool restoreResizePending = false;
     Qt::WindowStates handledState = Qt::WindowNoState;
+    QSize appliedDecoration;
 };
 
 // The program's main window while it exists, else null.

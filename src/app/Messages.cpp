@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -78,10 +79,24 @@ int ShowMessage(QWidget* owner, unsigned style, const char* caption, const char*
     char buffer[MessageBufferSize];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const int wanted = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
+    // A cut text ends at a whole character, not inside one.
+    size_t length = wanted < 0 ? 0 : std::min(static_cast<size_t>(wanted), sizeof buffer - 1);
+    if (static_cast<size_t>(std::max(wanted, 0)) >= sizeof buffer) {
+        size_t start = length;
+        while (start > 0 && (static_cast<unsigned char>(buffer[start - 1]) & 0xC0) == 0x80)
+            --start;
+        if (start > 0) {
+            const auto lead = static_cast<unsigned char>(buffer[start - 1]);
+            const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            if (length - (start - 1) < need)
+                length = start - 1;
+        }
+    }
     MessagePresenter* presenter = currentPresenter ? currentPresenter : &DefaultPresenter();
-    return presenter->Present(owner, style, QString::fromUtf8(caption), QString::fromUtf8(buffer));
+    return presenter->Present(owner, style, QString::fromUtf8(caption),
+                              QString::fromUtf8(buffer, static_cast<qsizetype>(length)));
 }
 
 void ShowInternalError(int code)

@@ -73,7 +73,8 @@ bool SampleConverter::Setup(int sampleRate, int channelCount, Format sampleForma
     soxr_error_t error = nullptr;
     soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
     io.flags |= SOXR_NO_DITHER; // the analysis wants the signal, not added noise
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    // Minimum phase keeps the converter's delay small; the analysis reads magnitudes only.
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ | SOXR_MINIMUM_PHASE, 0);
     resampler = soxr_create(sampleRate, SampleRate, 1, &error, &io, &quality, nullptr);
     if (error || !resampler) {
         resampler = nullptr;
@@ -83,7 +84,7 @@ bool SampleConverter::Setup(int sampleRate, int channelCount, Format sampleForma
     carry.reserve(bytesPerFrame);
     mono.assign(SliceFrames, 0.0f);
     const double ratio = static_cast<double>(SampleRate) / sampleRate;
-    output.assign(static_cast<size_t>(SliceFrames * ratio) + 256, 0);
+    output.assign(static_cast<size_t>(SliceFrames * ratio) + 4096, 0);
     return true;
 }
 

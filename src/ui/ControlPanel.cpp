@@ -136,7 +136,7 @@ protected:
     }
 };
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QSize size)
+QPushButton* MakeButton(QWidget* parent, const QString& name, const char* caption, QSize size)
 {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(name);
@@ -146,7 +146,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
     return button;
 }
 
-QPushButton* MakeToggle(QWidget* parent, const char* name, const char* caption, QSize size)
+QPushButton* MakeToggle(QWidget* parent, const QString& name, const char* caption, QSize size)
 {
     QPushButton* button = MakeButton(parent, name, caption, size);
     button->setCheckable(true);
@@ -315,8 +315,7 @@ void ControlPanel::BuildPictures(QGridLayout* grid)
             grid->addWidget(name, row, 1);
         } else if (layer <= UserPicture3) {
             const int k = layer - UserPicture1;
-            QPushButton* name = MakeButton(this, "", "Load your own", QSize());
-            name->setObjectName(QString("loadPicture%1").arg(k));
+            QPushButton* name = MakeButton(this, QString("loadPicture%1").arg(k), "Load your own", QSize());
             name->setFixedWidth(nameWidth);
             connect(name, &QPushButton::clicked, this, [this, k] { LoadUserPicture(k); });
             r.name = name;
@@ -327,8 +326,7 @@ void ControlPanel::BuildPictures(QGridLayout* grid)
             grid->addWidget(name, row, 1);
         }
 
-        r.colour = MakeButton(this, "", "", ColourButtonSize);
-        r.colour->setObjectName(QString("pictureColour%1").arg(layer));
+        r.colour = MakeButton(this, QString("pictureColour%1").arg(layer), "", ColourButtonSize);
         r.colour->setAccessibleName(QString("Color of %1").arg(PictureLayerNames[layer]));
         if (layer <= UserPicture3)
             r.colour->setToolTip(PictureColourTip);
@@ -337,12 +335,10 @@ void ControlPanel::BuildPictures(QGridLayout* grid)
 
         if (layer >= UserPicture1 && layer <= UserPicture3) {
             const int k = layer - UserPicture1;
-            r.rescaleX = MakeButton(this, "", "X", RescaleButtonSize);
-            r.rescaleX->setObjectName(QString("rescaleX%1").arg(k));
+            r.rescaleX = MakeButton(this, QString("rescaleX%1").arg(k), "X", RescaleButtonSize);
             r.rescaleX->setToolTip("Set horizontal scale");
             connect(r.rescaleX, &QPushButton::clicked, this, [this, layer] { StartRescale(layer, 0); });
-            r.rescaleY = MakeButton(this, "", "Y", RescaleButtonSize);
-            r.rescaleY->setObjectName(QString("rescaleY%1").arg(k));
+            r.rescaleY = MakeButton(this, QString("rescaleY%1").arg(k), "Y", RescaleButtonSize);
             r.rescaleY->setToolTip("Set vertical scale");
             connect(r.rescaleY, &QPushButton::clicked, this, [this, layer] { StartRescale(layer, 1); });
             grid->addWidget(r.rescaleX, row, 3, Qt::AlignCenter);

@@ -13,16 +13,17 @@
 
 namespace {
 
-// The schematic picture is built once per run, at the size of the first page.
+// The schematic picture is built once per run, at the size of the first page. Kept as an
+// image: it may outlive the application object, which a pixmap must not.
 int schematicBuilds = 0;
 
-const QPixmap& SharedSchematic(QSize size, const QPalette& palette)
+const QImage& SharedSchematic(QSize size, const QPalette& palette)
 {
-    static const QPixmap pixmap = [&] {
+    static const QImage image = [&] {
         ++schematicBuilds;
-        return QPixmap::fromImage(ViewAreaPage::BuildSchematic(size, palette));
+        return ViewAreaPage::BuildSchematic(size, palette);
     }();
-    return pixmap;
+    return image;
 }
 
 // Digits only, so no negative value can be typed; four digits keep every value within
@@ -95,7 +96,7 @@ ViewAreaPage::ViewAreaPage(QWidget* parent) : QWidget(parent)
     schematic->setObjectName(QStringLiteral("schematic"));
     const QSize pictureSize(static_cast<int>(98 * unitX), static_cast<int>(74 * unitY));
     schematic->setFixedSize(pictureSize);
-    schematic->setPixmap(SharedSchematic(pictureSize, palette()));
+    schematic->setPixmap(QPixmap::fromImage(SharedSchematic(pictureSize, palette())));
 
     auto* reset = new QPushButton(tr("Reset to default"), this);
     reset->setObjectName(QStringLiteral("resetButton"));

@@ -61,6 +61,7 @@ TEST_P(PitchCases, PitchFromRegionVotes)
 
 // Bin 37 is centred at 199.2 Hz and votes for cell 100; bins 74 and 111 (398.4, 597.5 Hz)
 // vote for it as their second and third subharmonics: 200 Hz with weights 1/2, 1/3, 1/4.
+// Without bin 37 the 398 Hz region is the lowest and votes only for itself.
 INSTANTIATE_TEST_SUITE_P(
     Pitch, PitchCases,
     ::testing::Values(PitchCase{"flat", {}, 132, false},

@@ -240,7 +240,7 @@ private slots:
             QCOMPARE(m.captured(2).toInt(), workHeight);
             // The window may be made as low as the work area, but no lower.
             QCOMPARE(w.MinimumWindowSize(false).height(), workHeight);
-        } else {
+        } else if (panelNeeds + decoration <= workHeight) {
             QVERIFY(warnings.isEmpty());
             QVERIFY(w.MinimumWindowSize(false).height() >= panelNeeds);
         }

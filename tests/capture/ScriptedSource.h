@@ -5,6 +5,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -54,11 +56,15 @@ public:
 
     void Stop() override
     {
+        if (stopDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(stopDelayMs.exchange(0)));
         timer.reset();
         sink = nullptr;
         ++stops;
     }
 
+    // A device that is slow to stop: the first Stop takes this long.
+    std::atomic<int> stopDelayMs{0};
     // Observed from the test thread.
     std::atomic<bool> finished{false};
     std::atomic<int> starts{0};

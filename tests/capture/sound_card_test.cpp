@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <numeric>
 
 namespace {
@@ -176,6 +177,25 @@ TEST_F(SoundCardTest, SourceThatCannotStartGivesItsCodeAndLeavesTheCardStopped)
     ASSERT_TRUE(card);
     EXPECT_EQ(card->Start(ring.buffers.data(), Buffers, 2424, 4), CaptureOpenFailed);
     EXPECT_FALSE(card->Started());
+}
+
+// A device that does not stop in time does not hold up the caller for long: the stop gives
+// up within its bound and records the time-out, and the card can still be closed.
+TEST_F(SoundCardTest, StopIsBoundedAndRecordsATimeOut)
+{
+    auto card = StartCard({{1212, 0}});
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(WaitUntil([&] { return source->finished.load(); }, 5000));
+    source->stopDelayMs = 2600;
+    const auto begun = std::chrono::steady_clock::now();
+    EXPECT_EQ(card->Stop(), CaptureStopTimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(2600));
+    EXPECT_FALSE(card->Started());
+    EXPECT_EQ(card->LastError(), CaptureStopTimedOut);
+    ASSERT_TRUE(WaitUntil([&] { return !recorder.stopCodes.empty(); }, 1000));
+    EXPECT_EQ(recorder.stopCodes.back(), CaptureStopTimedOut);
+    card.reset();
+    EXPECT_FALSE(SoundCard::CaptureThreadRunning());
 }
 
 // The thread comes with the first card and goes with the last; a card made afterwards

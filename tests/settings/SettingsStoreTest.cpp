@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -363,6 +364,38 @@ TEST_F(SettingsStoreTest, SaveKeepsValuesItDoesNotWrite)
     // Nothing of the save is left beside the file.
     const QStringList entries = QFileInfo(FilePath()).absoluteDir().entryList(QDir::Files);
     EXPECT_EQ(entries, QStringList{QStringLiteral("Sonagrove.conf")});
+}
+
+// The file as it lies on disk: readable numbers and texts, and read back by a fresh parse.
+TEST_F(SettingsStoreTest, FileOnDiskIsPlainAndReadsBack)
+{
+    Settings().SoundCardName = "Built-in Audio, Analog Stereo";
+    Settings().UserPicFile[0] = "/home/u/Vokale, ü.png";
+    Settings().ShowPicture[UserPicture1] = true;
+    ASSERT_TRUE(SaveSettings());
+    QFile f(FilePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    EXPECT_TRUE(text.contains(QRegularExpression("\\nSonagrove\\\\Flags=\\d+\\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("Sonagrove\\SoundCard=\"Built-in Audio, Analog Stereo\"")) << text.toStdString();
+
+    // Written by hand (or by another program) in the same form, then parsed from disk.
+    WriteRaw(QByteArray("[Software]\n"
+                        "Sonagrove\\Flags=3407952\n"
+                        "Sonagrove\\SoundCard=\"Card, two\"\n"
+                        "Sonagrove\\UserPicFile0=/pics/\\xfc.png\n"
+                        "Sonagrove\\ViewArea=\"@ByteArray(\\xd0\\a\\0\\0,\\x1\\0\\0 \\x3\\0\\0\\x84\\x3\\0\\0)\"\n"));
+    Settings() = AppSettings();
+    ASSERT_TRUE(LoadSettings());
+    const AppSettings& s = Settings();
+    // 3407952 = bits 21, 20, 18, 6 and 4: this version, pitch, maximised, layers 1 and 3.
+    EXPECT_EQ(s.ShowPicture, (std::array<bool, 8>{false, true, false, true, false, false, false, false}));
+    EXPECT_TRUE(s.ShowPitch);
+    EXPECT_TRUE(s.Maximized);
+    EXPECT_EQ(s.SoundCardName, "Card, two");
+    EXPECT_EQ(s.UserPicFile[0], "/pics/\xc3\xbc.png");
+    EXPECT_EQ(s.ViewArea, (Rect{2000, 300, 800, 900}));
 }
 
 TEST_F(SettingsStoreTest, DamagedFilesGiveDefaultsAndTheNextSaveRepairsThem)

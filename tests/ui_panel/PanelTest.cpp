@@ -29,6 +29,8 @@ private slots:
     void colourChange();
     void loadUserPicture();
     void failedPictureResetsItsRow();
+    void saveCommands_data();
+    void saveCommands();
     void tabReachesEveryControl();
     void showBoxDrawsItsFocusFrame();
 };
@@ -303,6 +305,37 @@ void PanelTest::failedPictureResetsItsRow()
     QVERIFY(Settings().UserPicFile[0].empty());
     QVERIFY(!world.Find<QCheckBox>("showPicture3")->isChecked());
     QVERIFY(!world.Find<QCheckBox>("showPicture3")->isEnabled());
+}
+
+void PanelTest::saveCommands_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("pictures");
+    QTest::newRow("combined picture") << "saveCombined" << true;
+    QTest::newRow("drawings alone") << "drawSave" << false;
+}
+
+void PanelTest::saveCommands()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, pictures);
+    PanelWorld world;
+    const QString path = world.dir.filePath("saved.bmp");
+    const auto watch = OnModal::Of<FileNameDialog>([&](FileNameDialog* dialog) {
+        QCOMPARE(dialog->windowTitle(), QString("Save picture as ..."));
+        dialog->selectFile(path);
+        dialog->accept();
+    });
+    QTest::mouseClick(world.Find<QPushButton>(qPrintable(button)), Qt::LeftButton);
+    const QImage saved(path);
+    QVERIFY(!saved.isNull());
+    QCOMPARE(saved.size(), QSize(PanelWorld::CanvasWidth, PanelWorld::CanvasHeight));
+    bool allWhite = true;
+    for (int y = 0; y < saved.height() && allWhite; ++y)
+        for (int x = 0; x < saved.width() && allWhite; ++x)
+            allWhite = saved.pixel(x, y) == qRgb(255, 255, 255);
+    QCOMPARE(allWhite, !pictures);
+    QVERIFY(world.presenter.shown.empty());
 }
 
 void PanelTest::tabReachesEveryControl()

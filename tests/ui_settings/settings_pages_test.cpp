@@ -118,11 +118,16 @@ private slots:
     void schematicIsBuiltOncePerRun()
     {
         auto first = std::make_unique<ViewAreaPage>();
-        const qint64 key = first->findChild<QLabel*>("schematic")->pixmap().cacheKey();
+        const QImage shown = first->findChild<QLabel*>("schematic")->pixmap().toImage();
         first.reset();
-        ViewAreaPage second;
+        // A later page with another palette still shows the picture of the first.
+        QWidget parent;
+        QPalette other;
+        other.setColor(QPalette::Window, Qt::red);
+        parent.setPalette(other);
+        auto* second = new ViewAreaPage(&parent);
         QCOMPARE(ViewAreaPage::SchematicBuilds(), 1);
-        QCOMPARE(second.findChild<QLabel*>("schematic")->pixmap().cacheKey(), key);
+        QCOMPARE(second->findChild<QLabel*>("schematic")->pixmap().toImage(), shown);
     }
 
     // --- Miscellaneous ------------------------------------------------------------------
