@@ -3,7 +3,6 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -81,18 +80,17 @@ int ShowMessage(QWidget* owner, unsigned style, const char* caption, const char*
     va_start(args, format);
     const int wanted = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    // A cut text ends at a whole character, not inside one.
-    size_t length = wanted < 0 ? 0 : std::min(static_cast<size_t>(wanted), sizeof buffer - 1);
-    if (static_cast<size_t>(std::max(wanted, 0)) >= sizeof buffer) {
-        size_t start = length;
-        while (start > 0 && (static_cast<unsigned char>(buffer[start - 1]) & 0xC0) == 0x80)
-            --start;
-        if (start > 0) {
-            const auto lead = static_cast<unsigned char>(buffer[start - 1]);
-            const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-            if (length - (start - 1) < need)
-                length = start - 1;
-        }
+    size_t length = wanted < 0 ? 0 : static_cast<size_t>(wanted);
+    if (length >= sizeof buffer) {
+        // Cut, and at a whole UTF-8 character rather than inside one.
+        length = sizeof buffer - 1;
+        auto byte = [&](size_t i) { return static_cast<unsigned char>(buffer[i]); };
+        size_t lead = length - 1;
+        while (lead > 0 && (byte(lead) & 0xC0) == 0x80)
+            --lead;
+        const size_t size = byte(lead) >= 0xF0 ? 4 : byte(lead) >= 0xE0 ? 3 : byte(lead) >= 0xC0 ? 2 : 1;
+        if (lead + size > length)
+            length = lead;
     }
     MessagePresenter* presenter = currentPresenter ? currentPresenter : &DefaultPresenter();
     return presenter->Present(owner, style, QString::fromUtf8(caption),

@@ -20,6 +20,7 @@
 #include "ui/SettingsDialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -188,6 +189,8 @@ private slots:
         QVERIFY(!Settings().Maximized);
         QVERIFY(Settings().ShowPicture[BuiltinFrenchSpeak]);
         QCOMPARE(Settings().ViewArea, (Rect{2400, 250, 650, 800}));
+        // The panel was made after the settings were loaded.
+        QVERIFY(w.findChild<QCheckBox*>("showPicture1")->isChecked());
         QVERIFY(!w.RelayoutPending());
         // The window is at least as large as its minimum, or as the screen allows.
         const QSize minimum = w.MinimumWindowSize(false);
@@ -282,6 +285,29 @@ private slots:
         QVERIFY(near(frame.top(), work.top() + (work.height() - minimum.height()) / 2, decoration.height()));
         QVERIFY(near(frame.left(), std::max(work.left() + (work.width() - minimum.width()) / 2, work.left()),
                      decoration.width()));
+    }
+
+    // Runs as a test of its own on a screen too low for any chart.
+    void startFailsWithoutRoomForTheChart()
+    {
+        if (QGuiApplication::primaryScreen()->availableGeometry().height() >= 100)
+            QSKIP("needs a screen lower than the chart's insets");
+        StoreNormalWindowSettings(false);
+        QFile::remove(SettingsFile());
+        Settings().SoundCardName = "Kept";
+        {
+            TestWindow w;
+            QVERIFY(!w.Start());
+            QVERIFY(presenter->Saw(ErrorCaption()));
+            QVERIFY(!w.Chart() && !w.Panel());
+            QVERIFY(w.IsShutDown());
+        }
+        // MainWindowReady was reached, so what was loaded is saved again.
+        QVERIFY(QFileInfo::exists(SettingsFile()));
+        bool said = false;
+        for (const Shown& s : presenter->shown)
+            said = said || (s.caption == ErrorCaption() && s.text == "Error when creating main window");
+        QVERIFY(said);
     }
 
     void relayoutOnceAfterTheLastSizeChange()
