@@ -35,9 +35,10 @@ public:
     SoundCard(const SoundCard&) = delete;
     SoundCard& operator=(const SoundCard&) = delete;
 
-    // Starts recording into count buffers of bufferBytes each (whole 16-bit samples),
-    // queueDepth of them ahead of the reader (at least 1, fewer than count). Returns 0 or
-    // a CaptureError; a failed start leaves the card stopped.
+    // Starts recording into count buffers of bufferBytes each (whole 16-bit samples).
+    // queueDepth (at least 1, fewer than count) is how many buffers after the newest
+    // report the writer may claim; it fills them one at a time, in order. Returns 0 or a
+    // CaptureError; a failed start leaves the card stopped.
     int Start(int16_t* const* buffers, int count, int bufferBytes, int queueDepth);
     // Stops recording; bounded (about 2.3 s at worst), a time-out is recorded as
     // CaptureStopTimedOut. Posts a CaptureStoppedEvent. Returns LastError().

@@ -167,13 +167,17 @@ std::optional<QVariantMap> ReadAll(const QString& path)
 
 bool FileKey::Commit()
 {
-    const QFileInfo info(path);
+    // A settings file that is a link to one kept elsewhere stays a link: the file it points
+    // to is the one replaced.
+    const QFileInfo link(path);
+    const QString target = link.isSymLink() ? link.symLinkTarget() : path;
+    const QFileInfo info(target);
     QDir dir = info.absoluteDir();
     if (!dir.mkpath(QStringLiteral(".")))
         return false;
 
     // Values this save does not write survive it; an unreadable old file contributes none.
-    QVariantMap merged = ReadAll(path).value_or(QVariantMap{});
+    QVariantMap merged = ReadAll(target).value_or(QVariantMap{});
     for (const auto& [key, value] : pending)
         merged.insert(key, value);
 
@@ -192,7 +196,7 @@ bool FileKey::Commit()
     }
     // QSettings keeps parsed files by name and trusts an unchanged size and time stamp; make
     // sure a replacement written within the same clock tick does not look unchanged.
-    const QDateTime oldTime = info.exists() ? QFileInfo(path).lastModified() : QDateTime();
+    const QDateTime oldTime = info.exists() ? QFileInfo(target).lastModified() : QDateTime();
     QFile written(tempName);
     if (oldTime.isValid() && written.open(QIODevice::ReadWrite)) {
         const QDateTime newTime = QFileInfo(tempName).lastModified();
@@ -200,8 +204,11 @@ bool FileKey::Commit()
             written.setFileTime(oldTime.addMSecs(1), QFileDevice::FileModificationTime);
         written.close();
     }
+    // The new file keeps the old one's permissions (a new one is private to the user).
+    if (info.exists())
+        QFile::setPermissions(tempName, QFile::permissions(target));
     // rename() replaces the old file in one step: readers see the old file or the new one.
-    if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(path).constData()) != 0)
+    if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(target).constData()) != 0)
         return false;
     temp.setAutoRemove(false);
     pending.clear();

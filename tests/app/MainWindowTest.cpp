@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTextBrowser>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -114,6 +115,12 @@ class MainWindowTest : public QObject {
 private slots:
     void initTestCase()
     {
+        // Run by hand, outside CTest's private home, the tests keep away from the real files.
+        if (qEnvironmentVariableIsEmpty("SONAGROVE_BINARY_DIR")) {
+            qputenv("XDG_CONFIG_HOME", privateHome.path().toLocal8Bit() + "/config");
+            qputenv("XDG_RUNTIME_DIR", privateHome.path().toLocal8Bit() + "/runtime");
+            QDir().mkpath(privateHome.path() + "/runtime");
+        }
         // Qt wants a private runtime folder; the test's own one is made world-readable.
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
         if (!runtime.isEmpty())
@@ -606,6 +613,7 @@ private slots:
     }
 
 private:
+    QTemporaryDir privateHome;
     std::unique_ptr<RecordingPresenter> presenter;
 };
 

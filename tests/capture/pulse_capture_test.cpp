@@ -9,7 +9,9 @@
 #include "CaptureTestSupport.h"
 #include "support/PrivatePulse.h"
 
+#include <QAudioDevice>
 #include <QElapsedTimer>
+#include <QMediaDevices>
 
 #include <gtest/gtest.h>
 
@@ -23,15 +25,15 @@ struct RecordingConsumer final : VoiceConsumer {
     void OnVoiceResult(const VoiceResult& r) override { results.push_back(r); }
 };
 
-struct SourceSpec {
+struct SourceSetup {
     const char* name; // also its description, the device name the analyser lists
     int rate;
     int channels;
     bool preferDeviceFormat;
 };
 
-constexpr SourceSpec Native{"SgMic11k", 11025, 1, false};
-constexpr SourceSpec Converted{"SgMic48kStereo", 48000, 2, true};
+constexpr SourceSetup Native{"SgMic11k", 11025, 1, false};
+constexpr SourceSetup Converted{"SgMic48kStereo", 48000, 2, true};
 
 // One server for the whole program: the audio layer connects to it once, at first use.
 class PulseEnvironment final : public ::testing::Environment {
@@ -43,7 +45,7 @@ public:
             return;
         server->ExportEnvironment();
         EnsureApplication();
-        for (const SourceSpec& s : {Native, Converted}) {
+        for (const SourceSetup& s : {Native, Converted}) {
             std::string fifo;
             ASSERT_GE(server->LoadPipeSource(s.name, s.rate, s.channels, &fifo), 0);
             feeders.push_back(std::make_unique<PipeFeeder>(fifo, s.rate, s.channels,
@@ -66,7 +68,7 @@ public:
 [[maybe_unused]] ::testing::Environment* const pulseEnvironment =
     ::testing::AddGlobalTestEnvironment(new PulseEnvironment);
 
-class PulseCaptureTest : public ::testing::TestWithParam<SourceSpec> {
+class PulseCaptureTest : public ::testing::TestWithParam<SourceSetup> {
 protected:
 
     void SetUp() override
@@ -85,6 +87,18 @@ protected:
         return analyzer;
     }
 
+    // The audio layer learns of added and removed sources a little later than the server.
+    static bool WaitForListed(const char* description, bool listed)
+    {
+        return WaitUntil([&] {
+            const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+            const bool found = std::any_of(inputs.begin(), inputs.end(), [&](const QAudioDevice& d) {
+                return d.description() == QLatin1String(description);
+            });
+            return found == listed;
+        }, 5000);
+    }
+
     static int IdOf(VoiceAnalyzer& analyzer, const std::string& name)
     {
         const auto& names = analyzer.GetDeviceNames();
@@ -101,9 +115,9 @@ protected:
 // straight at 11025 Hz mono, and from 48000 Hz stereo through the converter.
 TEST_P(PulseCaptureTest, ReportsArriveInOrderAndCarryTheVowel)
 {
-    const SourceSpec spec = GetParam();
-    auto analyzer = MakeAnalyzer(spec.preferDeviceFormat);
-    const int id = IdOf(*analyzer, spec.name);
+    const SourceSetup source = GetParam();
+    auto analyzer = MakeAnalyzer(source.preferDeviceFormat);
+    const int id = IdOf(*analyzer, source.name);
     ASSERT_GE(id, 0) << "source not listed";
     RecordingConsumer consumer;
     analyzer->SetConsumer(ConsumerAnalysis, &consumer);
@@ -128,8 +142,9 @@ TEST_P(PulseCaptureTest, ReportsArriveInOrderAndCarryTheVowel)
     const double seconds = (times.back() - times[times.size() - 1 - Steady]) / 1000.0;
     EXPECT_NEAR(Steady / seconds, 11025.0 / 1212.0, 1.0);
 
-    // The last frames lie wholly in the vowel.
-    ASSERT_GE(consumer.results.size(), Reports);
+    // The last frames lie wholly in the vowel. (Reports of the opening burst that came in
+    // more than eight buffers late were dropped, so there may be fewer results.)
+    ASSERT_GE(consumer.results.size(), Steady);
     for (size_t i = consumer.results.size() - 5; i < consumer.results.size(); ++i) {
         const VoiceResult& r = consumer.results[i];
         SCOPED_TRACE(testing::Message() << "result " << i);
@@ -179,8 +194,9 @@ TEST_F(PulseCaptureTest, SourceRemovedWhileCapturingStopsAndRecovers)
 
     module = server->LoadPipeSource(name, 11025, 1, &fifo);
     ASSERT_GE(module, 0);
+    ASSERT_TRUE(WaitForListed(name, true));
     recorder.positions.clear();
-    ASSERT_TRUE(WaitUntil([&] { return analyzer->OpenDevice(id).isEmpty(); }, 3000)) << analyzer->ErrorText().toStdString();
+    ASSERT_EQ(analyzer->OpenDevice(id), QString());
     ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() >= 3; }, 5000));
     EXPECT_EQ(recorder.positions.front(), 0);
 
@@ -189,8 +205,9 @@ TEST_F(PulseCaptureTest, SourceRemovedWhileCapturingStopsAndRecovers)
     ASSERT_TRUE(WaitUntil([&] { return !analyzer->Card()->Started(); }, 5000));
     module = server->LoadPipeSource(name, 11025, 1, &fifo);
     ASSERT_GE(module, 0);
+    ASSERT_TRUE(WaitForListed(name, true));
     recorder.positions.clear();
-    ASSERT_TRUE(WaitUntil([&] { return analyzer->ReopenDevice().isEmpty(); }, 3000)) << analyzer->ErrorText().toStdString();
+    ASSERT_EQ(analyzer->ReopenDevice(), QString());
     EXPECT_TRUE(WaitUntil([&] { return recorder.positions.size() >= 3; }, 5000));
 
     analyzer.reset();

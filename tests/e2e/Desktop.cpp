@@ -24,7 +24,7 @@ Environment CurrentEnvironment()
     for (char** e = environ; e && *e; ++e) {
         const char* eq = std::strchr(*e, '=');
         if (eq)
-            result[std::string(*e, eq)] = eq + 1;
+            result[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
     }
     return result;
 }
@@ -256,7 +256,9 @@ std::string Num(int v)
 
 bool DesktopUser::Move(QPoint at)
 {
-    return Xdotool({"mousemove", "--sync", Num(at.x()), Num(at.y())});
+    // Without --sync: that waits for a movement, which never comes when the pointer is
+    // already there.
+    return Xdotool({"mousemove", Num(at.x()), Num(at.y())});
 }
 
 bool DesktopUser::Click(QPoint at, int button)

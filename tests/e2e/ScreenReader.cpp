@@ -112,11 +112,15 @@ std::vector<QRect> WhiteBoxes(const QImage& image, const QRect& region, int minW
             runs = WhiteRuns(image, y, r.left(), r.right(), minWidth);
         std::vector<QRect> next;
         for (const QRect& box : open) {
+            // Text in a field shortens its rows' runs from one side only, so rows belong to
+            // the same box when their runs start together.
             const auto same = std::find_if(runs.begin(), runs.end(), [&](const auto& run) {
-                return std::abs(run.first - box.left()) <= 1 && std::abs(run.second - box.right()) <= 1;
+                return std::abs(run.first - box.left()) <= 1;
             });
             if (same != runs.end()) {
-                next.push_back(box.adjusted(0, 0, 0, 1));
+                QRect grown = box.adjusted(0, 0, 0, 1);
+                grown.setRight(std::max(box.right(), same->second));
+                next.push_back(grown);
                 runs.erase(same);
             } else if (box.height() >= minHeight) {
                 done.push_back(box);

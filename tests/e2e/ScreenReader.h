@@ -33,7 +33,8 @@ std::optional<QPoint> ColourCentre(const QImage& image, const QRect& region, QCo
 std::vector<std::pair<int, int>> WhiteRuns(const QImage& image, int y, int x0, int x1, int minLength);
 
 // Rectangles of white at least minWidth x minHeight inside `region`, found as the white
-// runs of each row stacked into boxes: the edit fields of a dialog.
+// runs of each row stacked into boxes by their left ends: the edit fields of a dialog, whose
+// right-aligned text shortens the runs of some rows.
 std::vector<QRect> WhiteBoxes(const QImage& image, const QRect& region, int minWidth, int minHeight);
 
 // The share (0 to 1) of pixels that are equal in a and b over the given rectangles, where

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,14 @@ constexpr uint32_t CurrentFlags = FlagCurrentVersion | FlagShowPitch | FlagMaxim
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        // Run by hand, outside CTest's private home, the tests keep away from the real file.
+        static QTemporaryDir home;
+        if (qEnvironmentVariableIsEmpty("SONAGROVE_BINARY_DIR"))
+            qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    }
+
     void SetUp() override
     {
         QDir().mkpath(QFileInfo(FilePath()).absolutePath());
@@ -396,6 +405,24 @@ TEST_F(SettingsStoreTest, FileOnDiskIsPlainAndReadsBack)
     EXPECT_EQ(s.SoundCardName, "Card, two");
     EXPECT_EQ(s.UserPicFile[0], "/pics/\xc3\xbc.png");
     EXPECT_EQ(s.ViewArea, (Rect{2000, 300, 800, 900}));
+}
+
+// A settings file kept elsewhere and linked into place stays linked.
+TEST_F(SettingsStoreTest, LinkedFileStaysALink)
+{
+    const QString elsewhere = QFileInfo(FilePath()).absolutePath() + "/../kept-elsewhere.conf";
+    QFile::remove(elsewhere);
+    Store({{"Extra", "kept"}});
+    ASSERT_TRUE(QFile::rename(FilePath(), elsewhere));
+    ASSERT_TRUE(QFile::link(QFileInfo(elsewhere).absoluteFilePath(), FilePath()));
+    Settings().SoundCardName = "Linked";
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_TRUE(QFileInfo(FilePath()).isSymLink());
+    QSettings file(elsewhere, QSettings::IniFormat);
+    EXPECT_EQ(file.value(Group + "SoundCard").toString(), QStringLiteral("Linked"));
+    EXPECT_EQ(file.value(Group + "Extra").toString(), QStringLiteral("kept"));
+    QFile::remove(FilePath());
+    QFile::remove(elsewhere);
 }
 
 TEST_F(SettingsStoreTest, DamagedFilesGiveDefaultsAndTheNextSaveRepairsThem)

@@ -1,0 +1,615 @@
+// The installed program as a user meets it: installed with cmake --install, started in a
+// private X server with a private sound server whose only microphone is a pipe fed with
+// synthetic vowels, and driven with the pointer and the keyboard. Everything is checked on
+// the screen, in the saved bitmap and in the settings file.
+
+#include "e2e/Desktop.h"
+#include "e2e/ScreenReader.h"
+#include "e2e/SpokenVowels.h"
+
+#include "chart/FrequencyMapping.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsPersistence.h"
+#include "settings/SettingsStore.h"
+#include "support/PrivatePulse.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QFile>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QColor CrosshairGrey(70, 70, 70);
+const QColor VoiceBlue(80, 60, 255);
+
+QColor ToQColor(Colour c)
+{
+    return QColor(ColourRed(c), ColourGreen(c), ColourBlue(c));
+}
+
+std::string Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Tail(const fs::path& path, size_t bytes = 3000)
+{
+    const std::string text = ReadText(path);
+    return text.size() > bytes ? text.substr(text.size() - bytes) : text;
+}
+
+std::string Describe(QPoint p)
+{
+    return "(" + std::to_string(p.x()) + ", " + std::to_string(p.y()) + ")";
+}
+
+// The build folder this test belongs to, and a folder in it for what the run leaves behind.
+fs::path BinaryDir()
+{
+    const std::string dir = Env("SONAGROVE_BINARY_DIR");
+    return dir.empty() ? fs::current_path() : fs::path(dir);
+}
+
+// Installs the build into prefix; *log gets cmake's output.
+bool InstallTo(const fs::path& prefix, std::string* log)
+{
+    std::error_code ignored;
+    fs::remove_all(prefix, ignored);
+    return RunTool({SONAGROVE_CMAKE_COMMAND, "--install", BinaryDir().string(), "--prefix", prefix.string()},
+                   CurrentEnvironment(), log, 120s);
+}
+
+std::vector<std::string> MissingTools()
+{
+    std::vector<std::string> missing;
+    for (const char* tool : {"Xvfb", "xdotool", "import", "pulseaudio", "pactl"})
+        if (!HaveProgram(tool))
+            missing.push_back(tool);
+    return missing;
+}
+
+} // namespace
+
+TEST(Installation, PutsBothProgramsTheLauncherEntryAndTheIcon)
+{
+    const fs::path prefix = BinaryDir() / "e2e" / "install-check";
+    std::string log;
+    ASSERT_TRUE(InstallTo(prefix, &log)) << log;
+
+    for (const char* program : {"bin/sonagrove", "bin/sonagrove-analyse"}) {
+        const fs::path path = prefix / program;
+        ASSERT_TRUE(fs::exists(path)) << path;
+        EXPECT_EQ(access(path.c_str(), X_OK), 0) << path << " is not executable";
+    }
+    const fs::path desktop = prefix / "share/applications/sonagrove.desktop";
+    const fs::path icon = prefix / "share/icons/hicolor/scalable/apps/sonagrove.svg";
+    ASSERT_TRUE(fs::exists(desktop));
+    ASSERT_TRUE(fs::exists(icon));
+
+    // The entry starts the installed program by its name and names the installed icon.
+    const std::string entry = ReadText(desktop);
+    EXPECT_NE(entry.find("\nExec=sonagrove\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nIcon=sonagrove\n"), std::string::npos) << entry;
+    EXPECT_NE(ReadText(icon).find("<svg"), std::string::npos);
+    if (HaveProgram("desktop-file-validate")) {
+        std::string report;
+        EXPECT_TRUE(RunTool({"desktop-file-validate", desktop.string()}, CurrentEnvironment(), &report)) << report;
+        EXPECT_EQ(report, "") << report;
+    }
+
+    // The batch analyser runs from the prefix.
+    std::string usage;
+    EXPECT_TRUE(RunTool({(prefix / "bin/sonagrove-analyse").string(), "--help"}, CurrentEnvironment(), &usage));
+    EXPECT_NE(usage.find("Usage: sonagrove-analyse"), std::string::npos) << usage;
+}
+
+// The whole scenario shares one desktop, one sound server and one settings folder; each
+// step leaves the program where the next one starts.
+class InstalledProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const auto missing = MissingTools(); !missing.empty()) {
+            std::string names;
+            for (const auto& m : missing)
+                names += " " + m;
+            GTEST_SKIP() << "tools not available:" << names;
+        }
+        work = BinaryDir() / "e2e";
+        std::error_code ignored;
+        for (const char* sub : {"config", "home", "runtime", "shots"})
+            fs::remove_all(work / sub, ignored);
+        for (const char* sub : {"config", "home", "runtime", "shots"})
+            fs::create_directories(work / sub);
+        chmod((work / "runtime").c_str(), 0700);
+        for (const char* log : {"program.log", "xvfb.log", "xdotool.log", "import.log"})
+            fs::remove(work / log, ignored);
+
+        std::string log;
+        prefix = work / "prefix";
+        ASSERT_TRUE(InstallTo(prefix, &log)) << log;
+        ASSERT_TRUE(fs::exists(prefix / "bin/sonagrove"));
+
+        std::string error;
+        ASSERT_TRUE(display.Start((work / "xvfb.log").string(), &error)) << error;
+        user = std::make_unique<DesktopUser>(display.Name(), (work / "shots").string());
+
+        ASSERT_TRUE(pulse.Start(&error)) << error;
+        std::string fifo;
+        ASSERT_GE(pulse.LoadPipeSource("microphone", SampleRate, 1, &fifo, "Microphone"), 0);
+        speaker = std::make_unique<Speaker>(vowels);
+        feeder = std::make_unique<PipeFeeder>(fifo, SampleRate, 1, speaker->Generator());
+        feeder->Start();
+
+        // The program's settings file, read by this process too.
+        setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        program.Stop();
+        if (feeder)
+            feeder->Stop();
+        pulse.Stop();
+        display.Stop();
+    }
+
+    Environment ProgramEnvironment() const
+    {
+        Environment env = CurrentEnvironment();
+        for (const char* drop : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER"})
+            env.erase(drop);
+        env["QT_QPA_PLATFORM"] = "xcb";
+        env["DISPLAY"] = display.Name();
+        env["HOME"] = (work / "home").string();
+        env["XDG_CONFIG_HOME"] = (work / "config").string();
+        env["XDG_RUNTIME_DIR"] = (work / "runtime").string();
+        env["PULSE_SERVER"] = pulse.ServerAddress();
+        env["PULSE_RUNTIME_PATH"] = pulse.BaseDir() + "/runtime";
+        env["PULSE_CLIENTCONFIG"] = pulse.BaseDir() + "/client.conf";
+        env["QT_SCALE_FACTOR"] = "1";
+        env["QT_AUTO_SCREEN_SCALE_FACTOR"] = "0";
+        env["NO_AT_BRIDGE"] = "1";
+        return env;
+    }
+
+    // Starts the installed program and waits for its main window; records its geometry.
+    ::testing::AssertionResult StartProgram()
+    {
+        if (!program.Start({(prefix / "bin/sonagrove").string()}, ProgramEnvironment(), (work / "program.log").string()))
+            return ::testing::AssertionFailure() << "cannot start " << prefix / "bin/sonagrove";
+        const auto window = user->WaitForWindow("^Sonagrove$", 20s);
+        if (!window)
+            return ::testing::AssertionFailure() << "no main window appeared; program log:\n"
+                                                 << Tail(work / "program.log");
+        mainWindow = *window;
+        // A message box at start-up (no sound card, a second instance) would stand in the way.
+        for (const char* caption : {"Problem with capturing voice", "Sonagrove: WARNING", "Sonagrove: ERROR"})
+            if (!user->Windows(std::string("^") + caption + "$").empty())
+                return ::testing::AssertionFailure() << "start-up showed \"" << caption << "\"";
+        const auto geometry = user->Geometry(mainWindow);
+        if (!geometry)
+            return ::testing::AssertionFailure() << "cannot read the main window's geometry";
+        windowRect = *geometry;
+        user->Focus(mainWindow);
+        return ::testing::AssertionSuccess();
+    }
+
+    // Quits as a user does, through General > Exit, and waits for the process to end.
+    ::testing::AssertionResult QuitProgram()
+    {
+        user->Focus(mainWindow);
+        user->Key("alt+g");
+        user->Key("x");
+        const int code = program.Wait(15s);
+        if (code != 0)
+            return ::testing::AssertionFailure() << "the program did not end with code 0 after General > Exit (code "
+                                                 << code << ")";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The chart's client rectangle on the screen, read from the cross-hair with the pointer
+    // over the right part of the window; the pointer is then taken off the chart.
+    ::testing::AssertionResult FindChart()
+    {
+        const QPoint probe(windowRect.left() + windowRect.width() * 7 / 10,
+                           windowRect.top() + windowRect.height() * 11 / 20);
+        std::optional<QRect> found;
+        WaitFor(
+            [&] {
+                user->Move(probe + QPoint(1, 1));
+                user->Move(probe);
+                found = ChartFromCrosshair(user->Screenshot(), probe, CrosshairGrey);
+                return found.has_value();
+            },
+            10s, 200ms);
+        ParkPointer();
+        if (!found)
+            return ::testing::AssertionFailure() << "no cross-hair under the pointer at " << Describe(probe);
+        chart = *found;
+        canvasWidth = chart.width() + 2;
+        canvasHeight = chart.height() + 2;
+        return ::testing::AssertionSuccess();
+    }
+
+    // The pointer rests over the panel's empty lower part, away from the chart.
+    void ParkPointer() { user->Move(QPoint(windowRect.left() + 20, windowRect.bottom() - 20)); }
+
+    // Where the marker of a steady vowel must stand on the screen under a view area.
+    QPoint ExpectedMarker(int vowel, const Rect& view) const
+    {
+        const VoiceResult expected = AnalyseLoop(speaker->Loop(vowel), view);
+        const HzPoint px = HzToPixel(expected.candidates[0].point, view, canvasWidth, canvasHeight);
+        return chart.topLeft() + QPoint(px.x, px.y);
+    }
+
+    // Below the voice read-out, which is written in the marker's colour.
+    QRect MarkerRegion() const { return chart.adjusted(0, 40, 0, 0); }
+
+    std::optional<QPoint> MarkerOn(const QImage& shot) const
+    {
+        return ColourCentre(shot, MarkerRegion(), VoiceBlue, 6, 12);
+    }
+
+    // Says the vowel and waits until the marker stands within `tolerance` pixels of where
+    // the analysis puts it. Returns the marker's place and keeps the screenshot.
+    std::optional<QPoint> SayAndFindMarker(int vowel, const Rect& view, const std::string& shotName,
+                                           std::string* failure)
+    {
+        speaker->Say(vowel);
+        const QPoint expected = ExpectedMarker(vowel, view);
+        std::optional<QPoint> seen;
+        QImage shot;
+        const bool ok = WaitFor(
+            [&] {
+                shot = user->Screenshot();
+                seen = MarkerOn(shot);
+                return seen && (*seen - expected).manhattanLength() <= MarkerTolerance;
+            },
+            15s, 150ms);
+        if (!shot.isNull())
+            shot.save(QString::fromStdString((work / "shots" / shotName).string()));
+        if (!ok) {
+            *failure = "the marker of /" + vowels[static_cast<size_t>(vowel)].name + "/ was expected at " +
+                       Describe(expected) + " but " +
+                       (seen ? "stood at " + Describe(*seen) : std::string("was not seen")) + "; screenshot " +
+                       (work / "shots" / shotName).string();
+            return std::nullopt;
+        }
+        return seen;
+    }
+
+    // The panel: everything left of the left ruler.
+    QRect PanelRegion() const
+    {
+        return QRect(QPoint(windowRect.left(), windowRect.top()), QPoint(chart.left() - 50, windowRect.bottom()));
+    }
+
+    // The show box of a layer: the first white face left of the layer's colour swatch, on
+    // the swatch's row.
+    std::optional<QPoint> ShowBoxOf(const QImage& shot, int layer) const
+    {
+        const QRect swatch = LargestBlob(shot, PanelRegion(), ToQColor(DefaultPicColors[static_cast<size_t>(layer)]));
+        if (swatch.width() < 5 || swatch.height() < 5)
+            return std::nullopt;
+        const int y = swatch.center().y();
+        const auto runs = WhiteRuns(shot, y, PanelRegion().left(), swatch.left() - 1, 6);
+        if (runs.empty() || runs.front().second - runs.front().first > 24)
+            return std::nullopt;
+        return QPoint((runs.front().first + runs.front().second) / 2, y);
+    }
+
+    static QRect LargestBlob(const QImage& shot, const QRect& region, QColor colour);
+
+    // Pixels of the drawing colour on the chart; text is smoothed, so its pixels come near
+    // the colour rather than on it.
+    int DrawingPixels(const QImage& shot, const QRect& region, int tolerance = 0) const
+    {
+        return CountColour(shot, region, ToQColor(AppSettings().DrawColor), tolerance);
+    }
+
+    static constexpr int MarkerTolerance = 8;
+    static constexpr int TextTolerance = 40;
+    const std::vector<VowelSpec> vowels = {
+        {"i", 280, 2250, 2900},
+        {"a", 700, 1200, 2500},
+        {"u", 320, 850, 2300},
+    };
+    static constexpr int VowelI = 0, VowelA = 1, VowelU = 2;
+
+    fs::path work;
+    fs::path prefix;
+    XDisplay display;
+    PrivatePulseServer pulse;
+    std::unique_ptr<DesktopUser> user;
+    std::unique_ptr<Speaker> speaker;
+    std::unique_ptr<PipeFeeder> feeder;
+    ChildProcess program;
+    std::string mainWindow;
+    QRect windowRect;
+    QRect chart;
+    int canvasWidth = 0;
+    int canvasHeight = 0;
+};
+
+QRect InstalledProgram::LargestBlob(const QImage& shot, const QRect& region, QColor colour)
+{
+    // Connected pieces of exactly the colour; the largest one is the swatch, not an icon
+    // that happens to use the same colour.
+    const QRect r = region.intersected(shot.rect());
+    std::vector<char> seen(static_cast<size_t>(r.width()) * static_cast<size_t>(r.height()), 0);
+    auto index = [&](int x, int y) { return static_cast<size_t>(y - r.top()) * r.width() + (x - r.left()); };
+    QRect best;
+    int bestCount = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (seen[index(x, y)] || !Near(shot.pixel(x, y), colour, 0))
+                continue;
+            QRect box;
+            int count = 0;
+            std::vector<QPoint> stack{{x, y}};
+            seen[index(x, y)] = 1;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                box |= QRect(p, QSize(1, 1));
+                ++count;
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint q = p + d;
+                    if (r.contains(q) && !seen[index(q.x(), q.y())] && Near(shot.pixel(q), colour, 0)) {
+                        seen[index(q.x(), q.y())] = 1;
+                        stack.push_back(q);
+                    }
+                }
+            }
+            if (count > bestCount) {
+                bestCount = count;
+                best = box;
+            }
+        }
+    return best;
+}
+
+TEST_F(InstalledProgram, AUserSpeaksDrawsSavesChangesTheViewAndFindsItAgainAfterARestart)
+{
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(FindChart());
+    const Rect defaultView = DefaultViewArea;
+
+    // Speaking: the marker visits each vowel's place, and the places lie as on a vowel
+    // chart: /i/ high and front (top left), /a/ low (bottom), /u/ high and back (right).
+    std::map<int, QPoint> places;
+    for (int vowel : {VowelI, VowelA, VowelU}) {
+        std::string failure;
+        const auto at = SayAndFindMarker(vowel, defaultView, "voice-" + vowels[static_cast<size_t>(vowel)].name + ".png",
+                                         &failure);
+        ASSERT_TRUE(at) << failure;
+        places[vowel] = *at;
+    }
+    EXPECT_LT(places[VowelI].x(), places[VowelA].x());
+    EXPECT_LT(places[VowelA].x(), places[VowelU].x());
+    EXPECT_GT(places[VowelA].y(), places[VowelI].y() + 100);
+    EXPECT_GT(places[VowelA].y(), places[VowelU].y() + 100);
+
+    // The picture for the documentation: the main window with /a/ on the chart.
+    {
+        std::string failure;
+        ASSERT_TRUE(SayAndFindMarker(VowelA, defaultView, "voice-a.png", &failure)) << failure;
+        const QImage shot = user->Screenshot();
+        shot.copy(windowRect).save(QString::fromStdString((work / "screenshot-chart.png").string()));
+    }
+
+    // Silence takes the marker away.
+    speaker->Say(-1);
+    EXPECT_TRUE(WaitFor([&] { return !MarkerOn(user->Screenshot()); }, 10s, 200ms))
+        << "the marker stayed on the chart in silence";
+
+    // Showing and hiding a picture: with a second picture shown each is tinted in its
+    // layer's colour; hiding it again leaves none of its colour on the chart.
+    {
+        const QColor frenchColour = ToQColor(DefaultPicColors[BuiltinFrenchSpeak]);
+        QImage shot = user->Screenshot();
+        const auto box = ShowBoxOf(shot, BuiltinFrenchSpeak);
+        ASSERT_TRUE(box) << "cannot find the show box of \"French (speak)\" in the panel";
+        EXPECT_EQ(CountColour(shot, chart, frenchColour), 0);
+        user->Click(*box);
+        EXPECT_TRUE(WaitFor([&] { return CountColour(user->Screenshot(), chart, frenchColour) > 200; }, 10s, 200ms))
+            << "showing \"French (speak)\" drew nothing in its colour";
+        user->KeepScreenshot("pictures-shown.png");
+        user->Click(*box);
+        EXPECT_TRUE(WaitFor([&] { return CountColour(user->Screenshot(), chart, frenchColour) == 0; }, 10s, 200ms))
+            << "hiding \"French (speak)\" left its colour on the chart";
+        ParkPointer();
+    }
+
+    // A stroke across an empty part of the chart, then Ctrl+Z takes it away.
+    const QRect strokeArea(chart.left() + chart.width() / 4, chart.top() + chart.height() * 3 / 4,
+                           chart.width() / 3, 40);
+    {
+        const int before = DrawingPixels(user->Screenshot(), strokeArea);
+        user->Drag(strokeArea.topLeft() + QPoint(5, 20),
+                   {strokeArea.topLeft() + QPoint(strokeArea.width() / 2, 5),
+                    strokeArea.topLeft() + QPoint(strokeArea.width() - 5, 30)});
+        ParkPointer();
+        EXPECT_TRUE(WaitFor([&] { return DrawingPixels(user->Screenshot(), strokeArea) > before + 60; }, 10s, 200ms))
+            << "the stroke did not appear in the drawing colour";
+        user->KeepScreenshot("stroke.png");
+        user->Focus(mainWindow);
+        user->Key("ctrl+z");
+        EXPECT_TRUE(WaitFor([&] { return DrawingPixels(user->Screenshot(), strokeArea) <= before; }, 10s, 200ms))
+            << "Ctrl+Z did not take the stroke away";
+    }
+
+    // A text placed with the "Text" button: the button is the one right of the drawing
+    // colour's swatch, and the dark stem of its "T" lies on the swatch's row.
+    const QPoint textAt(chart.left() + chart.width() / 3, chart.top() + chart.height() * 3 / 5);
+    const QRect textArea(textAt.x() - 60, textAt.y() - 25, 120, 30);
+    {
+        QImage shot = user->Screenshot();
+        const QRect swatch = LargestBlob(shot, PanelRegion(), ToQColor(AppSettings().DrawColor));
+        ASSERT_GE(swatch.width(), 5) << "cannot find the drawing colour's swatch";
+        std::optional<QPoint> textButton;
+        for (int x = swatch.right() + 6; x < swatch.right() + 60 && !textButton; ++x)
+            if (Near(shot.pixel(x, swatch.center().y()), QColor(32, 32, 32), 30))
+                textButton = QPoint(x + 1, swatch.center().y());
+        ASSERT_TRUE(textButton) << "cannot find the \"Text\" button right of the colour swatch";
+        const int before = DrawingPixels(shot, textArea, TextTolerance);
+
+        user->Click(*textButton);
+        ASSERT_TRUE(user->WaitForWindow("^Put Text$", 10s)) << "\"Text\" did not open the \"Put Text\" window";
+        user->Click(textAt);
+        EXPECT_TRUE(user->WaitForNoWindow("^Put Text$", 10s)) << "the chart click did not close \"Put Text\"";
+        // The entry box takes the keyboard focus itself; a user just types.
+        std::this_thread::sleep_for(500ms);
+        user->Type("vowel");
+        user->Key("Return");
+        ParkPointer();
+        EXPECT_TRUE(WaitFor([&] { return DrawingPixels(user->Screenshot(), textArea, TextTolerance) > before + 10; }, 10s, 200ms))
+            << "the typed text did not appear at the clicked place";
+        user->KeepScreenshot("text.png");
+    }
+
+    // Saving the combined picture: the button below the picture rows. The file holds the
+    // canvas as the chart shows it, the text included.
+    {
+        QImage shot = user->Screenshot();
+        const auto gridBox = ShowBoxOf(shot, GridLevel2);
+        ASSERT_TRUE(gridBox) << "cannot find the show box of \"Grid level 2\"";
+        // Down from the last show box: past its face and the background to the button's edge.
+        int y = gridBox->y();
+        while (y < windowRect.bottom() && Near(shot.pixel(gridBox->x(), y), Qt::white, 0))
+            ++y;
+        const QRgb background = shot.pixel(gridBox->x(), y + 3);
+        y += 3;
+        while (y < windowRect.bottom() && Near(shot.pixel(gridBox->x(), y), QColor(background), 6))
+            ++y;
+        ASSERT_LT(y, gridBox->y() + 80) << "cannot find \"Save current combined picture as...\"";
+        const QPoint saveButton(gridBox->x() + 40, y + 8);
+
+        const fs::path saved = work / "shots" / "combined.bmp";
+        user->Click(saveButton);
+        const auto dialog = user->WaitForWindow("^Save picture as", 10s);
+        ASSERT_TRUE(dialog) << "the save button did not open \"Save picture as ...\"";
+        user->Focus(*dialog);
+        user->Type(saved.string());
+        user->Key("Return");
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(saved) && fs::file_size(saved) > 54; }, 10s))
+            << "no bitmap was written to " << saved;
+        EXPECT_TRUE(user->WaitForNoWindow("^Save picture as", 10s));
+
+        const QImage bitmap(QString::fromStdString(saved.string()), "BMP");
+        ASSERT_FALSE(bitmap.isNull()) << "the saved file is not a readable bitmap";
+        EXPECT_EQ(bitmap.width(), canvasWidth);
+        EXPECT_EQ(bitmap.height(), canvasHeight);
+        // The chart shows canvas pixel (x + 1, y + 1) at its client pixel (x, y). Below the
+        // read-outs, the meter and the keyboard the screen shows exactly the canvas.
+        ParkPointer();
+        const QImage now = user->Screenshot();
+        const QRect below(chart.left(), chart.top() + 80, chart.width(), chart.height() - 80);
+        const double share = MatchingShare(now, below, bitmap, QPoint(1, 81));
+        EXPECT_GT(share, 0.99) << "the saved picture differs from the chart";
+        const QRect textInBitmap = textArea.translated(-chart.topLeft() + QPoint(1, 1));
+        EXPECT_GT(DrawingPixels(bitmap.convertToFormat(QImage::Format_RGB32), textInBitmap, TextTolerance), 10)
+            << "the saved picture lacks the text";
+        EXPECT_EQ(DrawingPixels(bitmap.convertToFormat(QImage::Format_RGB32),
+                                strokeArea.translated(-chart.topLeft() + QPoint(1, 1))),
+                  0)
+            << "the saved picture holds the undone stroke";
+    }
+
+    // A new view area in the settings dialog, opened by double-clicking the left ruler.
+    const Rect newView{2600, 150, 600, 950};
+    {
+        user->DoubleClick(QPoint(chart.left() - 25, chart.center().y()));
+        auto dialog = user->WaitForWindow("^Sonagrove Settings$", 5s);
+        if (!dialog) {
+            // The menu way: General > Settings..., then the second page.
+            user->Focus(mainWindow);
+            user->Key("alt+g");
+            user->Key("Return");
+            dialog = user->WaitForWindow("^Sonagrove Settings$", 10s);
+            ASSERT_TRUE(dialog) << "neither a double click on the ruler nor General > Settings... opened the settings";
+            user->Focus(*dialog);
+            user->Key("ctrl+Tab");
+        }
+        const auto where = user->Geometry(*dialog);
+        ASSERT_TRUE(where);
+        std::vector<QRect> fields;
+        WaitFor(
+            [&] {
+                fields.clear();
+                for (const QRect& box : WhiteBoxes(user->Screenshot(), *where, 6, 12))
+                    if (box.width() >= 25 && box.width() < 120 && box.height() < 40)
+                        fields.push_back(box);
+                return fields.size() == 4;
+            },
+            5s, 200ms);
+        user->KeepScreenshot("settings.png");
+        std::string seen;
+        for (const QRect& f : fields)
+            seen += " " + Describe(f.topLeft()) + " " + std::to_string(f.width()) + "x" + std::to_string(f.height());
+        ASSERT_EQ(fields.size(), 4u) << "the \"Frequency ranges\" page does not show four fields; found" << seen;
+        // Top-most is the top edge, then the bottom edge; the last two are left and right.
+        const QRect top = fields[0], bottom = fields[1];
+        QRect left = fields[2], right = fields[3];
+        if (left.left() > right.left())
+            std::swap(left, right);
+        for (const auto& [field, value] : std::vector<std::pair<QRect, int>>{
+                 {top, newView.top}, {bottom, newView.bottom}, {left, newView.left}, {right, newView.right}}) {
+            user->Click(field.center());
+            user->Key("ctrl+a");
+            user->Type(std::to_string(value));
+        }
+        user->KeepScreenshot("settings-typed.png");
+        user->Key("Return");
+        EXPECT_TRUE(user->WaitForNoWindow("^Sonagrove Settings$", 10s)) << "OK did not close the settings";
+        ParkPointer();
+
+        std::string failure;
+        EXPECT_TRUE(SayAndFindMarker(VowelA, newView, "voice-a-new-view.png", &failure)) << failure;
+        speaker->Say(-1);
+    }
+
+    ASSERT_TRUE(QuitProgram());
+
+    // The settings file holds what the user left.
+    ASSERT_TRUE(fs::exists(SettingsFilePath())) << SettingsFilePath();
+    Settings() = AppSettings();
+    ASSERT_TRUE(LoadSettings());
+    EXPECT_EQ(Settings().ViewArea, newView);
+    EXPECT_TRUE(Settings().ShowPicture[BuiltinAustralianSpeak]);
+    EXPECT_FALSE(Settings().ShowPicture[BuiltinFrenchSpeak]);
+    EXPECT_TRUE(Settings().ShowPicture[GridLevel1]);
+
+    // Started again, the program shows the chart under the view area it was left with.
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(FindChart());
+    {
+        std::string failure;
+        EXPECT_TRUE(SayAndFindMarker(VowelI, newView, "voice-i-restarted.png", &failure)) << failure;
+        EXPECT_EQ(CountColour(user->Screenshot(), chart, ToQColor(DefaultPicColors[BuiltinFrenchSpeak])), 0);
+        speaker->Say(-1);
+    }
+    ASSERT_TRUE(QuitProgram());
+}
