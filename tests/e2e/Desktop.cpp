@@ -371,3 +371,13 @@ bool DesktopUser::Focus(const std::string& window)
 {
     return Xdotool({"windowfocus", "--sync", window});
 }
+
+std::string DesktopUser::FocusedWindow()
+{
+    std::string output;
+    if (!Xdotool({"getwindowfocus", "-f"}, &output))
+        return {};
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+        output.pop_back();
+    return output;
+}

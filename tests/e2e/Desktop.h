@@ -106,6 +106,8 @@ public:
     std::optional<QRect> Geometry(const std::string& window);
     // Gives the window the keyboard focus (there is no window manager to do it).
     bool Focus(const std::string& window);
+    // The window that has the keyboard focus; empty when none has.
+    std::string FocusedWindow();
 
     const std::string& WorkDir() const { return workDir; }
 

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -168,6 +169,9 @@ protected:
 
     void TearDown() override
     {
+        if (HasFailure() && !work.empty())
+            std::cerr << "Screenshots and logs: " << work << "\nEnd of the program's log:\n"
+                      << Tail(work / "program.log") << "\n";
         program.Stop();
         if (feeder)
             feeder->Stop();
@@ -204,16 +208,26 @@ protected:
             return ::testing::AssertionFailure() << "no main window appeared; program log:\n"
                                                  << Tail(work / "program.log");
         mainWindow = *window;
-        // A message box at start-up (no sound card, a second instance) would stand in the way.
-        for (const char* caption : {"Problem with capturing voice", "Sonagrove: WARNING", "Sonagrove: ERROR"})
-            if (!user->Windows(std::string("^") + caption + "$").empty())
-                return ::testing::AssertionFailure() << "start-up showed \"" << caption << "\"";
+        if (const std::string boxes = MessageBoxesShown(); !boxes.empty())
+            return ::testing::AssertionFailure() << "start-up showed" << boxes;
         const auto geometry = user->Geometry(mainWindow);
         if (!geometry)
             return ::testing::AssertionFailure() << "cannot read the main window's geometry";
         windowRect = *geometry;
         user->Focus(mainWindow);
         return ::testing::AssertionSuccess();
+    }
+
+    // The captions of the message boxes that may stand in a step's way (no sound card, a
+    // failed operation), each in quotes after a space; empty when none is shown.
+    std::string MessageBoxesShown()
+    {
+        std::string shown;
+        for (const char* caption : {"Problem with capturing voice", "Sonagrove: WARNING", "Sonagrove: ERROR", "Error",
+                                    "Internal Error", "CRITICAL"})
+            if (!user->Windows(std::string("^") + caption + "$").empty())
+                shown += std::string(" \"") + caption + "\"";
+        return shown;
     }
 
     // Quits as a user does, through General > Exit, and waits for the process to end.
@@ -295,6 +309,8 @@ protected:
                        Describe(expected) + " but " +
                        (seen ? "stood at " + Describe(*seen) : std::string("was not seen")) + "; screenshot " +
                        (work / "shots" / shotName).string();
+            if (const std::string boxes = MessageBoxesShown(); !boxes.empty())
+                *failure += "; message boxes shown:" + boxes;
             return std::nullopt;
         }
         return seen;
@@ -335,8 +351,9 @@ protected:
         {"i", 280, 2250, 2900},
         {"a", 700, 1200, 2500},
         {"u", 320, 850, 2300},
+        {"ae", 560, 1720, 2500},
     };
-    static constexpr int VowelI = 0, VowelA = 1, VowelU = 2;
+    static constexpr int VowelI = 0, VowelA = 1, VowelU = 2, VowelAe = 3;
 
     fs::path work;
     fs::path prefix;
@@ -397,6 +414,15 @@ TEST_F(InstalledProgram, AUserSpeaksDrawsSavesChangesTheViewAndFindsItAgainAfter
     ASSERT_TRUE(FindChart());
     const Rect defaultView = DefaultViewArea;
 
+    // Desktops match a window to its launcher entry by the window's class.
+    if (HaveProgram("xprop")) {
+        Environment env = CurrentEnvironment();
+        env["DISPLAY"] = display.Name();
+        std::string wmClass;
+        EXPECT_TRUE(RunTool({"xprop", "-id", mainWindow, "WM_CLASS"}, env, &wmClass));
+        EXPECT_NE(wmClass.find("\"sonagrove\""), std::string::npos) << wmClass;
+    }
+
     // Speaking: the marker visits each vowel's place, and the places lie as on a vowel
     // chart: /i/ high and front (top left), /a/ low (bottom), /u/ high and back (right).
     std::map<int, QPoint> places;
@@ -412,10 +438,11 @@ TEST_F(InstalledProgram, AUserSpeaksDrawsSavesChangesTheViewAndFindsItAgainAfter
     EXPECT_GT(places[VowelA].y(), places[VowelI].y() + 100);
     EXPECT_GT(places[VowelA].y(), places[VowelU].y() + 100);
 
-    // The picture for the documentation: the main window with /a/ on the chart.
+    // The picture for the documentation: the main window with the voice on the reference
+    // picture's /æ/.
     {
         std::string failure;
-        ASSERT_TRUE(SayAndFindMarker(VowelA, defaultView, "voice-a.png", &failure)) << failure;
+        ASSERT_TRUE(SayAndFindMarker(VowelAe, defaultView, "voice-ae.png", &failure)) << failure;
         const QImage shot = user->Screenshot();
         shot.copy(windowRect).save(QString::fromStdString((work / "screenshot-chart.png").string()));
     }
@@ -477,11 +504,18 @@ TEST_F(InstalledProgram, AUserSpeaksDrawsSavesChangesTheViewAndFindsItAgainAfter
         const int before = DrawingPixels(shot, textArea, TextTolerance);
 
         user->Click(*textButton);
-        ASSERT_TRUE(user->WaitForWindow("^Put Text$", 10s)) << "\"Text\" did not open the \"Put Text\" window";
+        const auto putText = user->WaitForWindow("^Put Text$", 10s);
+        ASSERT_TRUE(putText) << "\"Text\" did not open the \"Put Text\" window";
         user->Click(textAt);
         EXPECT_TRUE(user->WaitForNoWindow("^Put Text$", 10s)) << "the chart click did not close \"Put Text\"";
         // The entry box takes the keyboard focus itself; a user just types.
-        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const std::string focused = user->FocusedWindow();
+                return !focused.empty() && focused != mainWindow && focused != *putText;
+            },
+            10s))
+            << "no text entry box took the keyboard focus";
         user->Type("vowel");
         user->Key("Return");
         ParkPointer();
@@ -610,6 +644,22 @@ TEST_F(InstalledProgram, AUserSpeaksDrawsSavesChangesTheViewAndFindsItAgainAfter
         EXPECT_TRUE(SayAndFindMarker(VowelI, newView, "voice-i-restarted.png", &failure)) << failure;
         EXPECT_EQ(CountColour(user->Screenshot(), chart, ToQColor(DefaultPicColors[BuiltinFrenchSpeak])), 0);
         speaker->Say(-1);
+    }
+
+    // A second start while this one runs asks first; No ends it and leaves the first alone.
+    {
+        ChildProcess second;
+        ASSERT_TRUE(second.Start({(prefix / "bin/sonagrove").string()}, ProgramEnvironment(),
+                                 (work / "second.log").string()));
+        const auto warning = user->WaitForWindow("^Sonagrove: WARNING$", 20s);
+        EXPECT_TRUE(warning) << "a second start did not warn about the running instance";
+        if (warning) {
+            user->Focus(*warning);
+            user->Key("Escape");
+        }
+        EXPECT_EQ(second.Wait(15s), 0) << "the second start did not end with code 0 after No";
+        EXPECT_TRUE(program.Running());
+        EXPECT_FALSE(user->Windows("^Sonagrove$").empty());
     }
     ASSERT_TRUE(QuitProgram());
 }
