@@ -1,5 +1,7 @@
 #include "analysis/VoiceEngine.h"
 
+#include "analysis/FastMath.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
@@ -12,11 +14,11 @@ namespace {
 constexpr double Pi = 3.14159265358979323846;
 constexpr float BinHz = 5.38330078125f; // 11025 / 2048
 
-// 20 log10(x) through the natural logarithm, which the C library computes several times
-// faster than log10f; the two agree to within a unit in the last place.
+// 20 log10(x) through a natural logarithm that vectorises; within a few units in the last
+// place of log10f.
 inline float Decibels(float x)
 {
-    return 8.68588963806503655f * std::log(x);
+    return 8.68588963806503655f * fastmath::Ln(x);
 }
 
 // 1 + tanh(y) written as the logistic 2 / (1 + e^(-2y)): the same value without the
@@ -79,12 +81,133 @@ FormantRange MakeRange(int32_t a, int32_t b)
     return r;
 }
 
+// The envelope filters are recursions along the spectrum, and a plain loop over one would wait
+// for each step's multiply and add before starting the next. They are linear, so a run is
+// split into Lanes blocks that start from zero state and advance together (independent
+// chains the processor overlaps); each block's true values are then its zero-state values
+// plus the state carried in from the block before, propagated by the filter's own powers.
+// The result is the same recursion up to rounding in the last bits.
+constexpr int Lanes = 8;
+constexpr int MaxBlock = 128;
+constexpr int MinBlock = 16; // below this a plain loop is as quick
+
+// h = a h + b x(t) for t = 0 to len - 1, starting from h; emit(t, h) in order of t. pending
+// holds len floats of working storage. Returns the final h.
+template <class Input, class Emit>
+float FirstOrderRun(int len, float a, float b, float h, Input x, Emit emit, float* pending)
+{
+    for (int t0 = 0; t0 < len;) {
+        const int chunk = std::min(len - t0, Lanes * MaxBlock);
+        const int block = chunk / Lanes;
+        int t = t0;
+        if (block >= MinBlock) {
+            float z[Lanes] = {};
+            for (int s = 0; s < block; ++s) {
+                for (int j = 0; j < Lanes; ++j) {
+                    const int at = t0 + j * block + s;
+                    z[j] = a * z[j] + b * x(at);
+                    pending[at] = z[j];
+                }
+            }
+            // power[s] = a^(s + 1): eight short chains instead of one long one.
+            float power[MaxBlock];
+            power[0] = a;
+            for (int s = 1; s < Lanes; ++s)
+                power[s] = power[s - 1] * a;
+            for (int s = Lanes; s < block; ++s)
+                power[s] = power[s - Lanes] * power[Lanes - 1];
+            for (int j = 0; j < Lanes; ++j) {
+                const int first = t0 + j * block;
+                const float carry = h;
+                for (int s = 0; s < block; ++s)
+                    emit(first + s, pending[first + s] + power[s] * carry);
+                h = pending[first + block - 1] + power[block - 1] * carry;
+            }
+            t = t0 + Lanes * block;
+        }
+        for (; t < t0 + chunk; ++t) {
+            h = a * h + b * x(t);
+            emit(t, h);
+        }
+        t0 += chunk;
+    }
+    return h;
+}
+
+// The damped resonator v = damping v + stiffness (x(t) - p), p = p + v for t = 0 to len - 1,
+// from the state (p, v), which it updates; emit(t, p) in order of t.
+template <class Input, class Emit>
+void ResonatorRun(int len, float damping, float stiffness, float& p, float& v, Input x,
+                  Emit emit, float* pending)
+{
+    for (int t0 = 0; t0 < len;) {
+        const int chunk = std::min(len - t0, Lanes * MaxBlock);
+        const int block = chunk / Lanes;
+        int t = t0;
+        if (block >= MinBlock) {
+            float zp[Lanes] = {};
+            float zv[Lanes] = {};
+            for (int s = 0; s < block; ++s) {
+                for (int j = 0; j < Lanes; ++j) {
+                    const int at = t0 + j * block + s;
+                    zv[j] = damping * zv[j] + stiffness * (x(at) - zp[j]);
+                    zp[j] = zp[j] + zv[j];
+                    pending[at] = zp[j];
+                }
+            }
+            // Without input the state evolves as (p, v) <- M (p, v) with
+            // M = [[1 - stiffness, damping], [-stiffness, damping]]; m[s] = M^(s + 1), built in
+            // double so the carried state loses nothing to the table.
+            double m11[MaxBlock], m12[MaxBlock], m21[MaxBlock], m22[MaxBlock];
+            const double a11 = 1.0 - double{stiffness}, a12 = damping, a21 = -double{stiffness},
+                         a22 = damping;
+            m11[0] = a11, m12[0] = a12, m21[0] = a21, m22[0] = a22;
+            auto product = [&](int s, int q, double b11, double b12, double b21, double b22) {
+                m11[s] = b11 * m11[q] + b12 * m21[q];
+                m12[s] = b11 * m12[q] + b12 * m22[q];
+                m21[s] = b21 * m11[q] + b22 * m21[q];
+                m22[s] = b21 * m12[q] + b22 * m22[q];
+            };
+            for (int s = 1; s < Lanes; ++s)
+                product(s, s - 1, a11, a12, a21, a22);
+            const double c11 = m11[Lanes - 1], c12 = m12[Lanes - 1], c21 = m21[Lanes - 1],
+                         c22 = m22[Lanes - 1];
+            for (int s = Lanes; s < block; ++s)
+                product(s, s - Lanes, c11, c12, c21, c22);
+            float g11[MaxBlock], g12[MaxBlock];
+            for (int s = 0; s < block; ++s) {
+                g11[s] = static_cast<float>(m11[s]);
+                g12[s] = static_cast<float>(m12[s]);
+            }
+            for (int j = 0; j < Lanes; ++j) {
+                const int first = t0 + j * block;
+                const float cp = p;
+                const float cv = v;
+                for (int s = 0; s < block; ++s)
+                    emit(first + s, pending[first + s] + (g11[s] * cp + g12[s] * cv));
+                const int e = block - 1;
+                p = pending[first + e] + (g11[e] * cp + g12[e] * cv);
+                v = zv[j] + static_cast<float>(m21[e] * cp + m22[e] * cv);
+            }
+            t = t0 + Lanes * block;
+        }
+        for (; t < t0 + chunk; ++t) {
+            v = damping * v + stiffness * (x(t) - p);
+            p = p + v;
+            emit(t, p);
+        }
+        t0 += chunk;
+    }
+}
+
 } // namespace
 
 VoiceEngine::VoiceEngine()
 {
     for (int i = 0; i < TransformLength; ++i)
         halfWindow_[i] = 0.54 - 0.46 * std::cos(Pi * (i + 0.5) / 2048.0);
+    for (int i = 0; i < TransformLength; ++i)
+        fallingWindow_[i] = halfWindow_[TransformLength - 1 - i];
     for (int i = 0; i < CombEntries; ++i) {
         const float b = static_cast<float>(i) / 100.0f;
         const float q = b * (1.0f - b);
@@ -158,7 +281,7 @@ bool VoiceEngine::ComputeSpectrum(const int16_t* ring, int ringLength, int frame
     for (int k = 0; k < half; ++k) {
         const double a = static_cast<double>(frame_[k]) * Scale;
         const double b = static_cast<double>(frame_[k + half]) * Scale;
-        fftIn_[k] = a * halfWindow_[k] + b * halfWindow_[half - 1 - k];
+        fftIn_[k] = a * halfWindow_[k] + b * fallingWindow_[k];
     }
 
     auto* out = reinterpret_cast<fftw_complex*>(fftOut_.data());
@@ -169,11 +292,16 @@ bool VoiceEngine::ComputeSpectrum(const int16_t* ring, int ringLength, int frame
     const float peakF = static_cast<float>(peak);
     const float d = static_cast<float>(static_cast<double>(peakF) * 2048.0 * 0.00015);
     const float reference = Decibels(d);
+    // Magnitudes first, parked in spectrumLinear, so that both loops vectorise. They stay
+    // below 2^13, so the plain square root cannot overflow.
+    const double* bins = fftOut_.data();
     for (int k = 0; k < SpectrumBins; ++k) {
-        // Magnitudes stay below 2^13, so the plain square root cannot overflow.
-        const double re = out[k][0];
-        const double im = out[k][1];
-        const float m = static_cast<float>(std::sqrt(re * re + im * im));
+        const double re = bins[2 * k];
+        const double im = bins[2 * k + 1];
+        spectrumLinear_[k] = static_cast<float>(std::sqrt(re * re + im * im));
+    }
+    for (int k = 0; k < SpectrumBins; ++k) {
+        const float m = spectrumLinear_[k];
         spectrumDb_[k] = Decibels(m + 0.000001f) - reference;
         spectrumLinear_[k] = m / d;
     }
@@ -362,38 +490,35 @@ void VoiceEngine::SmoothEnvelope(float* out, const float* in, int n, float smoot
         return;
     const float e = 1.0f - smoothing;
     const float f = smoothing / 4.0f;
+    // Each recursion runs in lanes over blocks (see FirstOrderRun); their zero-state values
+    // wait in the upper half of scratch until the carried state is known.
+    float* pending = scratch + n;
 
     // First-order smoother, backward then forward with the state carried over.
-    float h = 0.0f;
-    for (int i = n - 1; i >= 0; --i) {
-        h = e * h + f * in[i];
-        scratch[i] = h;
-    }
-    for (int i = 0; i < n; ++i) {
-        h = e * h + f * in[i];
-        out[i] = h + scratch[i];
-    }
+    float h = FirstOrderRun(
+        n, e, f, 0.0f, [&](int t) { return in[n - 1 - t]; },
+        [&](int t, float value) { scratch[n - 1 - t] = value; }, pending);
+    FirstOrderRun(
+        n, e, f, h, [&](int i) { return in[i]; },
+        [&](int i, float value) { out[i] = value + scratch[i]; }, pending);
 
     // Second-order smoother, the backward run shifted so the two runs' delays cancel.
     const int index = std::clamp(lag / 2, 0, n);
     const int shift = std::clamp(lag - lag / 2, 0, n);
     float p = 0.0f;
     float v = 0.0f;
-    for (int m = n - 1; m >= shift; --m) {
-        v = damping * v + stiffness * (out[m - shift] - p);
-        p = p + v;
-        scratch[m] = p;
-    }
+    ResonatorRun(
+        n - shift, damping, stiffness, p, v, [&](int t) { return out[n - 1 - t - shift]; },
+        [&](int t, float value) { scratch[n - 1 - t] = value; }, pending);
     for (int m = shift - 1; m >= 0; --m) {
         v = damping * v - stiffness * p;
         p = p + v;
         scratch[m] = p;
     }
-    for (int i = 0; i <= n - index - 1; ++i) {
-        v = damping * v + stiffness * (out[index + i] - p);
-        p = p + v;
-        out[i] = p + scratch[i];
-    }
+    // Reads out[index + i] in the lanes before any out[i] is written, so it works in place.
+    ResonatorRun(
+        n - index, damping, stiffness, p, v, [&](int i) { return out[index + i]; },
+        [&](int i, float value) { out[i] = value + scratch[i]; }, pending);
     for (int i = n - index; i < n; ++i) {
         v = damping * v - stiffness * p;
         p = p + v;
@@ -412,31 +537,41 @@ void VoiceEngine::SmoothEnvelope(float* out, const float* in, int n, float smoot
     const float keep = 1.0f - rate;
     const float vw = 1.0f / (2.0f - baselineMix);
     const float ww = (1.0f - baselineMix) / (2.0f - baselineMix);
-    // The forward tracker J and the backward tracker K are independent recursions; running
-    // them in one loop lets the processor overlap the two dependency chains.
-    float* backward = scratch + n;
-    float j = out[0];
-    float k = out[n - 1];
-    for (int i = 0; i < n; ++i) {
-        j = keep * j + rate * out[i];
-        scratch[i] = out[i] - j;
-        const int r = n - 1 - i;
-        k = keep * k + rate * out[r];
-        backward[r] = k;
-    }
+    FirstOrderRun(
+        n, keep, rate, out[0], [&](int i) { return out[i]; },
+        [&](int i, float j) { scratch[i] = out[i] - j; }, pending);
+    const float last = out[n - 1];
     if (combSpacing == 0.0f) {
-        for (int i = 0; i < n; ++i)
-            out[i] = vw * out[i] + ww * (scratch[i] - backward[i]);
+        FirstOrderRun(
+            n, keep, rate, last, [&](int t) { return out[n - 1 - t]; },
+            [&](int t, float k) {
+                const int i = n - 1 - t;
+                out[i] = vw * out[i] + ww * (scratch[i] - k);
+            },
+            pending);
         return;
     }
-    for (int i = 0; i < n; ++i)
-        scratch[i] = ww * (scratch[i] - backward[i]) + vw * out[i];
+    FirstOrderRun(
+        n, keep, rate, last, [&](int t) { return out[n - 1 - t]; },
+        [&](int t, float k) {
+            const int i = n - 1 - t;
+            scratch[i] = ww * (scratch[i] - k) + vw * out[i];
+        },
+        pending);
 
     // Comb average at +-1/8 and +-3/8 of the harmonic spacing; taps off the ends count 0.
     const int t1 = static_cast<int>(0.5f * combSpacing + 0.5f);
     const int t2 = static_cast<int>(1.5f * combSpacing + 0.5f);
     auto tap = [&](int i) { return (i >= 0 && i < n) ? scratch[i] : 0.0f; };
-    for (int i = 0; i < n; ++i)
+    // Only the ends need the bounds check; the middle loop vectorises.
+    const int reach = std::max(std::abs(t1), std::abs(t2));
+    const int lo = std::min(n, reach);
+    const int hi = std::max(lo, n - reach);
+    for (int i = 0; i < lo; ++i)
+        out[i] = 0.25f * (tap(i - t2) + tap(i - t1) + tap(i + t1) + tap(i + t2));
+    for (int i = lo; i < hi; ++i)
+        out[i] = 0.25f * (scratch[i - t2] + scratch[i - t1] + scratch[i + t1] + scratch[i + t2]);
+    for (int i = hi; i < n; ++i)
         out[i] = 0.25f * (tap(i - t2) + tap(i - t1) + tap(i + t1) + tap(i + t2));
 }
 

@@ -85,6 +85,7 @@ public:
 
 private:
     std::array<double, TransformLength> halfWindow_{};
+    std::array<double, TransformLength> fallingWindow_{}; // halfWindow_ read backwards
     std::array<float, CombEntries> harmonicComb_{};
     std::array<float, SpectrumBins> spectrumDb_{};
     std::array<float, SpectrumBins> spectrumLinear_{};

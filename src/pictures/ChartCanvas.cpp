@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -32,8 +33,6 @@ int ShownPictureCount()
     return static_cast<int>(std::count(s.ShowPicture.begin(), s.ShowPicture.begin() + GridLevel1, true));
 }
 
-int64_t FloorDiv(int64_t n, int64_t d) { return n / d - ((n % d != 0) && ((n < 0) != (d < 0))); }
-
 // x * a / 255, rounded, for 8-bit x and a.
 inline uint32_t MulDiv255(uint32_t x, uint32_t a)
 {
@@ -41,82 +40,220 @@ inline uint32_t MulDiv255(uint32_t x, uint32_t a)
     return (t + (t >> 8)) >> 8;
 }
 
+// MulDiv255 on each channel of a 0x00RRGGBB value at once.
+inline uint32_t MulDiv255Rgb(uint32_t x, uint32_t a)
+{
+    uint32_t rb = (x & 0xFF00FFu) * a + 0x800080u;
+    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+    uint32_t g = (x & 0x00FF00u) * a + 0x008000u;
+    g = ((g + ((g >> 8) & 0x00FF00u)) >> 8) & 0x00FF00u;
+    return rb | g;
+}
+
+// Each channel of two 0x00RRGGBB values mixed, f / 256 of b (f from 0 to 255), rounded.
+inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t f)
+{
+    const uint32_t g = 256 - f;
+    const uint32_t rb = (((a & 0xFF00FFu) * g + (b & 0xFF00FFu) * f + 0x800080u) >> 8) & 0xFF00FFu;
+    const uint32_t gg = (((a & 0x00FF00u) * g + (b & 0x00FF00u) * f + 0x008000u) >> 8) & 0x00FF00u;
+    return rb | gg;
+}
+
+// The same for values of one channel.
+inline uint32_t MixByte(uint32_t a, uint32_t b, uint32_t f) { return (a * (256 - f) + b * f + 128) >> 8; }
+
 // How one picture pixel changes a canvas pixel.
 enum class Combine { Tint, And };
 
-// Stretches `image` (already mirrored as needed) into the destination rectangle of the
-// canvas, sampling the nearest source pixel, and applies each source pixel's `effect` value
-// to the canvas pixels it covers. Source pixels whose effect leaves the canvas unchanged are
-// skipped, so the cost follows the ink, not the area: reference pictures are mostly white.
-// effect(pixel, value) returns false for a pixel without effect.
-template <Combine mode, class Effect>
-void Stretch(QImage& canvas, const QImage& image, const ChartCanvas::Destination& d, Effect effect)
+// The picture as the change it makes to the canvas, one 0x00RRGGBB value per pixel and 0
+// where it makes none. Tint: the opacity in the low byte. And: per channel, 255 minus the
+// picture drawn over white. Both are linear in the picture's premultiplied colours, so
+// filtering them is filtering the picture itself. The alpha byte of the image is 0xFF, as
+// Format_RGB32 requires, so that Qt's smooth scaling treats the channels as plain numbers.
+template <Combine mode>
+QImage InkOf(const QImage& argb)
 {
-    const int64_t sw = image.width(), sh = image.height();
-    const int64_t x0 = std::max<int64_t>(d.left, 0), x1 = std::min<int64_t>(d.left + d.width, canvas.width());
-    const int64_t y0 = std::max<int64_t>(d.top, 0), y1 = std::min<int64_t>(d.top + d.height, canvas.height());
-    if (x0 >= x1 || y0 >= y1 || sw == 0 || sh == 0)
-        return;
-
-    // Canvas pixel x samples source column floor((x - left + 0.5) * sw / width); column c
-    // therefore covers the canvas pixels from start(c) to start(c + 1).
-    const auto start = [&](int64_t c) {
-        return d.left - FloorDiv(sw - 2 * c * d.width, 2 * sw);   // left + ceil((2 c width - sw) / 2 sw)
-    };
-    struct Run {
-        int x0, x1;
-        uint32_t value;
-    };
-    std::vector<Run> runs;
-    runs.reserve(static_cast<size_t>(std::min<int64_t>(sw, x1 - x0)));
-    // Only the columns that reach the visible part.
-    const int64_t c0 = std::clamp<int64_t>(FloorDiv((2 * (x0 - d.left) + 1) * sw, 2 * d.width), 0, sw - 1);
-    const int64_t c1 = std::clamp<int64_t>(FloorDiv((2 * (x1 - 1 - d.left) + 1) * sw, 2 * d.width), 0, sw - 1);
-
-    uchar* const bits = canvas.bits();
-    const qsizetype stride = canvas.bytesPerLine();
-    int64_t builtRow = -1;
-    for (int64_t y = y0; y < y1; ++y) {
-        const int64_t r = std::min<int64_t>(FloorDiv((2 * (y - d.top) + 1) * sh, 2 * d.height), sh - 1);
-        if (r != builtRow) {
-            builtRow = r;
-            runs.clear();
-            const QRgb* src = reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(r)));
-            for (int64_t c = c0; c <= c1; ++c) {
-                uint32_t value = 0;
-                if (!effect(src[c], value))
-                    continue;
-                const int64_t a = std::max(start(c), x0), b = std::min(start(c + 1), x1);
-                if (a >= b)
-                    continue;
-                if (!runs.empty() && runs.back().x1 == a && runs.back().value == value)
-                    runs.back().x1 = static_cast<int>(b);
-                else
-                    runs.push_back({static_cast<int>(a), static_cast<int>(b), value});
+    QImage ink(argb.size(), QImage::Format_RGB32);
+    if (ink.isNull())
+        return ink;
+    for (int y = 0, h = argb.height(); y < h; ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        QRgb* out = reinterpret_cast<QRgb*>(ink.scanLine(y));
+        for (int x = 0, w = argb.width(); x < w; ++x) {
+            const QRgb p = src[x];
+            if constexpr (mode == Combine::Tint) {
+                // 1 - (0.3 R + 0.59 G + 0.11 B) in thousandths that add up to exactly 1 for
+                // white; the picture's own alpha is ignored.
+                const int lum = (300 * qRed(p) + 590 * qGreen(p) + 110 * qBlue(p) + 500) / 1000;
+                out[x] = 0xFF000000u | static_cast<uint32_t>(255 - std::clamp(lum, 0, 255));
+            } else {
+                const uint32_t a = qAlpha(p);
+                out[x] = 0xFF000000u | MulDiv255Rgb(~p & 0xFFFFFFu, a);   // 255 - (c a + 255 - a)
             }
         }
-        QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
-        for (const Run& run : runs) {
-            if constexpr (mode == Combine::And) {
-                for (int x = run.x0; x < run.x1; ++x)
-                    line[x] &= run.value;
-            } else {
-                // value: premultiplied ink in the low 24 bits, opacity in the high byte.
-                const uint32_t a = run.value >> 24;
-                const uint32_t inkR = (run.value >> 16) & 0xFF, inkG = (run.value >> 8) & 0xFF, inkB = run.value & 0xFF;
-                const uint32_t keep = 255 - a;
-                if (keep == 0) {
-                    std::fill(line + run.x0, line + run.x1, 0xFF000000u | run.value);
-                    continue;
-                }
-                for (int x = run.x0; x < run.x1; ++x) {
-                    const QRgb p = line[x];
-                    line[x] = 0xFF000000u | ((inkR + MulDiv255(qRed(p), keep)) << 16) |
-                              ((inkG + MulDiv255(qGreen(p), keep)) << 8) | (inkB + MulDiv255(qBlue(p), keep));
+    }
+    return ink;
+}
+
+// Where a canvas pixel along one axis samples the picture: between picture pixels `index`
+// and index + 1, `weight` / 256 of the way. Pixel centres map onto pixel centres, and the
+// picture's edge pixels are held up to the rectangle's edges, so the rectangle keeps sharp
+// edges exactly where the placement puts them.
+struct Tap {
+    int index;
+    uint32_t weight;
+};
+
+std::vector<Tap> TapsOf(int64_t start, int64_t extent, int64_t from, int64_t to, int n)
+{
+    std::vector<Tap> taps;
+    taps.reserve(static_cast<size_t>(to - from));
+    const double scale = static_cast<double>(n) / static_cast<double>(extent);
+    for (int64_t p = from; p < to; ++p) {
+        const double u = (static_cast<double>(p - start) + 0.5) * scale - 0.5;
+        Tap t{0, 0};
+        if (u > 0) {
+            const double i = std::floor(u);
+            t.index = static_cast<int>(std::min(i, static_cast<double>(n - 1)));
+            t.weight = static_cast<uint32_t>(std::lround((u - i) * 256));
+            if (t.weight == 256) {
+                ++t.index;
+                t.weight = 0;
+            }
+            if (t.index >= n - 1)
+                t = Tap{n - 1, 0};
+        }
+        taps.push_back(t);
+    }
+    return taps;
+}
+
+// Stretches the ink of a picture (already mirrored as needed) into the destination
+// rectangle of the canvas with bilinear filtering, after an area-averaging reduction along
+// any axis where the picture is larger than the rectangle, so that thin lines neither break
+// up nor vanish. Only canvas pixels within reach of ink are visited, so the cost follows the
+// ink, not the area: reference pictures are mostly white. False when out of memory.
+template <Combine mode>
+bool Stretch(QImage& canvas, QImage ink, const ChartCanvas::Destination& d, Colour colour)
+{
+    const int64_t x0 = std::max<int64_t>(d.left, 0), x1 = std::min<int64_t>(d.left + d.width, canvas.width());
+    const int64_t y0 = std::max<int64_t>(d.top, 0), y1 = std::min<int64_t>(d.top + d.height, canvas.height());
+    if (x0 >= x1 || y0 >= y1 || ink.isNull())
+        return true;
+    if (ink.width() > d.width || ink.height() > d.height) {
+        ink = ink.scaled(static_cast<int>(std::min<int64_t>(ink.width(), d.width)),
+                         static_cast<int>(std::min<int64_t>(ink.height(), d.height)), Qt::IgnoreAspectRatio,
+                         Qt::SmoothTransformation);
+        if (ink.isNull())
+            return false;
+    }
+    const int sw = ink.width(), sh = ink.height();
+
+    // The picture's ink as plain values, and for each of its rows the runs of columns with ink.
+    struct Span {
+        int a, b;
+    };
+    std::vector<uint32_t> plane(static_cast<size_t>(sw) * sh);
+    std::vector<Span> runs;
+    std::vector<size_t> firstRun(static_cast<size_t>(sh) + 1, 0);
+    for (int r = 0; r < sh; ++r) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(ink.constScanLine(r));
+        uint32_t* row = plane.data() + static_cast<size_t>(r) * sw;
+        firstRun[r] = runs.size();
+        for (int c = 0; c < sw; ++c) {
+            row[c] = src[c] & 0xFFFFFFu;
+            if (row[c] == 0)
+                continue;
+            if (runs.size() > firstRun[r] && runs.back().b == c)
+                runs.back().b = c + 1;
+            else
+                runs.push_back({c, c + 1});
+        }
+    }
+    firstRun[sh] = runs.size();
+    ink = QImage();
+
+    const std::vector<Tap> columns = TapsOf(d.left, d.width, x0, x1, sw);
+    const std::vector<Tap> rows = TapsOf(d.top, d.height, y0, y1, sh);
+    // The first visible canvas column whose tap index is at least c.
+    const auto firstColumn = [&](int c) {
+        return static_cast<int>(std::lower_bound(columns.begin(), columns.end(), c,
+                                                 [](const Tap& t, int v) { return t.index < v; }) -
+                                columns.begin());
+    };
+
+    uint32_t inkOf[256] = {};
+    if constexpr (mode == Combine::Tint) {
+        const uint32_t r = ColourRed(colour), g = ColourGreen(colour), b = ColourBlue(colour);
+        for (uint32_t a = 0; a < 256; ++a)
+            inkOf[a] = (MulDiv255(r, a) << 16) | (MulDiv255(g, a) << 8) | MulDiv255(b, a);
+    }
+
+    // One row of the picture filtered vertically, with a zero past its end for the last tap.
+    std::vector<uint32_t> mixed(static_cast<size_t>(sw) + 1, 0);
+    std::vector<Span> inked;     // columns with ink in either of the two rows sampled
+    std::vector<Span> reached;   // the visible canvas columns they reach, offsets from x0
+    int builtRow = -1;
+    uchar* const bits = canvas.bits();
+    const qsizetype stride = canvas.bytesPerLine();
+    for (int64_t y = y0; y < y1; ++y) {
+        const Tap ty = rows[static_cast<size_t>(y - y0)];
+        const int r0 = ty.index, r1 = std::min(r0 + 1, sh - 1);
+        if (r0 != builtRow) {
+            builtRow = r0;
+            inked.clear();
+            reached.clear();
+            const Span* a = runs.data() + firstRun[r0];
+            const Span* const aEnd = runs.data() + firstRun[r0 + 1];
+            const Span* b = runs.data() + firstRun[r1];
+            const Span* const bEnd = runs.data() + firstRun[r1 + 1];
+            while (a != aEnd || b != bEnd) {
+                const Span next = (b == bEnd || (a != aEnd && a->a <= b->a)) ? *a++ : *b++;
+                if (!inked.empty() && next.a <= inked.back().b)
+                    inked.back().b = std::max(inked.back().b, next.b);
+                else
+                    inked.push_back(next);
+            }
+            // Column c of the picture is read by the taps at c - 1 and c.
+            for (const Span& s : inked) {
+                const int from = firstColumn(s.a - 1), to = firstColumn(s.b);
+                if (from < to)
+                    reached.push_back({from, to});
+            }
+        }
+        if (reached.empty())
+            continue;
+
+        const uint32_t* top = plane.data() + static_cast<size_t>(r0) * sw;
+        const uint32_t* bottom = plane.data() + static_cast<size_t>(r1) * sw;
+        for (const Span& s : inked) {
+            for (int c = s.a; c < s.b; ++c) {
+                if constexpr (mode == Combine::And)
+                    mixed[c] = Mix(top[c], bottom[c], ty.weight);
+                else
+                    mixed[c] = MixByte(top[c], bottom[c], ty.weight);
+            }
+            if (s.a > 0)
+                mixed[s.a - 1] = 0;
+            mixed[s.b] = 0;
+        }
+
+        QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride) + x0;
+        for (const Span& s : reached) {
+            for (int i = s.a; i < s.b; ++i) {
+                const Tap t = columns[static_cast<size_t>(i)];
+                if constexpr (mode == Combine::And) {
+                    line[i] &= ~Mix(mixed[t.index], mixed[t.index + 1], t.weight);
+                } else {
+                    // Without a branch: opacity 0 leaves the pixel exactly as it is, and the
+                    // edges of ink, where most of these pixels lie, mispredict often.
+                    const uint32_t a = MixByte(mixed[t.index], mixed[t.index + 1], t.weight);
+                    line[i] = 0xFF000000u | (inkOf[a] + MulDiv255Rgb(line[i] & 0xFFFFFFu, 255 - a));
                 }
             }
         }
     }
+    return true;
 }
 
 // A destination with negative extents, normalised, and the flips of the image it implies.
@@ -278,19 +415,12 @@ bool ChartCanvas::DrawTinted(QImage image, Destination d, Colour colour)
     d = Normalise(d, flipH, flipV);
     if (flipH || flipV)
         image.mirror(flipH, flipV);
-    // Own alpha ignored: the opacity comes from red, green and blue alone.
     image = image.convertToFormat(QImage::Format_ARGB32);
     if (image.isNull())
         return false;
-    const uint32_t r = ColourRed(colour), g = ColourGreen(colour), b = ColourBlue(colour);
-    Stretch<Combine::Tint>(pictureBitmap, image, d, [&](QRgb p, uint32_t& value) {
-        // 1 - (0.3 R + 0.59 G + 0.11 B), in thousandths that add up to exactly 1 for white.
-        const int lum = (300 * qRed(p) + 590 * qGreen(p) + 110 * qBlue(p) + 500) / 1000;
-        const uint32_t a = static_cast<uint32_t>(255 - std::clamp(lum, 0, 255));
-        value = (a << 24) | (MulDiv255(r, a) << 16) | (MulDiv255(g, a) << 8) | MulDiv255(b, a);
-        return a != 0;
-    });
-    return true;
+    QImage ink = InkOf<Combine::Tint>(image);
+    image = QImage();
+    return !ink.isNull() && Stretch<Combine::Tint>(pictureBitmap, std::move(ink), d, colour);
 }
 
 bool ChartCanvas::DrawOriginal(QImage image, Destination d)
@@ -304,14 +434,9 @@ bool ChartCanvas::DrawOriginal(QImage image, Destination d)
         return false;
     // The picture drawn over white and combined into the canvas by bitwise AND: white leaves
     // the canvas as it is, colour and ink mask it like ink on paper.
-    Stretch<Combine::And>(pictureBitmap, image, d, [](QRgb p, uint32_t& value) {
-        const uint32_t a = qAlpha(p), clear = 255 - a;
-        const uint32_t red = MulDiv255(qRed(p), a) + clear, green = MulDiv255(qGreen(p), a) + clear,
-                       blue = MulDiv255(qBlue(p), a) + clear;
-        value = 0xFF000000u | (red << 16) | (green << 8) | blue;
-        return value != 0xFFFFFFFFu;
-    });
-    return true;
+    QImage ink = InkOf<Combine::And>(image);
+    image = QImage();
+    return !ink.isNull() && Stretch<Combine::And>(pictureBitmap, std::move(ink), d, 0);
 }
 
 void ChartCanvas::LoadFailed(int k)

@@ -8,9 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -365,6 +365,11 @@ std::optional<QRect> DesktopUser::Geometry(const std::string& window)
     if (!values.count("WIDTH") || !values.count("HEIGHT"))
         return std::nullopt;
     return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+}
+
+bool DesktopUser::Resize(const std::string& window, QSize size)
+{
+    return Xdotool({"windowsize", window, Num(size.width()), Num(size.height())});
 }
 
 bool DesktopUser::Focus(const std::string& window)

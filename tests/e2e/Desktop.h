@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 #include <chrono>
 #include <functional>
@@ -104,6 +105,8 @@ public:
     bool WaitForNoWindow(const std::string& pattern, std::chrono::milliseconds timeout);
     // The window's outer rectangle on the screen.
     std::optional<QRect> Geometry(const std::string& window);
+    // Resizes a top-level window as a window manager would on the user's behalf.
+    bool Resize(const std::string& window, QSize size);
     // Gives the window the keyboard focus (there is no window manager to do it).
     bool Focus(const std::string& window);
     // The window that has the keyboard focus; empty when none has.

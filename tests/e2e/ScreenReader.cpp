@@ -151,3 +151,39 @@ double MatchingShare(const QImage& a, const QRect& ra, const QImage& b, QPoint r
         }
     return total ? static_cast<double>(same) / static_cast<double>(total) : 0.0;
 }
+
+QRect LargestBlob(const QImage& shot, const QRect& region, QColor colour)
+{
+    const QRect r = region.intersected(shot.rect());
+    std::vector<char> seen(static_cast<size_t>(r.width()) * static_cast<size_t>(r.height()), 0);
+    auto index = [&](int x, int y) { return static_cast<size_t>(y - r.top()) * r.width() + (x - r.left()); };
+    QRect best;
+    int bestCount = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (seen[index(x, y)] || !Near(shot.pixel(x, y), colour, 0))
+                continue;
+            QRect box;
+            int count = 0;
+            std::vector<QPoint> stack{{x, y}};
+            seen[index(x, y)] = 1;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                box |= QRect(p, QSize(1, 1));
+                ++count;
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint q = p + d;
+                    if (r.contains(q) && !seen[index(q.x(), q.y())] && Near(shot.pixel(q), colour, 0)) {
+                        seen[index(q.x(), q.y())] = 1;
+                        stack.push_back(q);
+                    }
+                }
+            }
+            if (count > bestCount) {
+                bestCount = count;
+                best = box;
+            }
+        }
+    return best;
+}

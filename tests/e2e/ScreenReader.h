@@ -9,6 +9,7 @@
 #include <QRect>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // True when the pixel is within `tolerance` of `colour` in each of red, green and blue.
@@ -24,6 +25,10 @@ QRect ColourBox(const QImage& image, const QRect& region, QColor colour, int tol
 // through the pointer at `pointer`: its vertical line spans the chart's height and its
 // horizontal line the chart's width.
 std::optional<QRect> ChartFromCrosshair(const QImage& image, QPoint pointer, QColor crosshair);
+
+// The bounding box of the largest 4-connected piece of exactly `colour` inside `region`:
+// a colour swatch rather than an icon that happens to use the same colour.
+QRect LargestBlob(const QImage& image, const QRect& region, QColor colour);
 
 // The centre of the pixels of `colour` inside `region`, when there are at least minPixels.
 std::optional<QPoint> ColourCentre(const QImage& image, const QRect& region, QColor colour, int tolerance,

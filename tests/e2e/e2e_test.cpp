@@ -16,8 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-
-#include <QFile>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +24,6 @@
 #include <iostream>
 #include <map>
 #include <sstream>
-#include <thread>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -153,7 +151,8 @@ protected:
         ASSERT_TRUE(fs::exists(prefix / "bin/sonagrove"));
 
         std::string error;
-        ASSERT_TRUE(display.Start((work / "xvfb.log").string(), &error)) << error;
+        ASSERT_TRUE(display.Start((work / "xvfb.log").string(), &error, ScreenSize.width(), ScreenSize.height()))
+            << error;
         user = std::make_unique<DesktopUser>(display.Name(), (work / "shots").string());
 
         ASSERT_TRUE(pulse.Start(&error)) << error;
@@ -336,8 +335,6 @@ protected:
         return QPoint((runs.front().first + runs.front().second) / 2, y);
     }
 
-    static QRect LargestBlob(const QImage& shot, const QRect& region, QColor colour);
-
     // Pixels of the drawing colour on the chart; text is smoothed, so its pixels come near
     // the colour rather than on it.
     int DrawingPixels(const QImage& shot, const QRect& region, int tolerance = 0) const
@@ -345,6 +342,7 @@ protected:
         return CountColour(shot, region, ToQColor(AppSettings().DrawColor), tolerance);
     }
 
+    static constexpr QSize ScreenSize{1280, 1024};
     static constexpr int MarkerTolerance = 8;
     static constexpr int TextTolerance = 40;
     const std::vector<VowelSpec> vowels = {
@@ -369,44 +367,6 @@ protected:
     int canvasWidth = 0;
     int canvasHeight = 0;
 };
-
-QRect InstalledProgram::LargestBlob(const QImage& shot, const QRect& region, QColor colour)
-{
-    // Connected pieces of exactly the colour; the largest one is the swatch, not an icon
-    // that happens to use the same colour.
-    const QRect r = region.intersected(shot.rect());
-    std::vector<char> seen(static_cast<size_t>(r.width()) * static_cast<size_t>(r.height()), 0);
-    auto index = [&](int x, int y) { return static_cast<size_t>(y - r.top()) * r.width() + (x - r.left()); };
-    QRect best;
-    int bestCount = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            if (seen[index(x, y)] || !Near(shot.pixel(x, y), colour, 0))
-                continue;
-            QRect box;
-            int count = 0;
-            std::vector<QPoint> stack{{x, y}};
-            seen[index(x, y)] = 1;
-            while (!stack.empty()) {
-                const QPoint p = stack.back();
-                stack.pop_back();
-                box |= QRect(p, QSize(1, 1));
-                ++count;
-                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
-                    const QPoint q = p + d;
-                    if (r.contains(q) && !seen[index(q.x(), q.y())] && Near(shot.pixel(q), colour, 0)) {
-                        seen[index(q.x(), q.y())] = 1;
-                        stack.push_back(q);
-                    }
-                }
-            }
-            if (count > bestCount) {
-                bestCount = count;
-                best = box;
-            }
-        }
-    return best;
-}
 
 TEST_F(InstalledProgram, AUserSpeaksDrawsSavesChangesTheViewAndFindsItAgainAfterARestart)
 {
@@ -438,13 +398,13 @@ TEST_F(InstalledProgram, AUserSpeaksDrawsSavesChangesTheViewAndFindsItAgainAfter
     EXPECT_GT(places[VowelA].y(), places[VowelI].y() + 100);
     EXPECT_GT(places[VowelA].y(), places[VowelU].y() + 100);
 
-    // The picture for the documentation: the main window with the voice on the reference
-    // picture's /æ/.
+    // The picture for the documentation: the main window with the voice beside the
+    // reference picture's /æ/, cut from the screenshot in which the marker was found.
     {
         std::string failure;
         ASSERT_TRUE(SayAndFindMarker(VowelAe, defaultView, "voice-ae.png", &failure)) << failure;
-        const QImage shot = user->Screenshot();
-        shot.copy(windowRect).save(QString::fromStdString((work / "screenshot-chart.png").string()));
+        const QImage shot(QString::fromStdString((work / "shots" / "voice-ae.png").string()));
+        EXPECT_TRUE(shot.copy(windowRect).save(QString::fromStdString((work / "screenshot-chart.png").string())));
     }
 
     // Silence takes the marker away.
@@ -577,6 +537,7 @@ TEST_F(InstalledProgram, AUserSpeaksDrawsSavesChangesTheViewAndFindsItAgainAfter
     {
         user->DoubleClick(QPoint(chart.left() - 25, chart.center().y()));
         auto dialog = user->WaitForWindow("^Sonagrove Settings$", 5s);
+        EXPECT_TRUE(dialog) << "double-clicking the left ruler did not open the settings";
         if (!dialog) {
             // The menu way: General > Settings..., then the second page.
             user->Focus(mainWindow);
@@ -622,6 +583,29 @@ TEST_F(InstalledProgram, AUserSpeaksDrawsSavesChangesTheViewAndFindsItAgainAfter
 
         std::string failure;
         EXPECT_TRUE(SayAndFindMarker(VowelA, newView, "voice-a-new-view.png", &failure)) << failure;
+    }
+
+    // Resizing the window resizes the chart by as much, and the marker follows the new scale.
+    {
+        const QSize change = windowRect.right() + 200 < ScreenSize.width() && windowRect.bottom() + 150 < ScreenSize.height()
+                                 ? QSize(200, 150)
+                                 : QSize(-200, -150);
+        const QSize wanted = windowRect.size() + change;
+        ASSERT_TRUE(user->Resize(mainWindow, wanted));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const auto now = user->Geometry(mainWindow);
+                return now && now->size() == wanted;
+            },
+            10s))
+            << "the window did not take the new size";
+        windowRect = *user->Geometry(mainWindow);
+        const QSize before = chart.size();
+        ASSERT_TRUE(WaitFor([&] { return FindChart() && chart.size() != before; }, 10s, 300ms))
+            << "the chart kept its size in a resized window";
+        EXPECT_EQ(chart.size() - before, change);
+        std::string failure;
+        EXPECT_TRUE(SayAndFindMarker(VowelU, newView, "voice-u-larger.png", &failure)) << failure;
         speaker->Say(-1);
     }
 
