@@ -8,6 +8,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -22,10 +28,10 @@ inline float Decibels(float x)
 }
 
 // 1 + tanh(y) written as the logistic 2 / (1 + e^(-2y)): the same value without the
-// cancellation of 1 + tanh near -1, and one exponential instead of tanhf's slower path.
+// cancellation of 1 + tanh near -1, and one exponential that vectorises instead of tanhf.
 inline float OnePlusTanh(float y)
 {
-    return 2.0f / (1.0f + std::exp(-2.0f * y));
+    return 2.0f / (1.0f + fastmath::Exp(-2.0f * y));
 }
 
 // FFTW's planner is not thread-safe, so the one plan is made once under a lock and then
@@ -43,6 +49,25 @@ fftw_plan SharedPlan()
         fftw_free(out);
     }
     return plan;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void ZeroUpper()
+{
+    __builtin_ia32_vzeroupper();
+}
+#endif
+
+// The transform library may leave the upper halves of the wide vector registers in use; the
+// loops here are compiled for the baseline instruction set, whose instructions then pay for
+// a merge on every operation on some processors. Clearing them once costs nothing.
+void ClearUpperState()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        ZeroUpper();
+#endif
 }
 
 // Picking and pairing work on lists of four ranked slots.
@@ -81,122 +106,189 @@ FormantRange MakeRange(int32_t a, int32_t b)
     return r;
 }
 
-// The envelope filters are recursions along the spectrum, and a plain loop over one would wait
-// for each step's multiply and add before starting the next. They are linear, so a run is
-// split into Lanes blocks that start from zero state and advance together (independent
-// chains the processor overlaps); each block's true values are then its zero-state values
-// plus the state carried in from the block before, propagated by the filter's own powers.
-// The result is the same recursion up to rounding in the last bits.
-constexpr int Lanes = 8;
+// The envelope filters are recursions along the spectrum, and a plain loop over one waits for
+// each step's multiply and add before it can start the next. They are linear, so a run is
+// split into Lanes blocks that start from zero state and advance together, four to a vector
+// register; each block's true values are then its zero-state values plus the state carried
+// in from the block before, propagated by the filter's own powers. The result is the same
+// recursion up to rounding in the last bits.
+constexpr int Lanes = 16;
 constexpr int MaxBlock = 128;
 constexpr int MinBlock = 16; // below this a plain loop is as quick
 
-// h = a h + b x(t) for t = 0 to len - 1, starting from h; emit(t, h) in order of t. pending
-// holds len floats of working storage. Returns the final h.
-template <class Input, class Emit>
-float FirstOrderRun(int len, float a, float b, float h, Input x, Emit emit, float* pending)
+#if defined(__SSE2__)
+// Block length for a run of len steps: a multiple of 4 (blocks are moved in 4 x 4 tiles), or
+// 0 when the run is too short to split.
+inline int BlockLength(int len)
 {
-    for (int t0 = 0; t0 < len;) {
-        const int chunk = std::min(len - t0, Lanes * MaxBlock);
-        const int block = chunk / Lanes;
-        int t = t0;
-        if (block >= MinBlock) {
-            float z[Lanes] = {};
-            for (int s = 0; s < block; ++s) {
-                for (int j = 0; j < Lanes; ++j) {
-                    const int at = t0 + j * block + s;
-                    z[j] = a * z[j] + b * x(at);
-                    pending[at] = z[j];
-                }
-            }
-            // power[s] = a^(s + 1): eight short chains instead of one long one.
-            float power[MaxBlock];
-            power[0] = a;
-            for (int s = 1; s < Lanes; ++s)
-                power[s] = power[s - 1] * a;
-            for (int s = Lanes; s < block; ++s)
-                power[s] = power[s - Lanes] * power[Lanes - 1];
-            for (int j = 0; j < Lanes; ++j) {
-                const int first = t0 + j * block;
-                const float carry = h;
-                for (int s = 0; s < block; ++s)
-                    emit(first + s, pending[first + s] + power[s] * carry);
-                h = pending[first + block - 1] + power[block - 1] * carry;
-            }
-            t = t0 + Lanes * block;
-        }
-        for (; t < t0 + chunk; ++t) {
-            h = a * h + b * x(t);
-            emit(t, h);
-        }
-        t0 += chunk;
-    }
-    return h;
+    const int block = std::min(MaxBlock, (len / Lanes) & ~3);
+    return block >= MinBlock ? block : 0;
 }
 
-// The damped resonator v = damping v + stiffness (x(t) - p), p = p + v for t = 0 to len - 1,
-// from the state (p, v), which it updates; emit(t, p) in order of t.
-template <class Input, class Emit>
-void ResonatorRun(int len, float damping, float stiffness, float& p, float& v, Input x,
-                  Emit emit, float* pending)
+// Loads the four lanes 4g to 4g + 3 of steps s to s + 3 from natural order (lane j holds
+// x[j * block + step]) into one register per step.
+inline void LoadTile(const float* x, int block, int g, int s, __m128 (&steps)[4])
 {
-    for (int t0 = 0; t0 < len;) {
-        const int chunk = std::min(len - t0, Lanes * MaxBlock);
-        const int block = chunk / Lanes;
-        int t = t0;
-        if (block >= MinBlock) {
-            float zp[Lanes] = {};
-            float zv[Lanes] = {};
-            for (int s = 0; s < block; ++s) {
-                for (int j = 0; j < Lanes; ++j) {
-                    const int at = t0 + j * block + s;
-                    zv[j] = damping * zv[j] + stiffness * (x(at) - zp[j]);
-                    zp[j] = zp[j] + zv[j];
-                    pending[at] = zp[j];
+    const float* base = x + 4 * g * block + s;
+    steps[0] = _mm_loadu_ps(base);
+    steps[1] = _mm_loadu_ps(base + block);
+    steps[2] = _mm_loadu_ps(base + 2 * block);
+    steps[3] = _mm_loadu_ps(base + 3 * block);
+    _MM_TRANSPOSE4_PS(steps[0], steps[1], steps[2], steps[3]);
+}
+
+// The inverse of LoadTile.
+inline void StoreTile(float* x, int block, int g, int s, __m128 (&steps)[4])
+{
+    _MM_TRANSPOSE4_PS(steps[0], steps[1], steps[2], steps[3]);
+    float* base = x + 4 * g * block + s;
+    _mm_storeu_ps(base, steps[0]);
+    _mm_storeu_ps(base + block, steps[1]);
+    _mm_storeu_ps(base + 2 * block, steps[2]);
+    _mm_storeu_ps(base + 3 * block, steps[3]);
+}
+#endif
+
+// h[t] = a h[t - 1] + b x[t] for t = 0 to len - 1, from the state h; returns the final state.
+float FirstOrderRun(const float* x, float* h, int len, float a, float b, float state)
+{
+    int t0 = 0;
+#if defined(__SSE2__)
+    // Zero-state values of all lanes, step-major: lane j of step s at pending[s * Lanes + j].
+    alignas(16) float pending[Lanes * MaxBlock];
+    float power[MaxBlock]; // a^(s + 1)
+    while (const int block = BlockLength(len - t0)) {
+        const float* in = x + t0;
+        float* out = h + t0;
+        const __m128 va = _mm_set1_ps(a);
+        const __m128 vb = _mm_set1_ps(b);
+        __m128 z[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+        for (int s = 0; s < block; s += 4) {
+            for (int g = 0; g < 4; ++g) {
+                __m128 steps[4];
+                LoadTile(in, block, g, s, steps);
+                for (int q = 0; q < 4; ++q) {
+                    z[g] = _mm_add_ps(_mm_mul_ps(va, z[g]), _mm_mul_ps(vb, steps[q]));
+                    _mm_store_ps(pending + (s + q) * Lanes + 4 * g, z[g]);
                 }
             }
-            // Without input the state evolves as (p, v) <- M (p, v) with
-            // M = [[1 - stiffness, damping], [-stiffness, damping]]; m[s] = M^(s + 1), built in
-            // double so the carried state loses nothing to the table.
-            double m11[MaxBlock], m12[MaxBlock], m21[MaxBlock], m22[MaxBlock];
-            const double a11 = 1.0 - double{stiffness}, a12 = damping, a21 = -double{stiffness},
-                         a22 = damping;
-            m11[0] = a11, m12[0] = a12, m21[0] = a21, m22[0] = a22;
-            auto product = [&](int s, int q, double b11, double b12, double b21, double b22) {
-                m11[s] = b11 * m11[q] + b12 * m21[q];
-                m12[s] = b11 * m12[q] + b12 * m22[q];
-                m21[s] = b21 * m11[q] + b22 * m21[q];
-                m22[s] = b21 * m12[q] + b22 * m22[q];
-            };
-            for (int s = 1; s < Lanes; ++s)
-                product(s, s - 1, a11, a12, a21, a22);
-            const double c11 = m11[Lanes - 1], c12 = m12[Lanes - 1], c21 = m21[Lanes - 1],
-                         c22 = m22[Lanes - 1];
-            for (int s = Lanes; s < block; ++s)
-                product(s, s - Lanes, c11, c12, c21, c22);
-            float g11[MaxBlock], g12[MaxBlock];
-            for (int s = 0; s < block; ++s) {
-                g11[s] = static_cast<float>(m11[s]);
-                g12[s] = static_cast<float>(m12[s]);
-            }
-            for (int j = 0; j < Lanes; ++j) {
-                const int first = t0 + j * block;
-                const float cp = p;
-                const float cv = v;
-                for (int s = 0; s < block; ++s)
-                    emit(first + s, pending[first + s] + (g11[s] * cp + g12[s] * cv));
-                const int e = block - 1;
-                p = pending[first + e] + (g11[e] * cp + g12[e] * cv);
-                v = zv[j] + static_cast<float>(m21[e] * cp + m22[e] * cv);
-            }
-            t = t0 + Lanes * block;
         }
-        for (; t < t0 + chunk; ++t) {
-            v = damping * v + stiffness * (x(t) - p);
-            p = p + v;
-            emit(t, p);
+        // Eight short chains instead of one long one.
+        power[0] = a;
+        for (int s = 1; s < 8; ++s)
+            power[s] = power[s - 1] * a;
+        for (int s = 8; s < block; ++s)
+            power[s] = power[s - 8] * power[7];
+        alignas(16) float carry[Lanes];
+        for (int j = 0; j < Lanes; ++j) {
+            carry[j] = state;
+            state = pending[(block - 1) * Lanes + j] + power[block - 1] * state;
         }
-        t0 += chunk;
+        for (int g = 0; g < 4; ++g) {
+            const __m128 c = _mm_load_ps(carry + 4 * g);
+            for (int s = 0; s < block; s += 4) {
+                __m128 steps[4];
+                for (int q = 0; q < 4; ++q)
+                    steps[q] = _mm_add_ps(_mm_load_ps(pending + (s + q) * Lanes + 4 * g),
+                                          _mm_mul_ps(_mm_set1_ps(power[s + q]), c));
+                StoreTile(out, block, g, s, steps);
+            }
+        }
+        t0 += Lanes * block;
+    }
+#endif
+    for (int t = t0; t < len; ++t) {
+        state = a * state + b * x[t];
+        h[t] = state;
+    }
+    return state;
+}
+
+// The damped resonator v = damping v + stiffness (x[t] - p), p = p + v, p[t] = p, for t = 0
+// to len - 1, from the state (p, v), which it updates.
+void ResonatorRun(const float* x, float* positions, int len, float damping, float stiffness,
+                  float& p, float& v)
+{
+    int t0 = 0;
+#if defined(__SSE2__)
+    alignas(16) float pending[Lanes * MaxBlock];
+    double m11[MaxBlock], m12[MaxBlock], m21[MaxBlock], m22[MaxBlock];
+    while (const int block = BlockLength(len - t0)) {
+        const float* in = x + t0;
+        float* out = positions + t0;
+        const __m128 vd = _mm_set1_ps(damping);
+        const __m128 vk = _mm_set1_ps(stiffness);
+        __m128 zp[4], zv[4];
+        for (int g = 0; g < 4; ++g)
+            zp[g] = zv[g] = _mm_setzero_ps();
+        for (int s = 0; s < block; s += 4) {
+            for (int g = 0; g < 4; ++g) {
+                __m128 steps[4];
+                LoadTile(in, block, g, s, steps);
+                for (int q = 0; q < 4; ++q) {
+                    zv[g] = _mm_add_ps(_mm_mul_ps(vd, zv[g]),
+                                       _mm_mul_ps(vk, _mm_sub_ps(steps[q], zp[g])));
+                    zp[g] = _mm_add_ps(zp[g], zv[g]);
+                    _mm_store_ps(pending + (s + q) * Lanes + 4 * g, zp[g]);
+                }
+            }
+        }
+        alignas(16) float endV[Lanes];
+        for (int g = 0; g < 4; ++g)
+            _mm_store_ps(endV + 4 * g, zv[g]);
+
+        // Without input the state evolves as (p, v) <- M (p, v) with
+        // M = [[1 - stiffness, damping], [-stiffness, damping]]; m[s] = M^(s + 1), built in
+        // double so that the carried state loses nothing to the table.
+        const double a11 = 1.0 - double{stiffness}, a12 = damping, a21 = -double{stiffness},
+                     a22 = damping;
+        m11[0] = a11, m12[0] = a12, m21[0] = a21, m22[0] = a22;
+        auto product = [&](int s, int r, double b11, double b12, double b21, double b22) {
+            m11[s] = b11 * m11[r] + b12 * m21[r];
+            m12[s] = b11 * m12[r] + b12 * m22[r];
+            m21[s] = b21 * m11[r] + b22 * m21[r];
+            m22[s] = b21 * m12[r] + b22 * m22[r];
+        };
+        for (int s = 1; s < 8; ++s)
+            product(s, s - 1, a11, a12, a21, a22);
+        const double c11 = m11[7], c12 = m12[7], c21 = m21[7], c22 = m22[7];
+        for (int s = 8; s < block; ++s)
+            product(s, s - 8, c11, c12, c21, c22);
+
+        alignas(16) float carryP[Lanes];
+        alignas(16) float carryV[Lanes];
+        const int e = block - 1;
+        for (int j = 0; j < Lanes; ++j) {
+            carryP[j] = p;
+            carryV[j] = v;
+            const float cp = p;
+            const float cv = v;
+            p = pending[e * Lanes + j]
+                + (static_cast<float>(m11[e]) * cp + static_cast<float>(m12[e]) * cv);
+            v = endV[j] + static_cast<float>(m21[e] * cp + m22[e] * cv);
+        }
+        for (int g = 0; g < 4; ++g) {
+            const __m128 cp = _mm_load_ps(carryP + 4 * g);
+            const __m128 cv = _mm_load_ps(carryV + 4 * g);
+            for (int s = 0; s < block; s += 4) {
+                __m128 steps[4];
+                for (int q = 0; q < 4; ++q) {
+                    const __m128 g11 = _mm_set1_ps(static_cast<float>(m11[s + q]));
+                    const __m128 g12 = _mm_set1_ps(static_cast<float>(m12[s + q]));
+                    steps[q] = _mm_add_ps(
+                        _mm_load_ps(pending + (s + q) * Lanes + 4 * g),
+                        _mm_add_ps(_mm_mul_ps(g11, cp), _mm_mul_ps(g12, cv)));
+                }
+                StoreTile(out, block, g, s, steps);
+            }
+        }
+        t0 += Lanes * block;
+    }
+#endif
+    for (int t = t0; t < len; ++t) {
+        v = damping * v + stiffness * (x[t] - p);
+        p = p + v;
+        positions[t] = p;
     }
 }
 
@@ -288,6 +380,7 @@ bool VoiceEngine::ComputeSpectrum(const int16_t* ring, int ringLength, int frame
     if (!plan_)
         return true; // no transform available: the level stands, the spectra keep theirs
     fftw_execute_dft_r2c(plan_, fftIn_.data(), out);
+    ClearUpperState();
 
     const float peakF = static_cast<float>(peak);
     const float d = static_cast<float>(static_cast<double>(peakF) * 2048.0 * 0.00015);
@@ -315,23 +408,25 @@ void VoiceEngine::EstimatePitch()
     constexpr float Decay = 0.21621622f;
     const float* db = spectrumDb_.data();
 
-    // 5 dB below a peak-hold envelope decaying away from every peak on both sides.
+    // 5 dB below a peak-hold envelope decaying away from every peak on both sides. The two
+    // passes are independent recursions, run in one loop so that they overlap.
     std::array<float, Last + 1> forward{};
+    std::array<float, Last + 1> backward{};
     std::array<float, Last + 1> threshold{};
-    float h = -10000.0f;
-    for (int j = First; j <= Last; ++j) {
-        h = h - Decay;
-        if (db[j] > h)
-            h = db[j];
-        forward[j] = h - 5.0f;
+    float hf = -10000.0f;
+    float hb = -10000.0f;
+    for (int t = 0; t <= Last - First; ++t) {
+        const int j = First + t;
+        const int r = Last - t;
+        hf = hf - Decay;
+        hf = db[j] > hf ? db[j] : hf;
+        forward[j] = hf - 5.0f;
+        hb = hb - Decay;
+        hb = db[r] > hb ? db[r] : hb;
+        backward[r] = hb - 5.0f;
     }
-    h = -10000.0f;
-    for (int j = Last; j >= First; --j) {
-        h = h - Decay;
-        if (db[j] > h)
-            h = db[j];
-        threshold[j] = std::max(forward[j], h - 5.0f);
-    }
+    for (int j = First; j <= Last; ++j)
+        threshold[j] = std::max(forward[j], backward[j]);
 
     // Regions above the threshold; one already open at the first bin has no start.
     struct Region {
@@ -409,25 +504,38 @@ void VoiceEngine::EstimatePitch()
     }
 
     // Score each candidate against a harmonic comb over the whole band. A bin's presence
-    // does not depend on the candidate, so it is worked out once.
+    // and so their sum do not depend on the candidate; they are worked out once.
     std::array<float, Last + 1> presence{};
     for (int l = First; l <= Last; ++l)
         presence[l] = OnePlusTanh(0.17f * (db[l] - threshold[l] - 1.0f));
+    float a = 0.0f;
+    for (int l = First; l <= Last; ++l)
+        a = a + presence[l];
+    // The weighted presences of each candidate, then their sums in bin order, the three
+    // candidates' sums side by side.
+    std::array<std::array<float, Last + 1>, 3> weighted{};
+    for (int c = 0; c < candidateCount; ++c) {
+        const float p = static_cast<float>(candidates[c]) / 11025.0f * 2048.0f;
+        float* out = weighted[c].data();
+        for (int l = First; l <= Last; ++l) {
+            const float v = static_cast<float>(l) / p;
+            // v is positive and small, so truncation is the floor.
+            const float fraction = v - static_cast<float>(static_cast<int>(v));
+            const int index = std::clamp(static_cast<int>(fraction * 100.0f), 0, 100);
+            const float weight = harmonicComb_[index] / (v + 1.5f);
+            out[l] = weight * presence[l];
+        }
+    }
+    float w[3] = {0.0f, 0.0f, 0.0f};
+    for (int l = First; l <= Last; ++l) {
+        w[0] = w[0] + weighted[0][l];
+        w[1] = w[1] + weighted[1][l];
+        w[2] = w[2] + weighted[2][l];
+    }
     int bestPitch = 0;
     float bestScore = -1.0f;
     for (int c = 0; c < candidateCount; ++c) {
-        const float p = static_cast<float>(candidates[c]) / 11025.0f * 2048.0f;
-        float a = 0.0f;
-        float w = 0.0f;
-        for (int l = First; l <= Last; ++l) {
-            const float v = static_cast<float>(l) / p;
-            const float fraction = v - std::floor(v);
-            const int index = std::clamp(static_cast<int>(fraction * 100.0f), 0, 100);
-            const float weight = harmonicComb_[index] / (v + 1.5f);
-            w = w + weight * presence[l];
-            a = a + presence[l];
-        }
-        const float score = 50.0f * (1.0f + std::tanh(1.5f * w / a - 0.2f));
+        const float score = 50.0f * (1.0f + std::tanh(1.5f * w[c] / a - 0.2f));
         if (score > bestScore) { // a score that is not a number never wins
             bestScore = score;
             bestPitch = candidates[c];
@@ -488,42 +596,54 @@ void VoiceEngine::SmoothEnvelope(float* out, const float* in, int n, float smoot
 {
     if (n <= 0)
         return;
+    // Each run reads its input and writes its states in its own order of steps, so backward
+    // runs take a reversed copy. Room for that and for the states: on the stack at the
+    // engine's length, from the heap only for longer spectra.
+    constexpr int StackLength = SpectrumBins;
+    alignas(16) float stackWork[2 * StackLength];
+    std::vector<float> heapWork;
+    float* work = stackWork;
+    if (n > StackLength) {
+        heapWork.resize(2 * static_cast<std::size_t>(n));
+        work = heapWork.data();
+    }
+    float* steps = work;      // a run's input in its order of steps
+    float* states = work + n; // a run's states in its order of steps
+    float* backward = scratch;
+
     const float e = 1.0f - smoothing;
     const float f = smoothing / 4.0f;
-    // Each recursion runs in lanes over blocks (see FirstOrderRun); their zero-state values
-    // wait in the upper half of scratch until the carried state is known.
-    float* pending = scratch + n;
 
     // First-order smoother, backward then forward with the state carried over.
-    float h = FirstOrderRun(
-        n, e, f, 0.0f, [&](int t) { return in[n - 1 - t]; },
-        [&](int t, float value) { scratch[n - 1 - t] = value; }, pending);
-    FirstOrderRun(
-        n, e, f, h, [&](int i) { return in[i]; },
-        [&](int i, float value) { out[i] = value + scratch[i]; }, pending);
+    for (int t = 0; t < n; ++t)
+        steps[t] = in[n - 1 - t];
+    const float h = FirstOrderRun(steps, states, n, e, f, 0.0f);
+    for (int i = 0; i < n; ++i)
+        backward[i] = states[n - 1 - i];
+    FirstOrderRun(in, states, n, e, f, h);
+    for (int i = 0; i < n; ++i)
+        out[i] = states[i] + backward[i];
 
-    // Second-order smoother, the backward run shifted so the two runs' delays cancel.
+    // Second-order smoother, the backward run shifted so the two runs' delays cancel; past
+    // the edge its input is 0.
     const int index = std::clamp(lag / 2, 0, n);
     const int shift = std::clamp(lag - lag / 2, 0, n);
     float p = 0.0f;
     float v = 0.0f;
-    ResonatorRun(
-        n - shift, damping, stiffness, p, v, [&](int t) { return out[n - 1 - t - shift]; },
-        [&](int t, float value) { scratch[n - 1 - t] = value; }, pending);
-    for (int m = shift - 1; m >= 0; --m) {
-        v = damping * v - stiffness * p;
-        p = p + v;
-        scratch[m] = p;
-    }
-    // Reads out[index + i] in the lanes before any out[i] is written, so it works in place.
-    ResonatorRun(
-        n - index, damping, stiffness, p, v, [&](int i) { return out[index + i]; },
-        [&](int i, float value) { out[i] = value + scratch[i]; }, pending);
-    for (int i = n - index; i < n; ++i) {
-        v = damping * v - stiffness * p;
-        p = p + v;
-        out[i] = p + scratch[i];
-    }
+    for (int t = 0; t < n - shift; ++t)
+        steps[t] = out[n - 1 - t - shift];
+    for (int t = n - shift; t < n; ++t)
+        steps[t] = 0.0f;
+    ResonatorRun(steps, states, n, damping, stiffness, p, v);
+    for (int m = 0; m < n; ++m)
+        backward[m] = states[n - 1 - m];
+    for (int i = 0; i < n - index; ++i)
+        steps[i] = out[index + i];
+    for (int i = n - index; i < n; ++i)
+        steps[i] = 0.0f;
+    ResonatorRun(steps, states, n, damping, stiffness, p, v);
+    for (int i = 0; i < n; ++i)
+        out[i] = states[i] + backward[i];
 
     if (toDecibels) {
         for (int i = 0; i < n; ++i) {
@@ -537,27 +657,19 @@ void VoiceEngine::SmoothEnvelope(float* out, const float* in, int n, float smoot
     const float keep = 1.0f - rate;
     const float vw = 1.0f / (2.0f - baselineMix);
     const float ww = (1.0f - baselineMix) / (2.0f - baselineMix);
-    FirstOrderRun(
-        n, keep, rate, out[0], [&](int i) { return out[i]; },
-        [&](int i, float j) { scratch[i] = out[i] - j; }, pending);
-    const float last = out[n - 1];
+    FirstOrderRun(out, states, n, keep, rate, out[0]);
+    for (int i = 0; i < n; ++i)
+        scratch[i] = out[i] - states[i];
+    for (int t = 0; t < n; ++t)
+        steps[t] = out[n - 1 - t];
+    FirstOrderRun(steps, states, n, keep, rate, out[n - 1]);
     if (combSpacing == 0.0f) {
-        FirstOrderRun(
-            n, keep, rate, last, [&](int t) { return out[n - 1 - t]; },
-            [&](int t, float k) {
-                const int i = n - 1 - t;
-                out[i] = vw * out[i] + ww * (scratch[i] - k);
-            },
-            pending);
+        for (int i = 0; i < n; ++i)
+            out[i] = vw * out[i] + ww * (scratch[i] - states[n - 1 - i]);
         return;
     }
-    FirstOrderRun(
-        n, keep, rate, last, [&](int t) { return out[n - 1 - t]; },
-        [&](int t, float k) {
-            const int i = n - 1 - t;
-            scratch[i] = ww * (scratch[i] - k) + vw * out[i];
-        },
-        pending);
+    for (int i = 0; i < n; ++i)
+        scratch[i] = ww * (scratch[i] - states[n - 1 - i]) + vw * out[i];
 
     // Comb average at +-1/8 and +-3/8 of the harmonic spacing; taps off the ends count 0.
     const int t1 = static_cast<int>(0.5f * combSpacing + 0.5f);

@@ -148,30 +148,8 @@ bool Stretch(QImage& canvas, QImage ink, const ChartCanvas::Destination& d, Colo
             return false;
     }
     const int sw = ink.width(), sh = ink.height();
-
-    // The picture's ink as plain values, and for each of its rows the runs of columns with ink.
-    struct Span {
-        int a, b;
-    };
-    std::vector<uint32_t> plane(static_cast<size_t>(sw) * sh);
-    std::vector<Span> runs;
-    std::vector<size_t> firstRun(static_cast<size_t>(sh) + 1, 0);
-    for (int r = 0; r < sh; ++r) {
-        const QRgb* src = reinterpret_cast<const QRgb*>(ink.constScanLine(r));
-        uint32_t* row = plane.data() + static_cast<size_t>(r) * sw;
-        firstRun[r] = runs.size();
-        for (int c = 0; c < sw; ++c) {
-            row[c] = src[c] & 0xFFFFFFu;
-            if (row[c] == 0)
-                continue;
-            if (runs.size() > firstRun[r] && runs.back().b == c)
-                runs.back().b = c + 1;
-            else
-                runs.push_back({c, c + 1});
-        }
-    }
-    firstRun[sh] = runs.size();
-    ink = QImage();
+    const uint32_t inkMask = mode == Combine::Tint ? 0xFFu : 0xFFFFFFu;
+    const auto inkRow = [&](int r) { return reinterpret_cast<const uint32_t*>(ink.constScanLine(r)); };
 
     const std::vector<Tap> columns = TapsOf(d.left, d.width, x0, x1, sw);
     const std::vector<Tap> rows = TapsOf(d.top, d.height, y0, y1, sh);
@@ -190,6 +168,9 @@ bool Stretch(QImage& canvas, QImage ink, const ChartCanvas::Destination& d, Colo
     }
 
     // One row of the picture filtered vertically, with a zero past its end for the last tap.
+    struct Span {
+        int a, b;
+    };
     std::vector<uint32_t> mixed(static_cast<size_t>(sw) + 1, 0);
     std::vector<Span> inked;     // columns with ink in either of the two rows sampled
     std::vector<Span> reached;   // the visible canvas columns they reach, offsets from x0
@@ -199,20 +180,19 @@ bool Stretch(QImage& canvas, QImage ink, const ChartCanvas::Destination& d, Colo
     for (int64_t y = y0; y < y1; ++y) {
         const Tap ty = rows[static_cast<size_t>(y - y0)];
         const int r0 = ty.index, r1 = std::min(r0 + 1, sh - 1);
+        const uint32_t* top = inkRow(r0);
+        const uint32_t* bottom = inkRow(r1);
         if (r0 != builtRow) {
             builtRow = r0;
             inked.clear();
             reached.clear();
-            const Span* a = runs.data() + firstRun[r0];
-            const Span* const aEnd = runs.data() + firstRun[r0 + 1];
-            const Span* b = runs.data() + firstRun[r1];
-            const Span* const bEnd = runs.data() + firstRun[r1 + 1];
-            while (a != aEnd || b != bEnd) {
-                const Span next = (b == bEnd || (a != aEnd && a->a <= b->a)) ? *a++ : *b++;
-                if (!inked.empty() && next.a <= inked.back().b)
-                    inked.back().b = std::max(inked.back().b, next.b);
+            for (int c = 0; c < sw; ++c) {
+                if (((top[c] | bottom[c]) & inkMask) == 0)
+                    continue;
+                if (!inked.empty() && inked.back().b == c)
+                    inked.back().b = c + 1;
                 else
-                    inked.push_back(next);
+                    inked.push_back({c, c + 1});
             }
             // Column c of the picture is read by the taps at c - 1 and c.
             for (const Span& s : inked) {
@@ -224,14 +204,12 @@ bool Stretch(QImage& canvas, QImage ink, const ChartCanvas::Destination& d, Colo
         if (reached.empty())
             continue;
 
-        const uint32_t* top = plane.data() + static_cast<size_t>(r0) * sw;
-        const uint32_t* bottom = plane.data() + static_cast<size_t>(r1) * sw;
         for (const Span& s : inked) {
             for (int c = s.a; c < s.b; ++c) {
                 if constexpr (mode == Combine::And)
                     mixed[c] = Mix(top[c], bottom[c], ty.weight);
                 else
-                    mixed[c] = MixByte(top[c], bottom[c], ty.weight);
+                    mixed[c] = MixByte(top[c] & 0xFFu, bottom[c] & 0xFFu, ty.weight);
             }
             if (s.a > 0)
                 mixed[s.a - 1] = 0;

@@ -229,6 +229,16 @@ void RescaleWizard::EnableStep(int s, bool enable)
     }
 }
 
+void RescaleWizard::FocusValue(QLineEdit* field)
+{
+    // The click that leads here went to the chart, which made the main window active; take
+    // the keyboard back so the frequency can be typed at once, over the proposed estimate.
+    if (isVisible())
+        activateWindow();
+    field->setFocus();
+    field->selectAll();
+}
+
 void RescaleWizard::Advance()
 {
     if (step >= 5)
@@ -238,14 +248,14 @@ void RescaleWizard::Advance()
     EnableStep(step, true);
     switch (step) {
     case 2:
-        firstValue->setFocus();
+        FocusValue(firstValue);
         break;
     case 3:
         if (point2Clicked)
             nextButton->setEnabled(true);
         break;
     case 4:
-        secondValue->setFocus();
+        FocusValue(secondValue);
         break;
     case 5:
         okButton->setDefault(true);
@@ -272,14 +282,14 @@ void RescaleWizard::Back()
             nextButton->setEnabled(true);
         break;
     case 2:
-        firstValue->setFocus();
+        FocusValue(firstValue);
         break;
     case 3:
         if (point2Clicked)
             nextButton->setEnabled(true);
         break;
     case 4:
-        secondValue->setFocus();
+        FocusValue(secondValue);
         break;
     default:
         break;

@@ -75,6 +75,7 @@ protected:
 
 private:
     void EnableStep(int s, bool enable);
+    void FocusValue(QLineEdit* field);
     void Advance();
     void Back();
     void Next();

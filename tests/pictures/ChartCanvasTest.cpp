@@ -56,21 +56,38 @@ bool Near(QRgb a, QRgb b, int tolerance)
 
 QString Describe(QRgb c) { return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)); }
 
-// A picture of 2 x 2 pixels: top left, top right, bottom left, bottom right.
-QImage Quadrants(QRgb tl, QRgb tr, QRgb bl, QRgb br)
+// A picture of 2n x 2n pixels in four n x n blocks: top left, top right, bottom left, bottom
+// right. Large blocks keep the filtering's transitions narrow beside wide uniform areas.
+QImage Blocks(QRgb tl, QRgb tr, QRgb bl, QRgb br, int n)
 {
-    QImage image(2, 2, QImage::Format_ARGB32);
-    image.setPixel(0, 0, tl);
-    image.setPixel(1, 0, tr);
-    image.setPixel(0, 1, bl);
-    image.setPixel(1, 1, br);
+    QImage image(2 * n, 2 * n, QImage::Format_ARGB32);
+    for (int y = 0; y < 2 * n; ++y)
+        for (int x = 0; x < 2 * n; ++x)
+            image.setPixel(x, y, y < n ? (x < n ? tl : tr) : (x < n ? bl : br));
     return image;
 }
+
+QImage Quadrants(QRgb tl, QRgb tr, QRgb bl, QRgb br) { return Blocks(tl, tr, bl, br, 1); }
+
+// How far canvas pixel p, along one axis, has gone from the first to the second half of a
+// Blocks picture of 2n pixels stretched bilinearly from `start` over `extent` pixels: pixel
+// centres map onto pixel centres and the edge pixels are held up to the edges.
+double SecondHalf(int p, double start, double extent, int n)
+{
+    const double u = (p - start + 0.5) * 2 * n / extent - 0.5;
+    return std::clamp(u - (n - 1), 0.0, 1.0);
+}
+
+double Lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 QImage Plain(QRgb c) { return Quadrants(c, c, c, c); }
 
 const QRgb White = qRgb(255, 255, 255);
 const QRgb Black = qRgb(0, 0, 0);
+
+// The built-in pictures' one-pixel frame on a 600 x 550 canvas, where the picture is 562
+// pixels wide in 534: the frame column is averaged with a twentieth of the white beside it.
+constexpr int FrameTolerance = 20;
 
 } // namespace
 
@@ -143,31 +160,95 @@ private slots:
                 QCOMPARE(img.pixel(x, y), White);
     }
 
-    // Default view area on 600 x 550: the built-in area lands at x 66, y -100, 534 x 900.
+    // Default view area on 600 x 550: the built-in area lands at x 66, y -100, 534 x 900. The
+    // picture is stretched bilinearly, in its own colours alone and in the layer colour with a
+    // second picture shown.
+    void placementOfTheBuiltinArea_data()
+    {
+        QTest::addColumn<bool>("tinted");
+        QTest::newRow("own colours") << false;
+        QTest::newRow("tinted") << true;
+    }
     void placementOfTheBuiltinArea()
     {
-        // Left half black, top right grey, bottom right white: the column boundary lies at
-        // 66 + 534 / 2 and the row boundary at -100 + 900 / 2.
+        QFETCH(bool, tinted);
+        // Left half black, top right grey, bottom right white, 32 x 32 pixel blocks: the
+        // column boundary lies at 66 + 534 / 2 and the row boundary at -100 + 900 / 2.
         const QRgb grey = qRgb(128, 128, 128);
-        ShowUser(0, Write(Quadrants(Black, grey, Black, White)), BuiltinPictureArea);
+        const Colour colour = MakeColour(0, 100, 200);
+        Settings().PicColor[UserPicture1] = colour;
+        ShowUser(0, Write(Blocks(Black, grey, Black, White, 32)), BuiltinPictureArea);
+        if (tinted)
+            ShowUser(1, Write(Plain(White)));
         ChartCanvas canvas;
         QVERIFY(canvas.Create(600, 550));
         const QImage& img = canvas.FrontBitmap();
-        QCOMPARE(img.pixel(65, 200), White);
-        QCOMPARE(img.pixel(66, 200), Black);
-        QCOMPARE(img.pixel(66, 0), Black);       // the top 100 Hz are clipped away
-        QCOMPARE(img.pixel(332, 200), Black);
-        QCOMPARE(img.pixel(333, 200), grey);
-        QCOMPARE(img.pixel(599, 349), grey);
-        QCOMPARE(img.pixel(599, 350), White);
-        QCOMPARE(img.pixel(66, 549), Black);
 
-        // The built-in picture's frame sits on its left edge, on the same column.
+        const auto expected = [&](int x, int y) {
+            const double sx = SecondHalf(x, 66, 534, 32), sy = SecondHalf(y, -100, 900, 32);
+            // Grey levels of the picture, filtered; tinted, the opacity is what is filtered.
+            const double v = Lerp(Lerp(0, qGray(grey), sx), Lerp(0, 255, sx), sy);
+            if (!tinted)
+                return qRgb(qRound(v), qRound(v), qRound(v));
+            const double opacity = 1 - v / 255;
+            const auto mix = [&](int c) { return qRound(Lerp(255, c, opacity)); };
+            return qRgb(mix(ColourRed(colour)), mix(ColourGreen(colour)), mix(ColourBlue(colour)));
+        };
+        QCOMPARE(img.pixel(65, 200), White);   // left of the picture
+        // Along a row in the upper half, across the column boundary, and down the right edge
+        // across the row boundary; the top 100 Hz are clipped away.
+        const std::vector<QPoint> points{{66, 0},    {66, 200},  {66, 549},  {320, 200}, {328, 200},
+                                         {331, 200}, {332, 200}, {333, 200}, {334, 200}, {337, 200},
+                                         {345, 200}, {599, 0},   {599, 340}, {599, 347}, {599, 349},
+                                         {599, 350}, {599, 352}, {599, 360}, {599, 549}, {450, 400}};
+        for (const QPoint& p : points) {
+            const QRgb got = img.pixel(p), want = expected(p.x(), p.y());
+            QVERIFY2(Near(got, want, 2), qPrintable(QStringLiteral("at %1, %2: ").arg(p.x()).arg(p.y()) +
+                                                    Describe(got) + " != " + Describe(want)));
+        }
+
+        // The built-in picture's frame sits on its left edge, on the same column; the picture
+        // is a little wider than its place here, so its one-pixel frame is averaged a little.
         Settings().ShowPicture.fill(false);
         Settings().ShowPicture[BuiltinAustralianSpeak] = true;
         QVERIFY(canvas.Compose());
-        QCOMPARE(img.pixel(66, 300), Black);
+        QVERIFY(Near(img.pixel(66, 300), Black, FrameTolerance));
         QCOMPARE(img.pixel(65, 300), White);
+    }
+
+    // Fine lines in a picture larger than its place on the canvas keep their share of ink
+    // everywhere, rather than vanishing or breaking into a pattern.
+    void shrunkPictureIsAveraged()
+    {
+        // Lines one pixel wide every 4 pixels both ways, shrunk 4 times: 7 / 16 of each canvas
+        // pixel is ink.
+        QImage lines(400, 40, QImage::Format_RGB32);
+        for (int y = 0; y < lines.height(); ++y)
+            for (int x = 0; x < lines.width(); ++x)
+                lines.setPixel(x, y, x % 4 == 0 || y % 4 == 0 ? Black : White);
+        ShowUser(0, Write(lines));
+        ChartCanvas canvas;
+        QVERIFY(canvas.Create(100, 10));
+        const QRgb want = qRgb(143, 143, 143);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (!Near(canvas.FrontBitmap().pixel(x, y), want, 3))
+                    QFAIL(qPrintable(QStringLiteral("at %1, %2: ").arg(x).arg(y) +
+                                     Describe(canvas.FrontBitmap().pixel(x, y))));
+    }
+
+    // A picture rectangle millions of pixels wide, as far zoomed in: the view lies inside one
+    // of its blocks and is that block's colour throughout.
+    void farZoomedPictureStaysUniform()
+    {
+        ShowUser(0, Write(Blocks(White, Black, White, Black, 16)), Rect{150000000, 200, -50000000, 750});
+        ChartCanvas canvas;
+        QVERIFY(canvas.Create(60, 40));
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x)
+                if (canvas.FrontBitmap().pixel(x, y) != Black)
+                    QFAIL(qPrintable(QStringLiteral("at %1, %2: ").arg(x).arg(y) +
+                                     Describe(canvas.FrontBitmap().pixel(x, y))));
     }
 
     void userPictureJustChosenFillsCanvasAndFollowsTheViewArea()
@@ -262,12 +343,13 @@ private slots:
         Settings().ShowPicture[BuiltinAustralianSpeak] = true;
         ChartCanvas canvas;
         QVERIFY(canvas.Create(600, 550));
-        QCOMPARE(canvas.FrontBitmap().pixel(66, 300), Black);
+        QVERIFY(Near(canvas.FrontBitmap().pixel(66, 300), Black, FrameTolerance));
 
         // Layer 3 over the lower right quarter only, in black.
         ShowUser(0, Write(Plain(Black)), Rect{1600, 475, 700, 750});
         QVERIFY(canvas.Compose());
-        QCOMPARE(canvas.FrontBitmap().pixel(66, 300), Rgb(Settings().PicColor[BuiltinAustralianSpeak]));
+        QVERIFY(Near(canvas.FrontBitmap().pixel(66, 300), Rgb(Settings().PicColor[BuiltinAustralianSpeak]),
+                     FrameTolerance));
         QCOMPARE(canvas.FrontBitmap().pixel(599, 549), Rgb(Settings().PicColor[UserPicture1]));
 
         // Later layers lie over earlier ones: layer 3 all over covers layer 0's ink.
@@ -279,7 +361,7 @@ private slots:
         // Original colours override the tint even with two pictures.
         Settings().PicColor[BuiltinAustralianSpeak] = ORIGINAL_COLOURS;
         QVERIFY(canvas.Compose());
-        QCOMPARE(canvas.FrontBitmap().pixel(66, 300), Black);
+        QVERIFY(Near(canvas.FrontBitmap().pixel(66, 300), Black, FrameTolerance));
         QCOMPARE(canvas.FrontBitmap().pixel(599, 549), Rgb(Settings().PicColor[UserPicture1]));
     }
 
@@ -317,16 +399,17 @@ private slots:
         QFETCH(bool, tinted);
         QFETCH(QPoint, blackAt);
         Settings().PicColor[UserPicture1] = MakeColour(0, 0, 0);
-        ShowUser(0, Write(Quadrants(Black, White, White, White)));
+        ShowUser(0, Write(Blocks(Black, White, White, White, 8)));
         if (tinted)
             ShowUser(1, Write(Plain(White)));
         Settings().ViewArea = viewArea;
         ChartCanvas canvas;
         QVERIFY(canvas.Create(40, 20));
+        // At the centre of each quarter, clear of the filtered transitions.
         for (int qy = 0; qy < 2; ++qy) {
             for (int qx = 0; qx < 2; ++qx) {
                 const QRgb expected = QPoint(qx, qy) == blackAt ? Black : White;
-                QCOMPARE(canvas.FrontBitmap().pixel(5 + 20 * qx, 5 + 10 * qy), expected);
+                QCOMPARE(canvas.FrontBitmap().pixel(10 + 20 * qx, 5 + 10 * qy), expected);
             }
         }
     }
@@ -360,7 +443,7 @@ private slots:
         QVERIFY(!Settings().ShowPicture[UserPicture1]);
         QVERIFY(Settings().UserPicFile[0].empty());
         // Layer 0 alone again: its own black, not its red.
-        QCOMPARE(canvas.FrontBitmap().pixel(66, 300), Black);
+        QVERIFY(Near(canvas.FrontBitmap().pixel(66, 300), Black, FrameTolerance));
     }
 
     void badPictureFilesTakeTheFailurePath_data()
@@ -471,7 +554,7 @@ private slots:
         Settings().ShowPicture[BuiltinAustralianSpeak] = true;
         Settings().ShowPicture[GridLevel1] = true;
         // Layer 3's rectangle is far off the view; solo, it still fills the canvas.
-        ShowUser(0, Write(Quadrants(Black, White, White, White)), Rect{9000, 5000, 8000, 6000});
+        ShowUser(0, Write(Blocks(Black, White, White, White, 16)), Rect{9000, 5000, 8000, 6000});
         ChartCanvas canvas;
         QVERIFY(canvas.Create(600, 550));
         canvas.SetSoloLayer(UserPicture1);
@@ -479,10 +562,10 @@ private slots:
         const QImage& img = canvas.FrontBitmap();
         // Tinted, since n counts layer 0 too.
         QCOMPARE(img.pixel(10, 10), Rgb(Settings().PicColor[UserPicture1]));
-        // No built-in picture, no grid, no note anywhere on the white part (the stretching may
-        // move the inner boundary by a pixel).
+        // No built-in picture, no grid, no note anywhere on the white part (the filtering
+        // reaches half a picture pixel, 9.4 canvas pixels, past the inner boundary at 300).
         for (int y = 0; y < 550; ++y)
-            for (int x = 302; x < 600; ++x)
+            for (int x = 310; x < 600; ++x)
                 if (img.pixel(x, y) != White)
                     QFAIL(qPrintable(QStringLiteral("ink at %1, %2").arg(x).arg(y)));
 

@@ -2,9 +2,12 @@
 
 #include "ui/RescaleWizard.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <tuple>
 
 Q_DECLARE_METATYPE(Rect)
 
@@ -33,6 +36,7 @@ private slots:
     void frequencyDistance_data();
     void frequencyDistance();
     void backAndNextReuseTheClick();
+    void clickedPointTakesTypedFrequency();
     void emptyFieldBeepsAndChangesNothing();
     void cancelLeavesScaleAndUndo_data();
     void cancelLeavesScaleAndUndo();
@@ -281,6 +285,29 @@ void RescaleTest::backAndNextReuseTheClick()
     QTest::mouseClick(wizard->findChild<QPushButton*>("okButton"), Qt::LeftButton);
     QCOMPARE(Settings().PicScale[0].left, 2200);
     QCOMPARE(Settings().PicScale[0].right, 600);
+}
+
+// The point is clicked in the main window; the frequency typed straight afterwards must land
+// in the wizard's field and replace the proposed estimate.
+void RescaleTest::clickedPointTakesTypedFrequency()
+{
+    PanelWorld world;
+    RescaleWizard* wizard = OpenWizard(world, 0);
+    auto* first = wizard->findChild<QLineEdit*>("firstValue");
+    auto* second = wizard->findChild<QLineEdit*>("secondValue");
+    for (auto [point, field, typed] : {std::tuple{100, first, "2000"}, std::tuple{700, second, "800"}}) {
+        world.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&world.window));
+        world.ClickChart(point, 300);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(wizard));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QCOMPARE(field->text(), QString(typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(wizard->Step(), 5);
+    QCOMPARE(wizard->Request().f1, 2000);
+    QCOMPARE(wizard->Request().f2, 800);
 }
 
 void RescaleTest::emptyFieldBeepsAndChangesNothing()
