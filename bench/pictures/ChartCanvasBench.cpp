@@ -3,6 +3,8 @@
 #include "settings/AppSettings.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +57,36 @@ BENCHMARK(BM_ComposeGrid1At4K)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposeGrid2At4K)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposeOnePictureAt4K)->Unit(benchmark::kMillisecond);
 void BM_ComposeOwnColours(benchmark::State& state) { Compose(state, true); }
+
+// A scanned chart of 3000 x 4000 pixels (thin lines on white) as the one user picture, shrunk
+// into a full HD canvas: decoding and the area-averaging reduction dominate.
+void BM_ComposeLargeUserPicture(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    QImage scan(3000, 4000, QImage::Format_RGB32);
+    scan.fill(Qt::white);
+    for (int y = 0; y < scan.height(); ++y)
+        for (int x = 0; x < scan.width(); ++x)
+            if (x % 150 < 3 || y % 200 < 3)
+                scan.setPixel(x, y, qRgb(0, 0, 0));
+    const QString path = dir.filePath(QStringLiteral("scan.png"));
+    if (!dir.isValid() || !scan.save(path)) {
+        state.SkipWithError("cannot write the picture");
+        return;
+    }
+    Settings() = AppSettings();
+    Settings().ShowPicture.fill(false);
+    Settings().ShowPicture[UserPicture1] = true;
+    Settings().UserPicFile[0] = path.toStdString();
+    Settings().PicScale[0] = Settings().ViewArea;
+    ChartCanvas canvas;
+    canvas.Create(1920, 1080);
+    for (auto _ : state) {
+        const bool ok = canvas.Compose();
+        benchmark::DoNotOptimize(ok);
+    }
+}
+BENCHMARK(BM_ComposeLargeUserPicture)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ComposeTinted)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposeOwnColours)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);

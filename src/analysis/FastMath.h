@@ -10,10 +10,17 @@
 
 namespace fastmath {
 
+// Always inlined, so that a loop compiled for wider vectors gets them at its own width.
+#if defined(__GNUC__)
+#define FASTMATH_INLINE inline __attribute__((always_inline))
+#else
+#define FASTMATH_INLINE inline
+#endif
+
 // ln(x) for x > 0. Non-finite and non-positive inputs follow the C library: +inf gives +inf,
 // 0 gives -inf, negative values and NaN give NaN. Subnormal inputs are not supported (the
 // callers clamp to 1e-6 or more).
-inline float Ln(float x)
+FASTMATH_INLINE float Ln(float x)
 {
     const uint32_t bits = std::bit_cast<uint32_t>(x);
     int32_t exponent = static_cast<int32_t>((bits >> 23) & 0xff) - 127;
@@ -50,7 +57,7 @@ inline float Ln(float x)
 
 // e^x. Overflow gives +inf and NaN stays NaN as in the C library; results that would be
 // subnormal (x below about -87.3) are returned as 0.
-inline float Exp(float x)
+FASTMATH_INLINE float Exp(float x)
 {
     constexpr float High = 88.72283935546875f;  // largest x with a finite e^x
     constexpr float Low = -87.33654022216797f;  // smallest x with a normal e^x

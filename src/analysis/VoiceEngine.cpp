@@ -15,6 +15,12 @@
 #include <xmmintrin.h>
 #endif
 
+#if defined(__GNUC__)
+#define SG_INLINE inline __attribute__((always_inline))
+#else
+#define SG_INLINE inline
+#endif
+
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
@@ -22,7 +28,7 @@ constexpr float BinHz = 5.38330078125f; // 11025 / 2048
 
 // 20 log10(x) through a natural logarithm that vectorises; within a few units in the last
 // place of log10f.
-inline float Decibels(float x)
+SG_INLINE float Decibels(float x)
 {
     return 8.68588963806503655f * fastmath::Ln(x);
 }
@@ -69,6 +75,92 @@ void ClearUpperState()
         ZeroUpper();
 #endif
 }
+
+// Processors with 256-bit vectors run the vectorised loops in a second copy compiled for
+// them, chosen once at run time; both copies perform the same single operations per value,
+// so their results are identical.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define SG_WIDE_VECTORS 1
+#define SG_KERNEL inline __attribute__((always_inline))
+bool HasWideVectors()
+{
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return yes;
+}
+#else
+#define SG_KERNEL inline
+#endif
+
+// Defines name(params), which runs nameBody(args) in the copy for the processor.
+#if defined(SG_WIDE_VECTORS)
+#define SG_DISPATCH(name, params, args)                                                       \
+    __attribute__((target("avx2"))) void name##Wide params { name##Body args; }              \
+    void name##Base params { name##Body args; }                                               \
+    void name params                                                                          \
+    {                                                                                         \
+        if (HasWideVectors())                                                                 \
+            name##Wide args;                                                                  \
+        else                                                                                  \
+            name##Base args;                                                                  \
+    }
+#else
+#define SG_DISPATCH(name, params, args)                                                       \
+    void name params { name##Body args; }
+#endif
+
+// Extremes of the frame's samples; the largest magnitude follows from them.
+SG_KERNEL void ExtremesBody(const int16_t* frame, int16_t* lowOut, int16_t* highOut)
+{
+    int16_t low = 0;
+    int16_t high = 0;
+    for (int i = 0; i < FrameSamples; ++i) {
+        low = std::min(low, frame[i]);
+        high = std::max(high, frame[i]);
+    }
+    *lowOut = low;
+    *highOut = high;
+}
+SG_DISPATCH(Extremes, (const int16_t* frame, int16_t* low, int16_t* high), (frame, low, high))
+
+// Window and fold. Scaling by the reciprocal of full scale instead of dividing keeps the loop
+// cheap (within an ulp of the quotient).
+SG_KERNEL void FoldBody(const int16_t* frame, const double* rising, const double* falling,
+                        double* folded)
+{
+    constexpr double Scale = 1.0 / 32767.0;
+    constexpr int Half = VoiceEngine::TransformLength;
+    for (int k = 0; k < Half; ++k) {
+        const double a = static_cast<double>(frame[k]) * Scale;
+        const double b = static_cast<double>(frame[k + Half]) * Scale;
+        folded[k] = a * rising[k] + b * falling[k];
+    }
+}
+SG_DISPATCH(Fold, (const int16_t* frame, const double* rising, const double* falling,
+                   double* folded),
+            (frame, rising, falling, folded))
+
+// Both spectra from the transform's bins (re, im pairs). Magnitudes first, parked in linear,
+// so that both loops vectorise. They stay below 2^13, so the plain square root cannot
+// overflow.
+SG_KERNEL void SpectraBody(const double* bins, float d, float reference, float* db,
+                           float* linear)
+{
+    for (int k = 0; k < VoiceEngine::SpectrumBins; ++k) {
+        const double re = bins[2 * k];
+        const double im = bins[2 * k + 1];
+        linear[k] = static_cast<float>(std::sqrt(re * re + im * im));
+    }
+    for (int k = 0; k < VoiceEngine::SpectrumBins; ++k) {
+        const float m = linear[k];
+        db[k] = Decibels(m + 0.000001f) - reference;
+        linear[k] = m / d;
+    }
+}
+SG_DISPATCH(Spectra, (const double* bins, float d, float reference, float* db, float* linear),
+            (bins, d, reference, db, linear))
 
 // Picking and pairing work on lists of four ranked slots.
 struct FormantSlot {
@@ -119,7 +211,7 @@ constexpr int MinBlock = 16; // below this a plain loop is as quick
 #if defined(__SSE2__)
 // Block length for a run of len steps: a multiple of 4 (blocks are moved in 4 x 4 tiles), or
 // 0 when the run is too short to split.
-inline int BlockLength(int len)
+SG_KERNEL int BlockLength(int len)
 {
     const int block = std::min(MaxBlock, (len / Lanes) & ~3);
     return block >= MinBlock ? block : 0;
@@ -127,7 +219,7 @@ inline int BlockLength(int len)
 
 // Loads the four lanes 4g to 4g + 3 of steps s to s + 3 from natural order (lane j holds
 // x[j * block + step]) into one register per step.
-inline void LoadTile(const float* x, int block, int g, int s, __m128 (&steps)[4])
+SG_KERNEL void LoadTile(const float* x, int block, int g, int s, __m128 (&steps)[4])
 {
     const float* base = x + 4 * g * block + s;
     steps[0] = _mm_loadu_ps(base);
@@ -138,7 +230,7 @@ inline void LoadTile(const float* x, int block, int g, int s, __m128 (&steps)[4]
 }
 
 // The inverse of LoadTile.
-inline void StoreTile(float* x, int block, int g, int s, __m128 (&steps)[4])
+SG_KERNEL void StoreTile(float* x, int block, int g, int s, __m128 (&steps)[4])
 {
     _MM_TRANSPOSE4_PS(steps[0], steps[1], steps[2], steps[3]);
     float* base = x + 4 * g * block + s;
@@ -150,7 +242,7 @@ inline void StoreTile(float* x, int block, int g, int s, __m128 (&steps)[4])
 #endif
 
 // h[t] = a h[t - 1] + b x[t] for t = 0 to len - 1, from the state h; returns the final state.
-float FirstOrderRun(const float* x, float* h, int len, float a, float b, float state)
+SG_KERNEL float FirstOrderRun(const float* x, float* h, int len, float a, float b, float state)
 {
     int t0 = 0;
 #if defined(__SSE2__)
@@ -206,7 +298,7 @@ float FirstOrderRun(const float* x, float* h, int len, float a, float b, float s
 
 // The damped resonator v = damping v + stiffness (x[t] - p), p = p + v, p[t] = p, for t = 0
 // to len - 1, from the state (p, v), which it updates.
-void ResonatorRun(const float* x, float* positions, int len, float damping, float stiffness,
+SG_KERNEL void ResonatorRun(const float* x, float* positions, int len, float damping, float stiffness,
                   float& p, float& v)
 {
     int t0 = 0;
@@ -292,6 +384,111 @@ void ResonatorRun(const float* x, float* positions, int len, float damping, floa
     }
 }
 
+SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float smoothing,
+                                       float stiffness, float damping, int lag,
+                                       float baselineRate, float baselineMix,
+                                       float combSpacing, bool toDecibels, float* scratch)
+{
+    if (n <= 0)
+        return;
+    // Each run reads its input and writes its states in its own order of steps, so backward
+    // runs take a reversed copy. Room for that and for the states: on the stack at the
+    // engine's length, from the heap only for longer spectra.
+    constexpr int StackLength = VoiceEngine::SpectrumBins;
+    alignas(16) float stackWork[2 * StackLength];
+    std::vector<float> heapWork;
+    float* work = stackWork;
+    if (n > StackLength) {
+        heapWork.resize(2 * static_cast<std::size_t>(n));
+        work = heapWork.data();
+    }
+    float* steps = work;      // a run's input in its order of steps
+    float* states = work + n; // a run's states in its order of steps
+    float* backward = scratch;
+
+    const float e = 1.0f - smoothing;
+    const float f = smoothing / 4.0f;
+
+    // First-order smoother, backward then forward with the state carried over.
+    for (int t = 0; t < n; ++t)
+        steps[t] = in[n - 1 - t];
+    const float h = FirstOrderRun(steps, states, n, e, f, 0.0f);
+    for (int i = 0; i < n; ++i)
+        backward[i] = states[n - 1 - i];
+    FirstOrderRun(in, states, n, e, f, h);
+    for (int i = 0; i < n; ++i)
+        out[i] = states[i] + backward[i];
+
+    // Second-order smoother, the backward run shifted so the two runs' delays cancel; past
+    // the edge its input is 0.
+    const int index = std::clamp(lag / 2, 0, n);
+    const int shift = std::clamp(lag - lag / 2, 0, n);
+    float p = 0.0f;
+    float v = 0.0f;
+    for (int t = 0; t < n - shift; ++t)
+        steps[t] = out[n - 1 - t - shift];
+    for (int t = n - shift; t < n; ++t)
+        steps[t] = 0.0f;
+    ResonatorRun(steps, states, n, damping, stiffness, p, v);
+    for (int m = 0; m < n; ++m)
+        backward[m] = states[n - 1 - m];
+    for (int i = 0; i < n - index; ++i)
+        steps[i] = out[index + i];
+    for (int i = n - index; i < n; ++i)
+        steps[i] = 0.0f;
+    ResonatorRun(steps, states, n, damping, stiffness, p, v);
+    for (int i = 0; i < n; ++i)
+        out[i] = states[i] + backward[i];
+
+    if (toDecibels) {
+        for (int i = 0; i < n; ++i) {
+            const float x = out[i] > 0.000001f ? out[i] : 0.000001f; // also catches NaN
+            out[i] = Decibels(x);
+        }
+    }
+
+    // Baseline removal: forward and backward trackers, 6/7 of a slow baseline removed.
+    const float rate = baselineRate;
+    const float keep = 1.0f - rate;
+    const float vw = 1.0f / (2.0f - baselineMix);
+    const float ww = (1.0f - baselineMix) / (2.0f - baselineMix);
+    FirstOrderRun(out, states, n, keep, rate, out[0]);
+    for (int i = 0; i < n; ++i)
+        scratch[i] = out[i] - states[i];
+    for (int t = 0; t < n; ++t)
+        steps[t] = out[n - 1 - t];
+    FirstOrderRun(steps, states, n, keep, rate, out[n - 1]);
+    if (combSpacing == 0.0f) {
+        for (int i = 0; i < n; ++i)
+            out[i] = vw * out[i] + ww * (scratch[i] - states[n - 1 - i]);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        scratch[i] = ww * (scratch[i] - states[n - 1 - i]) + vw * out[i];
+
+    // Comb average at +-1/8 and +-3/8 of the harmonic spacing; taps off the ends count 0.
+    const int t1 = static_cast<int>(0.5f * combSpacing + 0.5f);
+    const int t2 = static_cast<int>(1.5f * combSpacing + 0.5f);
+    auto tap = [&](int i) { return (i >= 0 && i < n) ? scratch[i] : 0.0f; };
+    // Only the ends need the bounds check; the middle loop vectorises.
+    const int reach = std::max(std::abs(t1), std::abs(t2));
+    const int lo = std::min(n, reach);
+    const int hi = std::max(lo, n - reach);
+    for (int i = 0; i < lo; ++i)
+        out[i] = 0.25f * (tap(i - t2) + tap(i - t1) + tap(i + t1) + tap(i + t2));
+    for (int i = lo; i < hi; ++i)
+        out[i] = 0.25f * (scratch[i - t2] + scratch[i - t1] + scratch[i + t1] + scratch[i + t2]);
+    for (int i = hi; i < n; ++i)
+        out[i] = 0.25f * (tap(i - t2) + tap(i - t1) + tap(i + t1) + tap(i + t2));
+}
+
+SG_DISPATCH(SmoothEnvelopeChain,
+            (float* out, const float* in, int n, float smoothing, float stiffness, float damping,
+             int lag, float baselineRate, float baselineMix, float combSpacing, bool toDecibels,
+             float* scratch),
+            (out, in, n, smoothing, stiffness, damping, lag, baselineRate, baselineMix,
+             combSpacing, toDecibels, scratch))
+
 } // namespace
 
 VoiceEngine::VoiceEngine()
@@ -357,25 +554,18 @@ bool VoiceEngine::ComputeSpectrum(const int16_t* ring, int ringLength, int frame
     std::copy_n(ring + s, first, frame_.begin());
     std::copy_n(ring, FrameSamples - first, frame_.begin() + first);
 
-    int largest = 0;
-    for (int16_t v : frame_)
-        largest = std::max(largest, std::abs(static_cast<int>(v)));
+    int16_t low = 0;
+    int16_t high = 0;
+    Extremes(frame_.data(), &low, &high);
+    const int largest = std::max(-static_cast<int>(low), static_cast<int>(high));
     const double peak = static_cast<double>(largest) / 32767.0;
 
     result_.level = static_cast<int32_t>(peak * 100.0);
     if (result_.level < 3)
         return true;
 
-    // Window and fold; only a frame that passes the gate needs it. Scaling by the reciprocal
-    // of full scale instead of dividing keeps the loop cheap (within an ulp of the quotient).
-    constexpr double Scale = 1.0 / 32767.0;
-    const int half = TransformLength;
-    for (int k = 0; k < half; ++k) {
-        const double a = static_cast<double>(frame_[k]) * Scale;
-        const double b = static_cast<double>(frame_[k + half]) * Scale;
-        fftIn_[k] = a * halfWindow_[k] + b * fallingWindow_[k];
-    }
-
+    // Only a frame that passes the gate is windowed and transformed.
+    Fold(frame_.data(), halfWindow_.data(), fallingWindow_.data(), fftIn_.data());
     auto* out = reinterpret_cast<fftw_complex*>(fftOut_.data());
     if (!plan_)
         return true; // no transform available: the level stands, the spectra keep theirs
@@ -385,19 +575,7 @@ bool VoiceEngine::ComputeSpectrum(const int16_t* ring, int ringLength, int frame
     const float peakF = static_cast<float>(peak);
     const float d = static_cast<float>(static_cast<double>(peakF) * 2048.0 * 0.00015);
     const float reference = Decibels(d);
-    // Magnitudes first, parked in spectrumLinear, so that both loops vectorise. They stay
-    // below 2^13, so the plain square root cannot overflow.
-    const double* bins = fftOut_.data();
-    for (int k = 0; k < SpectrumBins; ++k) {
-        const double re = bins[2 * k];
-        const double im = bins[2 * k + 1];
-        spectrumLinear_[k] = static_cast<float>(std::sqrt(re * re + im * im));
-    }
-    for (int k = 0; k < SpectrumBins; ++k) {
-        const float m = spectrumLinear_[k];
-        spectrumDb_[k] = Decibels(m + 0.000001f) - reference;
-        spectrumLinear_[k] = m / d;
-    }
+    Spectra(fftOut_.data(), d, reference, spectrumDb_.data(), spectrumLinear_.data());
     return true;
 }
 
@@ -513,18 +691,25 @@ void VoiceEngine::EstimatePitch()
         a = a + presence[l];
     // The weighted presences of each candidate, then their sums in bin order, the three
     // candidates' sums side by side.
+    // Split into loops so that the divisions vectorise around the one table lookup.
     std::array<std::array<float, Last + 1>, 3> weighted{};
+    std::array<float, Last + 1> harmonic{};
+    std::array<int, Last + 1> combIndex{};
+    std::array<float, Last + 1> comb{};
     for (int c = 0; c < candidateCount; ++c) {
         const float p = static_cast<float>(candidates[c]) / 11025.0f * 2048.0f;
-        float* out = weighted[c].data();
         for (int l = First; l <= Last; ++l) {
             const float v = static_cast<float>(l) / p;
             // v is positive and small, so truncation is the floor.
             const float fraction = v - static_cast<float>(static_cast<int>(v));
-            const int index = std::clamp(static_cast<int>(fraction * 100.0f), 0, 100);
-            const float weight = harmonicComb_[index] / (v + 1.5f);
-            out[l] = weight * presence[l];
+            combIndex[l] = std::clamp(static_cast<int>(fraction * 100.0f), 0, 100);
+            harmonic[l] = v;
         }
+        for (int l = First; l <= Last; ++l)
+            comb[l] = harmonicComb_[combIndex[l]];
+        float* out = weighted[c].data();
+        for (int l = First; l <= Last; ++l)
+            out[l] = comb[l] / (harmonic[l] + 1.5f) * presence[l];
     }
     float w[3] = {0.0f, 0.0f, 0.0f};
     for (int l = First; l <= Last; ++l) {
@@ -594,97 +779,8 @@ void VoiceEngine::SmoothEnvelope(float* out, const float* in, int n, float smoot
                                  float baselineMix, float combSpacing, bool toDecibels,
                                  float* scratch)
 {
-    if (n <= 0)
-        return;
-    // Each run reads its input and writes its states in its own order of steps, so backward
-    // runs take a reversed copy. Room for that and for the states: on the stack at the
-    // engine's length, from the heap only for longer spectra.
-    constexpr int StackLength = SpectrumBins;
-    alignas(16) float stackWork[2 * StackLength];
-    std::vector<float> heapWork;
-    float* work = stackWork;
-    if (n > StackLength) {
-        heapWork.resize(2 * static_cast<std::size_t>(n));
-        work = heapWork.data();
-    }
-    float* steps = work;      // a run's input in its order of steps
-    float* states = work + n; // a run's states in its order of steps
-    float* backward = scratch;
-
-    const float e = 1.0f - smoothing;
-    const float f = smoothing / 4.0f;
-
-    // First-order smoother, backward then forward with the state carried over.
-    for (int t = 0; t < n; ++t)
-        steps[t] = in[n - 1 - t];
-    const float h = FirstOrderRun(steps, states, n, e, f, 0.0f);
-    for (int i = 0; i < n; ++i)
-        backward[i] = states[n - 1 - i];
-    FirstOrderRun(in, states, n, e, f, h);
-    for (int i = 0; i < n; ++i)
-        out[i] = states[i] + backward[i];
-
-    // Second-order smoother, the backward run shifted so the two runs' delays cancel; past
-    // the edge its input is 0.
-    const int index = std::clamp(lag / 2, 0, n);
-    const int shift = std::clamp(lag - lag / 2, 0, n);
-    float p = 0.0f;
-    float v = 0.0f;
-    for (int t = 0; t < n - shift; ++t)
-        steps[t] = out[n - 1 - t - shift];
-    for (int t = n - shift; t < n; ++t)
-        steps[t] = 0.0f;
-    ResonatorRun(steps, states, n, damping, stiffness, p, v);
-    for (int m = 0; m < n; ++m)
-        backward[m] = states[n - 1 - m];
-    for (int i = 0; i < n - index; ++i)
-        steps[i] = out[index + i];
-    for (int i = n - index; i < n; ++i)
-        steps[i] = 0.0f;
-    ResonatorRun(steps, states, n, damping, stiffness, p, v);
-    for (int i = 0; i < n; ++i)
-        out[i] = states[i] + backward[i];
-
-    if (toDecibels) {
-        for (int i = 0; i < n; ++i) {
-            const float x = out[i] > 0.000001f ? out[i] : 0.000001f; // also catches NaN
-            out[i] = Decibels(x);
-        }
-    }
-
-    // Baseline removal: forward and backward trackers, 6/7 of a slow baseline removed.
-    const float rate = baselineRate;
-    const float keep = 1.0f - rate;
-    const float vw = 1.0f / (2.0f - baselineMix);
-    const float ww = (1.0f - baselineMix) / (2.0f - baselineMix);
-    FirstOrderRun(out, states, n, keep, rate, out[0]);
-    for (int i = 0; i < n; ++i)
-        scratch[i] = out[i] - states[i];
-    for (int t = 0; t < n; ++t)
-        steps[t] = out[n - 1 - t];
-    FirstOrderRun(steps, states, n, keep, rate, out[n - 1]);
-    if (combSpacing == 0.0f) {
-        for (int i = 0; i < n; ++i)
-            out[i] = vw * out[i] + ww * (scratch[i] - states[n - 1 - i]);
-        return;
-    }
-    for (int i = 0; i < n; ++i)
-        scratch[i] = ww * (scratch[i] - states[n - 1 - i]) + vw * out[i];
-
-    // Comb average at +-1/8 and +-3/8 of the harmonic spacing; taps off the ends count 0.
-    const int t1 = static_cast<int>(0.5f * combSpacing + 0.5f);
-    const int t2 = static_cast<int>(1.5f * combSpacing + 0.5f);
-    auto tap = [&](int i) { return (i >= 0 && i < n) ? scratch[i] : 0.0f; };
-    // Only the ends need the bounds check; the middle loop vectorises.
-    const int reach = std::max(std::abs(t1), std::abs(t2));
-    const int lo = std::min(n, reach);
-    const int hi = std::max(lo, n - reach);
-    for (int i = 0; i < lo; ++i)
-        out[i] = 0.25f * (tap(i - t2) + tap(i - t1) + tap(i + t1) + tap(i + t2));
-    for (int i = lo; i < hi; ++i)
-        out[i] = 0.25f * (scratch[i - t2] + scratch[i - t1] + scratch[i + t1] + scratch[i + t2]);
-    for (int i = hi; i < n; ++i)
-        out[i] = 0.25f * (tap(i - t2) + tap(i - t1) + tap(i + t1) + tap(i + t2));
+    SmoothEnvelopeChain(out, in, n, smoothing, stiffness, damping, lag, baselineRate,
+                        baselineMix, combSpacing, toDecibels, scratch);
 }
 
 void VoiceEngine::EstimateFormants(const float* envelope, const Rect& viewArea)

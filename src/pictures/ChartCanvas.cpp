@@ -65,34 +65,30 @@ inline uint32_t MixByte(uint32_t a, uint32_t b, uint32_t f) { return (a * (256 -
 // How one picture pixel changes a canvas pixel.
 enum class Combine { Tint, And };
 
-// The picture as the change it makes to the canvas, one 0x00RRGGBB value per pixel and 0
-// where it makes none. Tint: the opacity in the low byte. And: per channel, 255 minus the
-// picture drawn over white. Both are linear in the picture's premultiplied colours, so
-// filtering them is filtering the picture itself. The alpha byte of the image is 0xFF, as
-// Format_RGB32 requires, so that Qt's smooth scaling treats the channels as plain numbers.
+// Turns an ARGB32 picture, in place, into the change it makes to the canvas: one 0x00RRGGBB
+// value per pixel, 0 where it makes none. Tint: the opacity in the low byte. And: per channel,
+// 255 minus the picture drawn over white. Both are linear in the picture's premultiplied
+// colours, so filtering them is filtering the picture itself. The result is Format_RGB32 with
+// an alpha byte of 0xFF, so that Qt's smooth scaling treats the channels as plain numbers.
 template <Combine mode>
-QImage InkOf(const QImage& argb)
+void MakeInk(QImage& image)
 {
-    QImage ink(argb.size(), QImage::Format_RGB32);
-    if (ink.isNull())
-        return ink;
-    for (int y = 0, h = argb.height(); y < h; ++y) {
-        const QRgb* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        QRgb* out = reinterpret_cast<QRgb*>(ink.scanLine(y));
-        for (int x = 0, w = argb.width(); x < w; ++x) {
-            const QRgb p = src[x];
+    for (int y = 0, h = image.height(); y < h; ++y) {
+        QRgb* const line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0, w = image.width(); x < w; ++x) {
+            const QRgb p = line[x];
             if constexpr (mode == Combine::Tint) {
                 // 1 - (0.3 R + 0.59 G + 0.11 B) in thousandths that add up to exactly 1 for
                 // white; the picture's own alpha is ignored.
                 const int lum = (300 * qRed(p) + 590 * qGreen(p) + 110 * qBlue(p) + 500) / 1000;
-                out[x] = 0xFF000000u | static_cast<uint32_t>(255 - std::clamp(lum, 0, 255));
+                line[x] = 0xFF000000u | static_cast<uint32_t>(255 - std::clamp(lum, 0, 255));
             } else {
                 const uint32_t a = qAlpha(p);
-                out[x] = 0xFF000000u | MulDiv255Rgb(~p & 0xFFFFFFu, a);   // 255 - (c a + 255 - a)
+                line[x] = 0xFF000000u | MulDiv255Rgb(~p & 0xFFFFFFu, a);   // 255 - (c a + 255 - a)
             }
         }
     }
-    return ink;
+    image.reinterpretAsFormat(QImage::Format_RGB32);
 }
 
 // Where a canvas pixel along one axis samples the picture: between picture pixels `index`
@@ -393,12 +389,11 @@ bool ChartCanvas::DrawTinted(QImage image, Destination d, Colour colour)
     d = Normalise(d, flipH, flipV);
     if (flipH || flipV)
         image.mirror(flipH, flipV);
-    image = image.convertToFormat(QImage::Format_ARGB32);
+    image = std::move(image).convertToFormat(QImage::Format_ARGB32);
     if (image.isNull())
         return false;
-    QImage ink = InkOf<Combine::Tint>(image);
-    image = QImage();
-    return !ink.isNull() && Stretch<Combine::Tint>(pictureBitmap, std::move(ink), d, colour);
+    MakeInk<Combine::Tint>(image);
+    return Stretch<Combine::Tint>(pictureBitmap, std::move(image), d, colour);
 }
 
 bool ChartCanvas::DrawOriginal(QImage image, Destination d)
@@ -407,14 +402,13 @@ bool ChartCanvas::DrawOriginal(QImage image, Destination d)
     d = Normalise(d, flipH, flipV);
     if (flipH || flipV)
         image.mirror(flipH, flipV);
-    image = image.convertToFormat(QImage::Format_ARGB32);
+    image = std::move(image).convertToFormat(QImage::Format_ARGB32);
     if (image.isNull())
         return false;
     // The picture drawn over white and combined into the canvas by bitwise AND: white leaves
     // the canvas as it is, colour and ink mask it like ink on paper.
-    QImage ink = InkOf<Combine::And>(image);
-    image = QImage();
-    return !ink.isNull() && Stretch<Combine::And>(pictureBitmap, std::move(ink), d, 0);
+    MakeInk<Combine::And>(image);
+    return Stretch<Combine::And>(pictureBitmap, std::move(image), d, 0);
 }
 
 void ChartCanvas::LoadFailed(int k)

@@ -19,6 +19,7 @@
 #include "ui/ControlPanel.h"
 #include "ui/SettingsDialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -600,12 +601,19 @@ private slots:
         QVERIFY(w.Help()->isVisible());
         const QString guide = w.Help()->Browser()->toPlainText();
         // Every control and dialog the user meets is explained.
-        for (const char* item : {"Load your own", "Save current combined picture as...", "Rescale", "Enb", "Vox",
-                                 "ClrCol", "ClrAll", "Reset sound card", "Restore default colors", "Ctrl+Z",
+        for (const char* item : {"Load your own", "Save current combined picture as...", "Rescale",
+                                 "Reset sound card", "Restore default colors", "Ctrl+Z",
                                  "Miscellaneous", "Frequency ranges", "Show multiple formants when unsure",
                                  "Show voice pitch", "Reset to default", "Rescale the picture", "Open Mixer",
                                  "Volume", "Pitch", "Test"})
             QVERIFY2(guide.contains(QLatin1String(item)), item);
+        // The drawing tools show pictures, not captions: the guide names each by its tooltip.
+        for (const char* name : {"drawShow", "drawEnable", "drawColour", "drawText", "drawSave", "voiceMark",
+                                 "voiceDraw", "clearColour", "clearAll"}) {
+            const auto* button = w.findChild<QAbstractButton*>(QLatin1String(name));
+            QVERIFY2(button && !button->toolTip().isEmpty(), name);
+            QVERIFY2(guide.contains(QLatin1Char('"') + button->toolTip() + QLatin1Char('"')), name);
+        }
         // A second request shows the same window.
         HelpWindow* first = w.Help();
         w.ShowHelp();

@@ -195,12 +195,14 @@ private slots:
             return qRgb(mix(ColourRed(colour)), mix(ColourGreen(colour)), mix(ColourBlue(colour)));
         };
         QCOMPARE(img.pixel(65, 200), White);   // left of the picture
-        // Along a row in the upper half, across the column boundary, and down the right edge
-        // across the row boundary; the top 100 Hz are clipped away.
+        // Along a row in the upper half, across the column boundary, down the right edge
+        // across the row boundary, and across the column boundary in the lower half; the top
+        // 100 Hz are clipped away.
         const std::vector<QPoint> points{{66, 0},    {66, 200},  {66, 549},  {320, 200}, {328, 200},
                                          {331, 200}, {332, 200}, {333, 200}, {334, 200}, {337, 200},
                                          {345, 200}, {599, 0},   {599, 340}, {599, 347}, {599, 349},
-                                         {599, 350}, {599, 352}, {599, 360}, {599, 549}, {450, 400}};
+                                         {599, 350}, {599, 352}, {599, 360}, {599, 549}, {450, 400},
+                                         {334, 500}, {337, 500}};
         for (const QPoint& p : points) {
             const QRgb got = img.pixel(p), want = expected(p.x(), p.y());
             QVERIFY2(Near(got, want, 2), qPrintable(QStringLiteral("at %1, %2: ").arg(p.x()).arg(p.y()) +
