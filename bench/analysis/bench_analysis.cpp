@@ -41,6 +41,53 @@ void BM_AnalyseFrameSilent(benchmark::State& state)
 }
 BENCHMARK(BM_AnalyseFrameSilent)->Unit(benchmark::kNanosecond);
 
+// The stages of a voiced frame on their own, to show where a frame's time goes.
+void BM_StageSpectrum(benchmark::State& state)
+{
+    const auto ring = SyntheticVowel(RingSamples);
+    auto engine = std::make_unique<VoiceEngine>();
+    int b = 0;
+    for (auto _ : state) {
+        engine->ComputeSpectrum(ring.data(), RingSamples, VoiceEngine::FrameStart(b));
+        benchmark::DoNotOptimize(engine->spectrumDb().data());
+        b = (b + 1) % RingBuffers;
+    }
+}
+BENCHMARK(BM_StageSpectrum)->Unit(benchmark::kNanosecond);
+
+// Runs one stage repeatedly on the state a voiced frame left behind.
+template <class Stage>
+void AfterVoicedFrame(benchmark::State& state, Stage stage)
+{
+    const auto ring = SyntheticVowel(RingSamples);
+    auto engine = std::make_unique<VoiceEngine>();
+    engine->AnalyseFrame(ring.data(), 3, DefaultViewArea);
+    const VoiceResult voiced = engine->Result();
+    for (auto _ : state) {
+        engine->SetResult(voiced);
+        stage(*engine);
+        benchmark::DoNotOptimize(engine->Result());
+    }
+}
+
+void BM_StagePitch(benchmark::State& state)
+{
+    AfterVoicedFrame(state, [](VoiceEngine& e) { e.EstimatePitch(); });
+}
+BENCHMARK(BM_StagePitch)->Unit(benchmark::kNanosecond);
+
+void BM_StageEnvelope(benchmark::State& state)
+{
+    AfterVoicedFrame(state, [](VoiceEngine& e) { e.ComputeEnvelope(); });
+}
+BENCHMARK(BM_StageEnvelope)->Unit(benchmark::kNanosecond);
+
+void BM_StageFormants(benchmark::State& state)
+{
+    AfterVoicedFrame(state, [](VoiceEngine& e) { e.EstimateFormants(e.envelope().data(), DefaultViewArea); });
+}
+BENCHMARK(BM_StageFormants)->Unit(benchmark::kNanosecond);
+
 // Seconds of audio analysed per second of CPU, from a 16-bit WAV file at 11025 Hz and from a
 // 44.1 kHz stereo file that needs mixing and resampling.
 void BatchThroughput(benchmark::State& state, int rate, int channels, const char* name)

@@ -392,19 +392,19 @@ SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float
     if (n <= 0)
         return;
     // Each run reads its input and writes its states in its own order of steps, so backward
-    // runs take a reversed copy. Room for that and for the states: on the stack at the
-    // engine's length, from the heap only for longer spectra.
+    // runs take a reversed copy and their states are read back reversed. Room for those: on
+    // the stack at the engine's length, from the heap only for longer spectra.
     constexpr int StackLength = VoiceEngine::SpectrumBins;
-    alignas(16) float stackWork[2 * StackLength];
+    alignas(16) float stackWork[3 * StackLength];
     std::vector<float> heapWork;
     float* work = stackWork;
     if (n > StackLength) {
-        heapWork.resize(2 * static_cast<std::size_t>(n));
+        heapWork.resize(3 * static_cast<std::size_t>(n));
         work = heapWork.data();
     }
-    float* steps = work;      // a run's input in its order of steps
-    float* states = work + n; // a run's states in its order of steps
-    float* backward = scratch;
+    float* steps = work;            // a backward run's input in its order of steps
+    float* backward = work + n;     // a backward run's states in its order of steps
+    float* forward = work + 2 * n;  // a forward run's states
 
     const float e = 1.0f - smoothing;
     const float f = smoothing / 4.0f;
@@ -412,15 +412,13 @@ SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float
     // First-order smoother, backward then forward with the state carried over.
     for (int t = 0; t < n; ++t)
         steps[t] = in[n - 1 - t];
-    const float h = FirstOrderRun(steps, states, n, e, f, 0.0f);
+    const float h = FirstOrderRun(steps, backward, n, e, f, 0.0f);
+    FirstOrderRun(in, forward, n, e, f, h);
     for (int i = 0; i < n; ++i)
-        backward[i] = states[n - 1 - i];
-    FirstOrderRun(in, states, n, e, f, h);
-    for (int i = 0; i < n; ++i)
-        out[i] = states[i] + backward[i];
+        out[i] = forward[i] + backward[n - 1 - i];
 
     // Second-order smoother, the backward run shifted so the two runs' delays cancel; past
-    // the edge its input is 0.
+    // the edge the input is 0.
     const int index = std::clamp(lag / 2, 0, n);
     const int shift = std::clamp(lag - lag / 2, 0, n);
     float p = 0.0f;
@@ -429,22 +427,21 @@ SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float
         steps[t] = out[n - 1 - t - shift];
     for (int t = n - shift; t < n; ++t)
         steps[t] = 0.0f;
-    ResonatorRun(steps, states, n, damping, stiffness, p, v);
-    for (int m = 0; m < n; ++m)
-        backward[m] = states[n - 1 - m];
-    for (int i = 0; i < n - index; ++i)
-        steps[i] = out[index + i];
-    for (int i = n - index; i < n; ++i)
-        steps[i] = 0.0f;
-    ResonatorRun(steps, states, n, damping, stiffness, p, v);
-    for (int i = 0; i < n; ++i)
-        out[i] = states[i] + backward[i];
-
+    ResonatorRun(steps, backward, n, damping, stiffness, p, v);
+    ResonatorRun(out + index, forward, n - index, damping, stiffness, p, v);
+    for (int i = n - index; i < n; ++i) {
+        v = damping * v - stiffness * p;
+        p = p + v;
+        forward[i] = p;
+    }
     if (toDecibels) {
         for (int i = 0; i < n; ++i) {
-            const float x = out[i] > 0.000001f ? out[i] : 0.000001f; // also catches NaN
-            out[i] = Decibels(x);
+            const float x = forward[i] + backward[n - 1 - i];
+            out[i] = Decibels(x > 0.000001f ? x : 0.000001f); // also catches NaN
         }
+    } else {
+        for (int i = 0; i < n; ++i)
+            out[i] = forward[i] + backward[n - 1 - i];
     }
 
     // Baseline removal: forward and backward trackers, 6/7 of a slow baseline removed.
@@ -452,19 +449,17 @@ SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float
     const float keep = 1.0f - rate;
     const float vw = 1.0f / (2.0f - baselineMix);
     const float ww = (1.0f - baselineMix) / (2.0f - baselineMix);
-    FirstOrderRun(out, states, n, keep, rate, out[0]);
-    for (int i = 0; i < n; ++i)
-        scratch[i] = out[i] - states[i];
+    FirstOrderRun(out, forward, n, keep, rate, out[0]);
     for (int t = 0; t < n; ++t)
         steps[t] = out[n - 1 - t];
-    FirstOrderRun(steps, states, n, keep, rate, out[n - 1]);
+    FirstOrderRun(steps, backward, n, keep, rate, out[n - 1]);
     if (combSpacing == 0.0f) {
         for (int i = 0; i < n; ++i)
-            out[i] = vw * out[i] + ww * (scratch[i] - states[n - 1 - i]);
+            out[i] = vw * out[i] + ww * ((out[i] - forward[i]) - backward[n - 1 - i]);
         return;
     }
     for (int i = 0; i < n; ++i)
-        scratch[i] = ww * (scratch[i] - states[n - 1 - i]) + vw * out[i];
+        scratch[i] = ww * ((out[i] - forward[i]) - backward[n - 1 - i]) + vw * out[i];
 
     // Comb average at +-1/8 and +-3/8 of the harmonic spacing; taps off the ends count 0.
     const int t1 = static_cast<int>(0.5f * combSpacing + 0.5f);

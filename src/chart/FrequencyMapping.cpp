@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -12,11 +13,16 @@ namespace {
 // quotient in double and the quotient rounded to float before truncation.
 int32_t MapCoordinate(int32_t p, int32_t fromLow, int32_t fromHigh, int32_t toLow, int32_t toHigh)
 {
-    const double offset = static_cast<float>(p - fromLow);
-    const double toSpan = static_cast<float>(toHigh - toLow);
-    const double fromSpan = static_cast<float>(fromHigh - fromLow);
+    // Differences in 64 bits: a far-off calibration rectangle must not overflow.
+    const double offset = static_cast<float>(int64_t{p} - fromLow);
+    const double toSpan = static_cast<float>(int64_t{toHigh} - toLow);
+    const double fromSpan = static_cast<float>(int64_t{fromHigh} - fromLow);
     const float quotient = static_cast<float>(offset * toSpan / fromSpan);
-    return toLow + static_cast<int32_t>(quotient);
+    // Results far outside any canvas saturate, leaving room for callers to subtract two
+    // of them without overflow; within that range the value is exact.
+    constexpr double Limit = 1 << 30;
+    const double mapped = std::clamp(static_cast<double>(toLow) + std::trunc(static_cast<double>(quotient)), -Limit, Limit);
+    return static_cast<int32_t>(mapped);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -41,6 +42,18 @@ TEST(MapPoint, QuotientIsRoundedToSinglePrecisionBeforeTruncation)
     HzPoint p{2001, 2001};
     MapPoint(p, Rect{0, 0, 2050, 2050}, Rect{0, 0, 9999, 9999});
     EXPECT_EQ(p, (HzPoint{9760, 9760}));
+}
+
+TEST(MapPoint, FarOffRectanglesSaturateInsteadOfOverflowing)
+{
+    // A calibration rectangle at the ends of the 32-bit range, mapped onto a canvas: the
+    // differences alone exceed 32 bits.
+    HzPoint p{INT32_MIN, INT32_MAX};
+    MapPoint(p, Rect{INT32_MAX, INT32_MIN, INT32_MAX - 10, INT32_MIN + 10}, Rect{0, 0, 600, 550});
+    EXPECT_EQ(p, (HzPoint{1 << 30, 1 << 30}));
+    HzPoint q{INT32_MAX, INT32_MIN};
+    MapPoint(q, Rect{INT32_MAX, INT32_MIN, INT32_MAX - 10, INT32_MIN + 10}, Rect{0, 0, 600, 550});
+    EXPECT_EQ(q, (HzPoint{0, 0}));
 }
 
 TEST(MapPoint, DefaultViewAreaConstantMatches)
