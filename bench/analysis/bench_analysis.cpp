@@ -84,7 +84,9 @@ BENCHMARK(BM_StageEnvelope)->Unit(benchmark::kNanosecond);
 
 void BM_StageFormants(benchmark::State& state)
 {
-    AfterVoicedFrame(state, [](VoiceEngine& e) { e.EstimateFormants(e.envelope().data(), DefaultViewArea); });
+    AfterVoicedFrame(state, [](VoiceEngine& e) {
+        e.EstimateFormants(e.envelope().data(), DefaultViewArea);
+    });
 }
 BENCHMARK(BM_StageFormants)->Unit(benchmark::kNanosecond);
 
