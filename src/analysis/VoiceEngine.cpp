@@ -57,25 +57,6 @@ fftw_plan SharedPlan()
     return plan;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx"))) void ZeroUpper()
-{
-    __builtin_ia32_vzeroupper();
-}
-#endif
-
-// The transform library may leave the upper halves of the wide vector registers in use; the
-// loops here are compiled for the baseline instruction set, whose instructions then pay for
-// a merge on every operation on some processors. Clearing them once costs nothing.
-void ClearUpperState()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool avx = __builtin_cpu_supports("avx");
-    if (avx)
-        ZeroUpper();
-#endif
-}
-
 // Processors with 256-bit vectors run the vectorised loops in a second copy compiled for
 // them, chosen once at run time; both copies perform the same single operations per value,
 // so their results are identical.
@@ -241,7 +222,8 @@ SG_KERNEL void StoreTile(float* x, int block, int g, int s, __m128 (&steps)[4])
 }
 #endif
 
-// h[t] = a h[t - 1] + b x[t] for t = 0 to len - 1, from the state h; returns the final state.
+// h[t] = a h[t - 1] + b x[t] for t = 0 to len - 1, from the given state; returns the final
+// state.
 SG_KERNEL float FirstOrderRun(const float* x, float* h, int len, float a, float b, float state)
 {
     int t0 = 0;
@@ -298,8 +280,8 @@ SG_KERNEL float FirstOrderRun(const float* x, float* h, int len, float a, float 
 
 // The damped resonator v = damping v + stiffness (x[t] - p), p = p + v, p[t] = p, for t = 0
 // to len - 1, from the state (p, v), which it updates.
-SG_KERNEL void ResonatorRun(const float* x, float* positions, int len, float damping, float stiffness,
-                  float& p, float& v)
+SG_KERNEL void ResonatorRun(const float* x, float* positions, int len, float damping,
+                            float stiffness, float& p, float& v)
 {
     int t0 = 0;
 #if defined(__SSE2__)
@@ -384,6 +366,7 @@ SG_KERNEL void ResonatorRun(const float* x, float* positions, int len, float dam
     }
 }
 
+// VoiceEngine::SmoothEnvelope; see there.
 SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float smoothing,
                                        float stiffness, float damping, int lag,
                                        float baselineRate, float baselineMix,
@@ -565,7 +548,6 @@ bool VoiceEngine::ComputeSpectrum(const int16_t* ring, int ringLength, int frame
     if (!plan_)
         return true; // no transform available: the level stands, the spectra keep theirs
     fftw_execute_dft_r2c(plan_, fftIn_.data(), out);
-    ClearUpperState();
 
     const float peakF = static_cast<float>(peak);
     const float d = static_cast<float>(static_cast<double>(peakF) * 2048.0 * 0.00015);

@@ -64,8 +64,9 @@ public:
     // The driver's choice of filter settings for a pitch and its score.
     static EnvelopeParameters ChooseEnvelopeParameters(int32_t pitchHz, int32_t pitchScore);
 
-    // The recursive envelope filter chain. scratch holds 2 n floats; its contents are rebuilt
-    // on every call. out may not alias in or scratch.
+    // The recursive envelope filter chain. scratch holds at least n floats; its contents are
+    // rebuilt on every call. out may not alias in or scratch. Allocates nothing for n up to
+    // SpectrumBins.
     static void SmoothEnvelope(float* out, const float* in, int n, float smoothing,
                                float stiffness, float damping, int lag, float baselineRate,
                                float baselineMix, float combSpacing, bool toDecibels,

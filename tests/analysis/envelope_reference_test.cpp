@@ -13,7 +13,7 @@
 
 namespace {
 
-// The chain exactly as a sequence of single-step recursions, in double-free single precision.
+// The chain as one plain loop per recursion, all in single precision.
 std::vector<float> PlainChain(const std::vector<float>& in, const EnvelopeParameters& p)
 {
     const int n = static_cast<int>(in.size());
