@@ -14,6 +14,9 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
 
 #if defined(__GNUC__)
 #define SG_INLINE inline __attribute__((always_inline))
@@ -366,7 +369,280 @@ SG_KERNEL void ResonatorRun(const float* x, float* positions, int len, float dam
     }
 }
 
-// VoiceEngine::SmoothEnvelope; see there.
+#if defined(SG_WIDE_VECTORS)
+// The same two runs in the 256-bit copy: the same blocks, lanes and single operations per
+// lane as above, eight lanes to a register instead of four, so their results are identical
+// and there are half as many instructions. Blocks are moved in 8 x 8 tiles, with a 4-step
+// tile at the end of a block whose length is not a multiple of 8.
+#define SG_WIDE_KERNEL inline __attribute__((always_inline, target("avx2")))
+
+SG_WIDE_KERNEL void Transpose8(__m256 (&r)[8])
+{
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]);
+    const __m256 t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]);
+    const __m256 t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]);
+    const __m256 t5 = _mm256_unpackhi_ps(r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]);
+    const __m256 t7 = _mm256_unpackhi_ps(r[6], r[7]);
+    const __m256 u0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 u1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 u2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 u3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 u4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 u5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 u6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 u7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+    r[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+    r[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+    r[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+    r[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+    r[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+    r[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+    r[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+    r[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+// Loads the eight lanes 8g to 8g + 7 of steps s to s + Count - 1 (Count 8 or 4) into one
+// register per step.
+template <int Count>
+SG_WIDE_KERNEL void LoadTile8(const float* x, int block, int g, int s, __m256 (&steps)[8])
+{
+    const float* base = x + 8 * g * block + s;
+    if constexpr (Count == 8) {
+        for (int r = 0; r < 8; ++r)
+            steps[r] = _mm256_loadu_ps(base + r * block);
+        Transpose8(steps);
+    } else {
+        __m128 lo[4];
+        __m128 hi[4];
+        LoadTile(base, block, 0, 0, lo);
+        LoadTile(base, block, 1, 0, hi);
+        for (int q = 0; q < 4; ++q)
+            steps[q] = _mm256_set_m128(hi[q], lo[q]);
+    }
+}
+
+// The inverse of LoadTile8.
+template <int Count>
+SG_WIDE_KERNEL void StoreTile8(float* x, int block, int g, int s, __m256 (&steps)[8])
+{
+    float* base = x + 8 * g * block + s;
+    if constexpr (Count == 8) {
+        Transpose8(steps);
+        for (int r = 0; r < 8; ++r)
+            _mm256_storeu_ps(base + r * block, steps[r]);
+    } else {
+        __m128 lo[4];
+        __m128 hi[4];
+        for (int q = 0; q < 4; ++q) {
+            lo[q] = _mm256_castps256_ps128(steps[q]);
+            hi[q] = _mm256_extractf128_ps(steps[q], 1);
+        }
+        StoreTile(base, block, 0, 0, lo);
+        StoreTile(base, block, 1, 0, hi);
+    }
+}
+
+// Zero-state steps s to s + Count - 1 of the first-order filter, both lane groups together.
+template <int Count>
+SG_WIDE_KERNEL void FirstOrderSteps8(const float* in, int block, int s, __m256 va, __m256 vb,
+                                     __m256 (&z)[2], float* pending)
+{
+    __m256 steps[2][8];
+    LoadTile8<Count>(in, block, 0, s, steps[0]);
+    LoadTile8<Count>(in, block, 1, s, steps[1]);
+    for (int q = 0; q < Count; ++q) {
+        for (int g = 0; g < 2; ++g) {
+            z[g] = _mm256_add_ps(_mm256_mul_ps(va, z[g]), _mm256_mul_ps(vb, steps[g][q]));
+            _mm256_store_ps(pending + (s + q) * Lanes + 8 * g, z[g]);
+        }
+    }
+}
+
+template <int Count>
+SG_WIDE_KERNEL void FirstOrderCarry8(float* out, int block, int g, int s, const float* pending,
+                                     const float* power, __m256 c)
+{
+    __m256 steps[8];
+    for (int q = 0; q < Count; ++q)
+        steps[q] = _mm256_add_ps(_mm256_load_ps(pending + (s + q) * Lanes + 8 * g),
+                                 _mm256_mul_ps(_mm256_set1_ps(power[s + q]), c));
+    StoreTile8<Count>(out, block, g, s, steps);
+}
+
+// Called, not inlined, so that the lane-generic callers need no target of their own.
+__attribute__((target("avx2"))) float FirstOrderRun8(const float* x, float* h, int len, float a, float b,
+                                    float state)
+{
+    int t0 = 0;
+    alignas(32) float pending[Lanes * MaxBlock];
+    float power[MaxBlock];
+    while (const int block = BlockLength(len - t0)) {
+        const float* in = x + t0;
+        float* out = h + t0;
+        const __m256 va = _mm256_set1_ps(a);
+        const __m256 vb = _mm256_set1_ps(b);
+        __m256 z[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
+        int s = 0;
+        for (; s + 8 <= block; s += 8)
+            FirstOrderSteps8<8>(in, block, s, va, vb, z, pending);
+        if (s < block)
+            FirstOrderSteps8<4>(in, block, s, va, vb, z, pending);
+        power[0] = a;
+        for (int i = 1; i < 8; ++i)
+            power[i] = power[i - 1] * a;
+        for (int i = 8; i < block; ++i)
+            power[i] = power[i - 8] * power[7];
+        alignas(32) float carry[Lanes];
+        for (int j = 0; j < Lanes; ++j) {
+            carry[j] = state;
+            state = pending[(block - 1) * Lanes + j] + power[block - 1] * state;
+        }
+        for (int g = 0; g < 2; ++g) {
+            const __m256 c = _mm256_load_ps(carry + 8 * g);
+            s = 0;
+            for (; s + 8 <= block; s += 8)
+                FirstOrderCarry8<8>(out, block, g, s, pending, power, c);
+            if (s < block)
+                FirstOrderCarry8<4>(out, block, g, s, pending, power, c);
+        }
+        t0 += Lanes * block;
+    }
+    for (int t = t0; t < len; ++t) {
+        state = a * state + b * x[t];
+        h[t] = state;
+    }
+    return state;
+}
+
+template <int Count>
+SG_WIDE_KERNEL void ResonatorSteps8(const float* in, int block, int s, __m256 vd, __m256 vk,
+                                    __m256 (&zp)[2], __m256 (&zv)[2], float* pending)
+{
+    __m256 steps[2][8];
+    LoadTile8<Count>(in, block, 0, s, steps[0]);
+    LoadTile8<Count>(in, block, 1, s, steps[1]);
+    for (int q = 0; q < Count; ++q) {
+        for (int g = 0; g < 2; ++g) {
+            zv[g] = _mm256_add_ps(_mm256_mul_ps(vd, zv[g]),
+                                  _mm256_mul_ps(vk, _mm256_sub_ps(steps[g][q], zp[g])));
+            zp[g] = _mm256_add_ps(zp[g], zv[g]);
+            _mm256_store_ps(pending + (s + q) * Lanes + 8 * g, zp[g]);
+        }
+    }
+}
+
+template <int Count>
+SG_WIDE_KERNEL void ResonatorCarry8(float* out, int block, int g, int s, const float* pending,
+                                    const double* m11, const double* m12, __m256 cp, __m256 cv)
+{
+    __m256 steps[8];
+    for (int q = 0; q < Count; ++q) {
+        const __m256 g11 = _mm256_set1_ps(static_cast<float>(m11[s + q]));
+        const __m256 g12 = _mm256_set1_ps(static_cast<float>(m12[s + q]));
+        steps[q] = _mm256_add_ps(_mm256_load_ps(pending + (s + q) * Lanes + 8 * g),
+                                 _mm256_add_ps(_mm256_mul_ps(g11, cp), _mm256_mul_ps(g12, cv)));
+    }
+    StoreTile8<Count>(out, block, g, s, steps);
+}
+
+__attribute__((target("avx2"))) void ResonatorRun8(const float* x, float* positions, int len, float damping,
+                                  float stiffness, float& p, float& v)
+{
+    int t0 = 0;
+    alignas(32) float pending[Lanes * MaxBlock];
+    double m11[MaxBlock], m12[MaxBlock], m21[MaxBlock], m22[MaxBlock];
+    while (const int block = BlockLength(len - t0)) {
+        const float* in = x + t0;
+        float* out = positions + t0;
+        const __m256 vd = _mm256_set1_ps(damping);
+        const __m256 vk = _mm256_set1_ps(stiffness);
+        __m256 zp[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
+        __m256 zv[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
+        int s = 0;
+        for (; s + 8 <= block; s += 8)
+            ResonatorSteps8<8>(in, block, s, vd, vk, zp, zv, pending);
+        if (s < block)
+            ResonatorSteps8<4>(in, block, s, vd, vk, zp, zv, pending);
+        alignas(32) float endV[Lanes];
+        _mm256_store_ps(endV, zv[0]);
+        _mm256_store_ps(endV + 8, zv[1]);
+
+        // The powers of the free motion's matrix, as in ResonatorRun.
+        const double a11 = 1.0 - double{stiffness}, a12 = damping, a21 = -double{stiffness},
+                     a22 = damping;
+        m11[0] = a11, m12[0] = a12, m21[0] = a21, m22[0] = a22;
+        auto product = [&](int i, int r, double b11, double b12, double b21, double b22) {
+            m11[i] = b11 * m11[r] + b12 * m21[r];
+            m12[i] = b11 * m12[r] + b12 * m22[r];
+            m21[i] = b21 * m11[r] + b22 * m21[r];
+            m22[i] = b21 * m12[r] + b22 * m22[r];
+        };
+        for (int i = 1; i < 8; ++i)
+            product(i, i - 1, a11, a12, a21, a22);
+        const double c11 = m11[7], c12 = m12[7], c21 = m21[7], c22 = m22[7];
+        for (int i = 8; i < block; ++i)
+            product(i, i - 8, c11, c12, c21, c22);
+
+        alignas(32) float carryP[Lanes];
+        alignas(32) float carryV[Lanes];
+        const int e = block - 1;
+        for (int j = 0; j < Lanes; ++j) {
+            carryP[j] = p;
+            carryV[j] = v;
+            const float cp = p;
+            const float cv = v;
+            p = pending[e * Lanes + j]
+                + (static_cast<float>(m11[e]) * cp + static_cast<float>(m12[e]) * cv);
+            v = endV[j] + static_cast<float>(m21[e] * cp + m22[e] * cv);
+        }
+        for (int g = 0; g < 2; ++g) {
+            const __m256 cp = _mm256_load_ps(carryP + 8 * g);
+            const __m256 cv = _mm256_load_ps(carryV + 8 * g);
+            s = 0;
+            for (; s + 8 <= block; s += 8)
+                ResonatorCarry8<8>(out, block, g, s, pending, m11, m12, cp, cv);
+            if (s < block)
+                ResonatorCarry8<4>(out, block, g, s, pending, m11, m12, cp, cv);
+        }
+        t0 += Lanes * block;
+    }
+    for (int t = t0; t < len; ++t) {
+        v = damping * v + stiffness * (x[t] - p);
+        p = p + v;
+        positions[t] = p;
+    }
+}
+#endif
+
+// The runs for the copy being compiled: the 256-bit ones only in the wide copy.
+template <bool Wide>
+SG_KERNEL float FirstOrder(const float* x, float* h, int len, float a, float b, float state)
+{
+#if defined(SG_WIDE_VECTORS)
+    if constexpr (Wide)
+        return FirstOrderRun8(x, h, len, a, b, state);
+    else
+#endif
+        return FirstOrderRun(x, h, len, a, b, state);
+}
+
+template <bool Wide>
+SG_KERNEL void Resonator(const float* x, float* positions, int len, float damping,
+                         float stiffness, float& p, float& v)
+{
+#if defined(SG_WIDE_VECTORS)
+    if constexpr (Wide)
+        ResonatorRun8(x, positions, len, damping, stiffness, p, v);
+    else
+#endif
+        ResonatorRun(x, positions, len, damping, stiffness, p, v);
+}
+
+// VoiceEngine::SmoothEnvelope; see there. Wide selects the 256-bit runs.
+template <bool Wide>
 SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float smoothing,
                                        float stiffness, float damping, int lag,
                                        float baselineRate, float baselineMix,
@@ -395,8 +671,8 @@ SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float
     // First-order smoother, backward then forward with the state carried over.
     for (int t = 0; t < n; ++t)
         steps[t] = in[n - 1 - t];
-    const float h = FirstOrderRun(steps, backward, n, e, f, 0.0f);
-    FirstOrderRun(in, forward, n, e, f, h);
+    const float h = FirstOrder<Wide>(steps, backward, n, e, f, 0.0f);
+    FirstOrder<Wide>(in, forward, n, e, f, h);
     for (int i = 0; i < n; ++i)
         out[i] = forward[i] + backward[n - 1 - i];
 
@@ -410,8 +686,8 @@ SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float
         steps[t] = out[n - 1 - t - shift];
     for (int t = n - shift; t < n; ++t)
         steps[t] = 0.0f;
-    ResonatorRun(steps, backward, n, damping, stiffness, p, v);
-    ResonatorRun(out + index, forward, n - index, damping, stiffness, p, v);
+    Resonator<Wide>(steps, backward, n, damping, stiffness, p, v);
+    Resonator<Wide>(out + index, forward, n - index, damping, stiffness, p, v);
     for (int i = n - index; i < n; ++i) {
         v = damping * v - stiffness * p;
         p = p + v;
@@ -432,10 +708,10 @@ SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float
     const float keep = 1.0f - rate;
     const float vw = 1.0f / (2.0f - baselineMix);
     const float ww = (1.0f - baselineMix) / (2.0f - baselineMix);
-    FirstOrderRun(out, forward, n, keep, rate, out[0]);
+    FirstOrder<Wide>(out, forward, n, keep, rate, out[0]);
     for (int t = 0; t < n; ++t)
         steps[t] = out[n - 1 - t];
-    FirstOrderRun(steps, backward, n, keep, rate, out[n - 1]);
+    FirstOrder<Wide>(steps, backward, n, keep, rate, out[n - 1]);
     if (combSpacing == 0.0f) {
         for (int i = 0; i < n; ++i)
             out[i] = vw * out[i] + ww * ((out[i] - forward[i]) - backward[n - 1 - i]);
@@ -460,12 +736,30 @@ SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float
         out[i] = 0.25f * (tap(i - t2) + tap(i - t1) + tap(i + t1) + tap(i + t2));
 }
 
-SG_DISPATCH(SmoothEnvelopeChain,
-            (float* out, const float* in, int n, float smoothing, float stiffness, float damping,
-             int lag, float baselineRate, float baselineMix, float combSpacing, bool toDecibels,
-             float* scratch),
-            (out, in, n, smoothing, stiffness, damping, lag, baselineRate, baselineMix,
-             combSpacing, toDecibels, scratch))
+#if defined(SG_WIDE_VECTORS)
+__attribute__((target("avx2"))) void SmoothEnvelopeChainWide(
+    float* out, const float* in, int n, float smoothing, float stiffness, float damping, int lag,
+    float baselineRate, float baselineMix, float combSpacing, bool toDecibels, float* scratch)
+{
+    SmoothEnvelopeChainBody<true>(out, in, n, smoothing, stiffness, damping, lag, baselineRate,
+                                  baselineMix, combSpacing, toDecibels, scratch);
+}
+#endif
+
+void SmoothEnvelopeChain(float* out, const float* in, int n, float smoothing, float stiffness,
+                         float damping, int lag, float baselineRate, float baselineMix,
+                         float combSpacing, bool toDecibels, float* scratch)
+{
+#if defined(SG_WIDE_VECTORS)
+    if (HasWideVectors()) {
+        SmoothEnvelopeChainWide(out, in, n, smoothing, stiffness, damping, lag, baselineRate,
+                                baselineMix, combSpacing, toDecibels, scratch);
+        return;
+    }
+#endif
+    SmoothEnvelopeChainBody<false>(out, in, n, smoothing, stiffness, damping, lag, baselineRate,
+                                   baselineMix, combSpacing, toDecibels, scratch);
+}
 
 } // namespace
 
