@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-std::vector<int16_t> VowelLoop(const VowelSpec& vowel, double pitchHz, double peak)
+std::vector<int16_t> VowelLoop(const VowelFormants& vowel, double pitchHz, double peak)
 {
     // Resonators in cascade excited once per pitch period; of two seconds the second is kept,
     // by when the filters have settled.
@@ -51,9 +51,9 @@ VoiceResult AnalyseLoop(const std::vector<int16_t>& loop, const Rect& viewArea)
     return engine.Result();
 }
 
-Speaker::Speaker(const std::vector<VowelSpec>& vowels) : state(std::make_shared<State>())
+Speaker::Speaker(const std::vector<VowelFormants>& vowels) : state(std::make_shared<State>())
 {
-    for (const VowelSpec& v : vowels)
+    for (const VowelFormants& v : vowels)
         state->loops.push_back(VowelLoop(v));
 }
 

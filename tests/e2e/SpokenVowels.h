@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-struct VowelSpec {
+struct VowelFormants {
     std::string name;
     double f1, f2, f3;
 };
 
 // One second of the vowel at SampleRate, mono; it loops seamlessly for whole-hertz pitches.
-std::vector<int16_t> VowelLoop(const VowelSpec& vowel, double pitchHz = 120.0, double peak = 0.5);
+std::vector<int16_t> VowelLoop(const VowelFormants& vowel, double pitchHz = 120.0, double peak = 0.5);
 
 // What the program's own analysis makes of a steady loop (the result after several frames,
 // as the live chain carries its record over from frame to frame).
@@ -28,7 +28,7 @@ VoiceResult AnalyseLoop(const std::vector<int16_t>& loop, const Rect& viewArea);
 // Says one of its vowels, or nothing, into a PipeFeeder; the choice may change at any time.
 class Speaker {
 public:
-    explicit Speaker(const std::vector<VowelSpec>& vowels);
+    explicit Speaker(const std::vector<VowelFormants>& vowels);
     // Index into the vowels, or -1 for silence.
     void Say(int index) { state->current.store(index); }
     const std::vector<int16_t>& Loop(int index) const { return state->loops.at(static_cast<size_t>(index)); }

@@ -345,7 +345,7 @@ protected:
     static constexpr QSize ScreenSize{1280, 1024};
     static constexpr int MarkerTolerance = 8;
     static constexpr int TextTolerance = 40;
-    const std::vector<VowelSpec> vowels = {
+    const std::vector<VowelFormants> vowels = {
         {"i", 280, 2250, 2900},
         {"a", 700, 1200, 2500},
         {"u", 320, 850, 2300},
