@@ -285,11 +285,15 @@ void PipeFeeder::Run()
 
 std::vector<int16_t> VowelSecond(int rate, double pitchHz, double peak)
 {
+    return VowelSecond(rate, pitchHz, peak, {700.0, 1200.0, 2500.0}, {90.0, 110.0, 160.0});
+}
+
+std::vector<int16_t> VowelSecond(int rate, double pitchHz, double peak, const std::array<double, 3>& formants,
+                                 const std::array<double, 3>& bandwidths)
+{
     // Two-pole resonators in cascade, excited by one impulse per pitch period; the second
     // of two seconds is kept, by when the filters have settled, and it loops seamlessly
     // because it holds a whole number of periods for whole-hertz pitches.
-    const double formants[3] = {700.0, 1200.0, 2500.0};
-    const double bandwidths[3] = {90.0, 110.0, 160.0};
     const size_t n = static_cast<size_t>(rate);
     std::vector<double> signal(2 * n, 0.0);
     double phase = 1.0;

@@ -21,6 +21,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -108,3 +109,6 @@ PipeFeeder::Generator VowelGenerator(int rate, int channels, double pitchHz = 12
 PipeFeeder::Generator SineGenerator(int rate, int channels, double hz, double amplitude);
 // The vowel as samples: one second at `rate`, mono, which loops seamlessly.
 std::vector<int16_t> VowelSecond(int rate, double pitchHz = 120.0, double peak = 0.5);
+// The same with chosen formants and bandwidths (F1, F2, F3), in hertz.
+std::vector<int16_t> VowelSecond(int rate, double pitchHz, double peak, const std::array<double, 3>& formants,
+                                 const std::array<double, 3>& bandwidths);
