@@ -192,6 +192,49 @@ constexpr int Lanes = 16;
 constexpr int MaxBlock = 128;
 constexpr int MinBlock = 16; // below this a plain loop is as quick
 
+// The resonator's free motion, shared by its 4- and 8-lane runs. Without input the state
+// evolves as (p, v) <- M (p, v) with M = [[1 - stiffness, damping], [-stiffness, damping]];
+// m[s] = M^(s + 1), built in double so that the carried state loses nothing to the table.
+struct ResonatorPowers {
+    double m11[MaxBlock], m12[MaxBlock], m21[MaxBlock], m22[MaxBlock];
+
+    void Build(float damping, float stiffness, int block)
+    {
+        const double a11 = 1.0 - double{stiffness}, a12 = damping, a21 = -double{stiffness},
+                     a22 = damping;
+        m11[0] = a11, m12[0] = a12, m21[0] = a21, m22[0] = a22;
+        auto product = [&](int s, int r, double b11, double b12, double b21, double b22) {
+            m11[s] = b11 * m11[r] + b12 * m21[r];
+            m12[s] = b11 * m12[r] + b12 * m22[r];
+            m21[s] = b21 * m11[r] + b22 * m21[r];
+            m22[s] = b21 * m12[r] + b22 * m22[r];
+        };
+        for (int s = 1; s < 8; ++s)
+            product(s, s - 1, a11, a12, a21, a22);
+        const double c11 = m11[7], c12 = m12[7], c21 = m21[7], c22 = m22[7];
+        for (int s = 8; s < block; ++s)
+            product(s, s - 8, c11, c12, c21, c22);
+    }
+
+    // Walks the true state (p, v) across the Lanes blocks from their zero-state ends
+    // (positions in pending's last row, speeds in endV); carryP and carryV receive the state
+    // entering each block.
+    void Carry(int block, const float* pending, const float* endV, float& p, float& v, float* carryP,
+               float* carryV) const
+    {
+        const int e = block - 1;
+        for (int j = 0; j < Lanes; ++j) {
+            carryP[j] = p;
+            carryV[j] = v;
+            const float cp = p;
+            const float cv = v;
+            p = pending[e * Lanes + j]
+                + (static_cast<float>(m11[e]) * cp + static_cast<float>(m12[e]) * cv);
+            v = endV[j] + static_cast<float>(m21[e] * cp + m22[e] * cv);
+        }
+    }
+};
+
 #if defined(__SSE2__)
 // Block length for a run of len steps: a multiple of 4 (blocks are moved in 4 x 4 tiles), or
 // 0 when the run is too short to split.
@@ -289,7 +332,7 @@ SG_KERNEL void ResonatorRun(const float* x, float* positions, int len, float dam
     int t0 = 0;
 #if defined(__SSE2__)
     alignas(16) float pending[Lanes * MaxBlock];
-    double m11[MaxBlock], m12[MaxBlock], m21[MaxBlock], m22[MaxBlock];
+    ResonatorPowers powers;
     while (const int block = BlockLength(len - t0)) {
         const float* in = x + t0;
         float* out = positions + t0;
@@ -314,44 +357,18 @@ SG_KERNEL void ResonatorRun(const float* x, float* positions, int len, float dam
         for (int g = 0; g < 4; ++g)
             _mm_store_ps(endV + 4 * g, zv[g]);
 
-        // Without input the state evolves as (p, v) <- M (p, v) with
-        // M = [[1 - stiffness, damping], [-stiffness, damping]]; m[s] = M^(s + 1), built in
-        // double so that the carried state loses nothing to the table.
-        const double a11 = 1.0 - double{stiffness}, a12 = damping, a21 = -double{stiffness},
-                     a22 = damping;
-        m11[0] = a11, m12[0] = a12, m21[0] = a21, m22[0] = a22;
-        auto product = [&](int s, int r, double b11, double b12, double b21, double b22) {
-            m11[s] = b11 * m11[r] + b12 * m21[r];
-            m12[s] = b11 * m12[r] + b12 * m22[r];
-            m21[s] = b21 * m11[r] + b22 * m21[r];
-            m22[s] = b21 * m12[r] + b22 * m22[r];
-        };
-        for (int s = 1; s < 8; ++s)
-            product(s, s - 1, a11, a12, a21, a22);
-        const double c11 = m11[7], c12 = m12[7], c21 = m21[7], c22 = m22[7];
-        for (int s = 8; s < block; ++s)
-            product(s, s - 8, c11, c12, c21, c22);
-
+        powers.Build(damping, stiffness, block);
         alignas(16) float carryP[Lanes];
         alignas(16) float carryV[Lanes];
-        const int e = block - 1;
-        for (int j = 0; j < Lanes; ++j) {
-            carryP[j] = p;
-            carryV[j] = v;
-            const float cp = p;
-            const float cv = v;
-            p = pending[e * Lanes + j]
-                + (static_cast<float>(m11[e]) * cp + static_cast<float>(m12[e]) * cv);
-            v = endV[j] + static_cast<float>(m21[e] * cp + m22[e] * cv);
-        }
+        powers.Carry(block, pending, endV, p, v, carryP, carryV);
         for (int g = 0; g < 4; ++g) {
             const __m128 cp = _mm_load_ps(carryP + 4 * g);
             const __m128 cv = _mm_load_ps(carryV + 4 * g);
             for (int s = 0; s < block; s += 4) {
                 __m128 steps[4];
                 for (int q = 0; q < 4; ++q) {
-                    const __m128 g11 = _mm_set1_ps(static_cast<float>(m11[s + q]));
-                    const __m128 g12 = _mm_set1_ps(static_cast<float>(m12[s + q]));
+                    const __m128 g11 = _mm_set1_ps(static_cast<float>(powers.m11[s + q]));
+                    const __m128 g12 = _mm_set1_ps(static_cast<float>(powers.m12[s + q]));
                     steps[q] = _mm_add_ps(
                         _mm_load_ps(pending + (s + q) * Lanes + 4 * g),
                         _mm_add_ps(_mm_mul_ps(g11, cp), _mm_mul_ps(g12, cv)));
@@ -553,7 +570,7 @@ __attribute__((target("avx2"))) void ResonatorRun8(const float* x, float* positi
 {
     int t0 = 0;
     alignas(32) float pending[Lanes * MaxBlock];
-    double m11[MaxBlock], m12[MaxBlock], m21[MaxBlock], m22[MaxBlock];
+    ResonatorPowers powers;
     while (const int block = BlockLength(len - t0)) {
         const float* in = x + t0;
         float* out = positions + t0;
@@ -570,42 +587,18 @@ __attribute__((target("avx2"))) void ResonatorRun8(const float* x, float* positi
         _mm256_store_ps(endV, zv[0]);
         _mm256_store_ps(endV + 8, zv[1]);
 
-        // The powers of the free motion's matrix, as in ResonatorRun.
-        const double a11 = 1.0 - double{stiffness}, a12 = damping, a21 = -double{stiffness},
-                     a22 = damping;
-        m11[0] = a11, m12[0] = a12, m21[0] = a21, m22[0] = a22;
-        auto product = [&](int i, int r, double b11, double b12, double b21, double b22) {
-            m11[i] = b11 * m11[r] + b12 * m21[r];
-            m12[i] = b11 * m12[r] + b12 * m22[r];
-            m21[i] = b21 * m11[r] + b22 * m21[r];
-            m22[i] = b21 * m12[r] + b22 * m22[r];
-        };
-        for (int i = 1; i < 8; ++i)
-            product(i, i - 1, a11, a12, a21, a22);
-        const double c11 = m11[7], c12 = m12[7], c21 = m21[7], c22 = m22[7];
-        for (int i = 8; i < block; ++i)
-            product(i, i - 8, c11, c12, c21, c22);
-
+        powers.Build(damping, stiffness, block);
         alignas(32) float carryP[Lanes];
         alignas(32) float carryV[Lanes];
-        const int e = block - 1;
-        for (int j = 0; j < Lanes; ++j) {
-            carryP[j] = p;
-            carryV[j] = v;
-            const float cp = p;
-            const float cv = v;
-            p = pending[e * Lanes + j]
-                + (static_cast<float>(m11[e]) * cp + static_cast<float>(m12[e]) * cv);
-            v = endV[j] + static_cast<float>(m21[e] * cp + m22[e] * cv);
-        }
+        powers.Carry(block, pending, endV, p, v, carryP, carryV);
         for (int g = 0; g < 2; ++g) {
             const __m256 cp = _mm256_load_ps(carryP + 8 * g);
             const __m256 cv = _mm256_load_ps(carryV + 8 * g);
             s = 0;
             for (; s + 8 <= block; s += 8)
-                ResonatorCarry8<8>(out, block, g, s, pending, m11, m12, cp, cv);
+                ResonatorCarry8<8>(out, block, g, s, pending, powers.m11, powers.m12, cp, cv);
             if (s < block)
-                ResonatorCarry8<4>(out, block, g, s, pending, m11, m12, cp, cv);
+                ResonatorCarry8<4>(out, block, g, s, pending, powers.m11, powers.m12, cp, cv);
         }
         t0 += Lanes * block;
     }
