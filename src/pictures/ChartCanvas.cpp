@@ -246,6 +246,18 @@ ChartCanvas::Destination Normalise(ChartCanvas::Destination d, bool& flipH, bool
     return d;
 }
 
+// Brings a decoded picture to the form the stretch reads: mirrored as the destination's
+// direction asks, 32-bit with alpha. False when the conversion fails.
+bool PrepareForStretch(QImage& image, ChartCanvas::Destination& d)
+{
+    bool flipH = false, flipV = false;
+    d = Normalise(d, flipH, flipV);
+    if (flipH || flipV)
+        image.mirror(flipH, flipV);
+    image = std::move(image).convertToFormat(QImage::Format_ARGB32);
+    return !image.isNull();
+}
+
 } // namespace
 
 ChartCanvas::ChartCanvas()
@@ -385,12 +397,7 @@ bool ChartCanvas::Compose()
 
 bool ChartCanvas::DrawTinted(QImage image, Destination d, Colour colour)
 {
-    bool flipH = false, flipV = false;
-    d = Normalise(d, flipH, flipV);
-    if (flipH || flipV)
-        image.mirror(flipH, flipV);
-    image = std::move(image).convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull())
+    if (!PrepareForStretch(image, d))
         return false;
     MakeInk<Combine::Tint>(image);
     return Stretch<Combine::Tint>(pictureBitmap, std::move(image), d, colour);
@@ -398,12 +405,7 @@ bool ChartCanvas::DrawTinted(QImage image, Destination d, Colour colour)
 
 bool ChartCanvas::DrawOriginal(QImage image, Destination d)
 {
-    bool flipH = false, flipV = false;
-    d = Normalise(d, flipH, flipV);
-    if (flipH || flipV)
-        image.mirror(flipH, flipV);
-    image = std::move(image).convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull())
+    if (!PrepareForStretch(image, d))
         return false;
     // The picture drawn over white and combined into the canvas by bitwise AND: white leaves
     // the canvas as it is, colour and ink mask it like ink on paper.

@@ -246,25 +246,7 @@ void RescaleWizard::Advance()
     EnableStep(step, false);
     ++step;
     EnableStep(step, true);
-    switch (step) {
-    case 2:
-        FocusValue(firstValue);
-        break;
-    case 3:
-        if (point2Clicked)
-            nextButton->setEnabled(true);
-        break;
-    case 4:
-        FocusValue(secondValue);
-        break;
-    case 5:
-        okButton->setDefault(true);
-        cancelButton->setDefault(false);
-        okButton->setFocus();
-        break;
-    default:
-        break;
-    }
+    EnterStep();
 }
 
 void RescaleWizard::Back()
@@ -276,6 +258,13 @@ void RescaleWizard::Back()
     EnableStep(step, false);
     --step;
     EnableStep(step, true);
+    EnterStep();
+}
+
+// What a step needs on arrival, from either direction: a point already clicked lets Next
+// go on at once, a frequency step takes the keyboard, the last step offers OK.
+void RescaleWizard::EnterStep()
+{
     switch (step) {
     case 1:
         if (point1Clicked)
@@ -290,6 +279,11 @@ void RescaleWizard::Back()
         break;
     case 4:
         FocusValue(secondValue);
+        break;
+    case 5:
+        okButton->setDefault(true);
+        cancelButton->setDefault(false);
+        okButton->setFocus();
         break;
     default:
         break;

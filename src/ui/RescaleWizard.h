@@ -78,6 +78,7 @@ private:
     void FocusValue(QLineEdit* field);
     void Advance();
     void Back();
+    void EnterStep();
     void Next();
     void Accept();
     float RelativeOf(int x, int y) const;
