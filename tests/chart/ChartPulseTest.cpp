@@ -4,6 +4,7 @@
 #include "capture/CaptureTestSupport.h"
 #include "capture/VoiceAnalyzer.h"
 #include "chart/ChartView.h"
+#include "chart/PixelChecks.h"
 #include "settings/AppSettings.h"
 #include "support/PrivatePulse.h"
 
@@ -17,16 +18,6 @@ namespace {
 
 PrivatePulseServer* server = nullptr;
 std::string startError;
-
-bool HasColour(const QImage& image, QRect area, QColor colour)
-{
-    area &= image.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (image.pixelColor(x, y) == colour)
-                return true;
-    return false;
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // checked through the grabbed widgets and their state.
 #include "app/Messages.h"
 #include "chart/ChartView.h"
+#include "chart/PixelChecks.h"
 #include "chart/Ruler.h"
 #include "settings/AppSettings.h"
 
@@ -69,16 +70,6 @@ bool Uniform(const QImage& image)
             if (image.pixel(x, y) != first)
                 return false;
     return true;
-}
-
-bool HasColour(const QImage& image, QRect area, QColor colour)
-{
-    area &= image.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (image.pixelColor(x, y) == colour)
-                return true;
-    return false;
 }
 
 // The layout rectangle that gives the 600 x 550 canvas of the worked examples.

@@ -1,6 +1,7 @@
 // The overlay painted on a white client image, checked pixel by pixel.
 #include "chart/FrequencyMapping.h"
 #include "chart/LiveOverlay.h"
+#include "chart/PixelChecks.h"
 #include "settings/AppSettings.h"
 
 #include <QFontMetrics>
@@ -31,16 +32,6 @@ QImage Paint(const OverlayInput& in)
     QPainter painter(&image);
     PaintOverlay(painter, in);
     return image;
-}
-
-bool HasColour(const QImage& image, QRect area, QColor colour)
-{
-    area &= image.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (image.pixelColor(x, y) == colour)
-                return true;
-    return false;
 }
 
 QImage PaintMarker(int x, int y, const Rect& q, int a)
