@@ -1,4 +1,5 @@
 #include "e2e/Desktop.h"
+#include "support/Spawn.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -47,38 +48,10 @@ namespace {
 pid_t Spawn(const std::vector<std::string>& arguments, const Environment& environment, int outFd,
             const std::string& logFile, int extraFd)
 {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     std::vector<std::string> pairs;
     for (const auto& [key, value] : environment)
         pairs.push_back(key + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& p : pairs)
-        envp.push_back(p.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (outFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (extraFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
-    // A new process group, so that a terminal's signals meant for the test leave it alone.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t child = -1;
-    const int rc = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? child : -1;
+    return SpawnProcess(arguments, pairs, outFd, logFile, extraFd, true);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/PrivatePulse.h"
+#include "support/Spawn.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -28,32 +29,10 @@ std::string Env(const char* name, const char* fallback)
     return value ? value : fallback;
 }
 
-// Runs program (looked up in PATH) with exactly `arguments` and `environment`, no shell.
-// Returns the child's pid; outFd, when not -1, becomes its standard output.
 pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
             int outFd, const std::string& errFile)
 {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : environment)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (outFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    pid_t child = -1;
-    const int rc = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? child : -1;
+    return SpawnProcess(arguments, environment, outFd, errFile);
 }
 
 void WriteClientConfig(const std::string& path)
