@@ -17,37 +17,46 @@ namespace fastmath {
 #define FASTMATH_INLINE inline
 #endif
 
-// ln(x) for x > 0. Non-finite and non-positive inputs follow the C library: +inf gives +inf,
-// 0 gives -inf, negative values and NaN give NaN. Subnormal inputs are not supported (the
-// callers clamp to 1e-6 or more).
-FASTMATH_INLINE float Ln(float x)
+// ln(x) for finite normal x > 0 only: the core of Ln without its special cases, for loops
+// whose inputs are known to be in range.
+FASTMATH_INLINE float LnOfPositive(float x)
 {
     const uint32_t bits = std::bit_cast<uint32_t>(x);
     int32_t exponent = static_cast<int32_t>((bits >> 23) & 0xff) - 127;
     uint32_t mantissaBits = (bits & 0x007fffffu) | 0x3f800000u; // m in [1, 2)
     // Fold m into [sqrt(1/2), sqrt(2)) so that f = m - 1 stays small on both sides of 1.
-    const int32_t above = mantissaBits > 0x3fb504f3u ? 1 : 0;
+    // A signed comparison (the bits are positive as integers) vectorises without a bias.
+    const int32_t above = static_cast<int32_t>(mantissaBits) > 0x3fb504f3 ? 1 : 0;
     mantissaBits -= static_cast<uint32_t>(above) << 23;
     exponent += above;
     const float f = std::bit_cast<float>(mantissaBits) - 1.0f; // exact
     const float e = static_cast<float>(exponent);
     const float z = f * f;
-    float p = 7.0376836292e-2f;
-    p = p * f - 1.1514610310e-1f;
-    p = p * f + 1.1676998740e-1f;
-    p = p * f - 1.2420140846e-1f;
-    p = p * f + 1.4249322787e-1f;
-    p = p * f - 1.6668057665e-1f;
-    p = p * f + 2.0000714765e-1f;
-    p = p * f - 2.4999993993e-1f;
-    p = p * f + 3.3333331174e-1f;
+    // The polynomial by Estrin's scheme: the same terms as Horner's rule in four short chains
+    // instead of one of nine steps, which is what bounds a loop of these.
+    const float z2 = z * z;
+    const float q0 = 3.3333331174e-1f + -2.4999993993e-1f * f;
+    const float q1 = 2.0000714765e-1f + -1.6668057665e-1f * f;
+    const float q2 = 1.4249322787e-1f + -1.2420140846e-1f * f;
+    const float q3 = 1.1676998740e-1f + -1.1514610310e-1f * f;
+    const float r0 = q0 + q1 * z;
+    const float r1 = q2 + q3 * z;
+    const float p = (r0 + r1 * z2) + 7.0376836292e-2f * (z2 * z2);
     float y = p * f * z;
     // ln 2 split in two parts so that e ln 2 adds without rounding the larger part.
     y += e * -2.12194440e-4f;
     y += -0.5f * z;
     float r = f + y;
     r += e * 0.693359375f;
+    return r;
+}
 
+// ln(x) for x > 0. Non-finite and non-positive inputs follow the C library: +inf gives +inf,
+// 0 gives -inf, negative values and NaN give NaN. Subnormal inputs are not supported (the
+// callers clamp to 1e-6 or more).
+FASTMATH_INLINE float Ln(float x)
+{
+    float r = LnOfPositive(x);
     const float inf = std::numeric_limits<float>::infinity();
     r = x == inf ? inf : r;
     r = x == 0.0f ? -inf : r;
@@ -82,7 +91,9 @@ FASTMATH_INLINE float Exp(float x)
     y *= std::bit_cast<float>(static_cast<uint32_t>(n1 + 127) << 23);
     y *= std::bit_cast<float>(static_cast<uint32_t>(n2 + 127) << 23);
 
-    y = x > High ? std::numeric_limits<float>::infinity() : y;
+    // Overflow as a factor rather than a third select: GCC if-converts this form in loops
+    // compiled for 256-bit vectors, where the select alone left the loop scalar.
+    y *= x > High ? std::numeric_limits<float>::infinity() : 1.0f;
     y = x < Low ? 0.0f : y;
     y = x != x ? x : y;
     return y;

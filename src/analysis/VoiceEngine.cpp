@@ -5,8 +5,10 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -36,9 +38,22 @@ SG_INLINE float Decibels(float x)
     return 8.68588963806503655f * fastmath::Ln(x);
 }
 
+// The same for finite x of at least 1e-6, as the spectra's magnitudes plus 1e-6 are.
+SG_INLINE float DecibelsOfPositive(float x)
+{
+    return 8.68588963806503655f * fastmath::LnOfPositive(x);
+}
+
+// The same for x of at least 1e-6 or +inf, as the envelope is once clamped.
+SG_INLINE float DecibelsOfClamped(float x)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    return x == inf ? inf : DecibelsOfPositive(x);
+}
+
 // 1 + tanh(y) written as the logistic 2 / (1 + e^(-2y)): the same value without the
 // cancellation of 1 + tanh near -1, and one exponential that vectorises instead of tanhf.
-inline float OnePlusTanh(float y)
+SG_INLINE float OnePlusTanh(float y)
 {
     return 2.0f / (1.0f + fastmath::Exp(-2.0f * y));
 }
@@ -139,7 +154,7 @@ SG_KERNEL void SpectraBody(const double* bins, float d, float reference, float* 
     }
     for (int k = 0; k < VoiceEngine::SpectrumBins; ++k) {
         const float m = linear[k];
-        db[k] = Decibels(m + 0.000001f) - reference;
+        db[k] = DecibelsOfPositive(m + 0.000001f) - reference;
         linear[k] = m / d;
     }
 }
@@ -189,6 +204,8 @@ FormantRange MakeRange(int32_t a, int32_t b)
 // in from the block before, propagated by the filter's own powers. The result is the same
 // recursion up to rounding in the last bits.
 constexpr int Lanes = 16;
+constexpr int Groups4 = Lanes / 4; // 128-bit registers per step
+constexpr int Groups8 = Lanes / 8; // 256-bit registers per step
 constexpr int MaxBlock = 128;
 constexpr int MinBlock = 16; // below this a plain loop is as quick
 
@@ -282,9 +299,11 @@ SG_KERNEL float FirstOrderRun(const float* x, float* h, int len, float a, float 
         float* out = h + t0;
         const __m128 va = _mm_set1_ps(a);
         const __m128 vb = _mm_set1_ps(b);
-        __m128 z[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+        __m128 z[Groups4];
+        for (int g = 0; g < Groups4; ++g)
+            z[g] = _mm_setzero_ps();
         for (int s = 0; s < block; s += 4) {
-            for (int g = 0; g < 4; ++g) {
+            for (int g = 0; g < Groups4; ++g) {
                 __m128 steps[4];
                 LoadTile(in, block, g, s, steps);
                 for (int q = 0; q < 4; ++q) {
@@ -304,7 +323,7 @@ SG_KERNEL float FirstOrderRun(const float* x, float* h, int len, float a, float 
             carry[j] = state;
             state = pending[(block - 1) * Lanes + j] + power[block - 1] * state;
         }
-        for (int g = 0; g < 4; ++g) {
+        for (int g = 0; g < Groups4; ++g) {
             const __m128 c = _mm_load_ps(carry + 4 * g);
             for (int s = 0; s < block; s += 4) {
                 __m128 steps[4];
@@ -338,11 +357,11 @@ SG_KERNEL void ResonatorRun(const float* x, float* positions, int len, float dam
         float* out = positions + t0;
         const __m128 vd = _mm_set1_ps(damping);
         const __m128 vk = _mm_set1_ps(stiffness);
-        __m128 zp[4], zv[4];
-        for (int g = 0; g < 4; ++g)
+        __m128 zp[Groups4], zv[Groups4];
+        for (int g = 0; g < Groups4; ++g)
             zp[g] = zv[g] = _mm_setzero_ps();
         for (int s = 0; s < block; s += 4) {
-            for (int g = 0; g < 4; ++g) {
+            for (int g = 0; g < Groups4; ++g) {
                 __m128 steps[4];
                 LoadTile(in, block, g, s, steps);
                 for (int q = 0; q < 4; ++q) {
@@ -354,14 +373,14 @@ SG_KERNEL void ResonatorRun(const float* x, float* positions, int len, float dam
             }
         }
         alignas(16) float endV[Lanes];
-        for (int g = 0; g < 4; ++g)
+        for (int g = 0; g < Groups4; ++g)
             _mm_store_ps(endV + 4 * g, zv[g]);
 
         powers.Build(damping, stiffness, block);
         alignas(16) float carryP[Lanes];
         alignas(16) float carryV[Lanes];
         powers.Carry(block, pending, endV, p, v, carryP, carryV);
-        for (int g = 0; g < 4; ++g) {
+        for (int g = 0; g < Groups4; ++g) {
             const __m128 cp = _mm_load_ps(carryP + 4 * g);
             const __m128 cv = _mm_load_ps(carryV + 4 * g);
             for (int s = 0; s < block; s += 4) {
@@ -465,13 +484,13 @@ SG_WIDE_KERNEL void StoreTile8(float* x, int block, int g, int s, __m256 (&steps
 // Zero-state steps s to s + Count - 1 of the first-order filter, both lane groups together.
 template <int Count>
 SG_WIDE_KERNEL void FirstOrderSteps8(const float* in, int block, int s, __m256 va, __m256 vb,
-                                     __m256 (&z)[2], float* pending)
+                                     __m256 (&z)[Groups8], float* pending)
 {
-    __m256 steps[2][8];
-    LoadTile8<Count>(in, block, 0, s, steps[0]);
-    LoadTile8<Count>(in, block, 1, s, steps[1]);
+    __m256 steps[Groups8][8];
+    for (int g = 0; g < Groups8; ++g)
+        LoadTile8<Count>(in, block, g, s, steps[g]);
     for (int q = 0; q < Count; ++q) {
-        for (int g = 0; g < 2; ++g) {
+        for (int g = 0; g < Groups8; ++g) {
             z[g] = _mm256_add_ps(_mm256_mul_ps(va, z[g]), _mm256_mul_ps(vb, steps[g][q]));
             _mm256_store_ps(pending + (s + q) * Lanes + 8 * g, z[g]);
         }
@@ -501,7 +520,9 @@ __attribute__((target("avx2"))) float FirstOrderRun8(const float* x, float* h, i
         float* out = h + t0;
         const __m256 va = _mm256_set1_ps(a);
         const __m256 vb = _mm256_set1_ps(b);
-        __m256 z[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
+        __m256 z[Groups8];
+        for (int g = 0; g < Groups8; ++g)
+            z[g] = _mm256_setzero_ps();
         int s = 0;
         for (; s + 8 <= block; s += 8)
             FirstOrderSteps8<8>(in, block, s, va, vb, z, pending);
@@ -517,7 +538,7 @@ __attribute__((target("avx2"))) float FirstOrderRun8(const float* x, float* h, i
             carry[j] = state;
             state = pending[(block - 1) * Lanes + j] + power[block - 1] * state;
         }
-        for (int g = 0; g < 2; ++g) {
+        for (int g = 0; g < Groups8; ++g) {
             const __m256 c = _mm256_load_ps(carry + 8 * g);
             s = 0;
             for (; s + 8 <= block; s += 8)
@@ -536,13 +557,13 @@ __attribute__((target("avx2"))) float FirstOrderRun8(const float* x, float* h, i
 
 template <int Count>
 SG_WIDE_KERNEL void ResonatorSteps8(const float* in, int block, int s, __m256 vd, __m256 vk,
-                                    __m256 (&zp)[2], __m256 (&zv)[2], float* pending)
+                                    __m256 (&zp)[Groups8], __m256 (&zv)[Groups8], float* pending)
 {
-    __m256 steps[2][8];
-    LoadTile8<Count>(in, block, 0, s, steps[0]);
-    LoadTile8<Count>(in, block, 1, s, steps[1]);
+    __m256 steps[Groups8][8];
+    for (int g = 0; g < Groups8; ++g)
+        LoadTile8<Count>(in, block, g, s, steps[g]);
     for (int q = 0; q < Count; ++q) {
-        for (int g = 0; g < 2; ++g) {
+        for (int g = 0; g < Groups8; ++g) {
             zv[g] = _mm256_add_ps(_mm256_mul_ps(vd, zv[g]),
                                   _mm256_mul_ps(vk, _mm256_sub_ps(steps[g][q], zp[g])));
             zp[g] = _mm256_add_ps(zp[g], zv[g]);
@@ -576,22 +597,23 @@ __attribute__((target("avx2"))) void ResonatorRun8(const float* x, float* positi
         float* out = positions + t0;
         const __m256 vd = _mm256_set1_ps(damping);
         const __m256 vk = _mm256_set1_ps(stiffness);
-        __m256 zp[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
-        __m256 zv[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
+        __m256 zp[Groups8], zv[Groups8];
+        for (int g = 0; g < Groups8; ++g)
+            zp[g] = zv[g] = _mm256_setzero_ps();
         int s = 0;
         for (; s + 8 <= block; s += 8)
             ResonatorSteps8<8>(in, block, s, vd, vk, zp, zv, pending);
         if (s < block)
             ResonatorSteps8<4>(in, block, s, vd, vk, zp, zv, pending);
         alignas(32) float endV[Lanes];
-        _mm256_store_ps(endV, zv[0]);
-        _mm256_store_ps(endV + 8, zv[1]);
+        for (int g = 0; g < Groups8; ++g)
+            _mm256_store_ps(endV + 8 * g, zv[g]);
 
         powers.Build(damping, stiffness, block);
         alignas(32) float carryP[Lanes];
         alignas(32) float carryV[Lanes];
         powers.Carry(block, pending, endV, p, v, carryP, carryV);
-        for (int g = 0; g < 2; ++g) {
+        for (int g = 0; g < Groups8; ++g) {
             const __m256 cp = _mm256_load_ps(carryP + 8 * g);
             const __m256 cv = _mm256_load_ps(carryV + 8 * g);
             s = 0;
@@ -689,7 +711,7 @@ SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float
     if (toDecibels) {
         for (int i = 0; i < n; ++i) {
             const float x = forward[i] + backward[n - 1 - i];
-            out[i] = Decibels(x > 0.000001f ? x : 0.000001f); // also catches NaN
+            out[i] = DecibelsOfClamped(x > 0.000001f ? x : 0.000001f); // also catches NaN
         }
     } else {
         for (int i = 0; i < n; ++i)
@@ -753,6 +775,191 @@ void SmoothEnvelopeChain(float* out, const float* in, int n, float smoothing, fl
     SmoothEnvelopeChainBody<false>(out, in, n, smoothing, stiffness, damping, lag, baselineRate,
                                    baselineMix, combSpacing, toDecibels, scratch);
 }
+
+// The first index from first to last (inclusive) holding the largest value above 0, or -1:
+// what a scan keeping the first strictly larger value finds. NaN never wins either way.
+SG_KERNEL int FirstLargest(const float* x, int first, int last)
+{
+    float best = 0.0f;
+    int k = first;
+#if defined(__SSE2__)
+    // max(v, m) keeps m when v is not larger, so lanes never take NaN and the order of the
+    // lanes does not change the maximum.
+    __m128 m = _mm_setzero_ps();
+    for (; k + 4 <= last + 1; k += 4)
+        m = _mm_max_ps(_mm_loadu_ps(x + k), m);
+    m = _mm_max_ps(m, _mm_movehl_ps(m, m));
+    m = _mm_max_ss(m, _mm_shuffle_ps(m, m, 1));
+    best = _mm_cvtss_f32(m);
+#endif
+    for (; k <= last; ++k)
+        best = x[k] > best ? x[k] : best;
+    if (!(best > 0.0f))
+        return -1;
+    int i = first;
+#if defined(__SSE2__)
+    const __m128 target = _mm_set1_ps(best);
+    for (; i + 4 <= last + 1; i += 4) {
+        const int hits = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(x + i), target));
+        if (hits != 0)
+            return i + std::countr_zero(static_cast<unsigned>(hits));
+    }
+#endif
+    for (; i <= last; ++i) {
+        if (x[i] == best)
+            return i;
+    }
+    return -1;
+}
+
+SG_KERNEL void PitchBody(const float* db, const float* harmonicComb, int32_t* pitchHz,
+                         int32_t* pitchScore)
+{
+    constexpr int First = 12;
+    constexpr int Last = 184;
+    constexpr float Decay = 0.21621622f;
+
+    // 5 dB below a peak-hold envelope decaying away from every peak on both sides. The two
+    // passes are independent recursions, run in one loop so that they overlap.
+    std::array<float, Last + 1> forward{};
+    std::array<float, Last + 1> backward{};
+    std::array<float, Last + 1> threshold{};
+    float hf = -10000.0f;
+    float hb = -10000.0f;
+    for (int t = 0; t <= Last - First; ++t) {
+        const int j = First + t;
+        const int r = Last - t;
+        hf = hf - Decay;
+        hf = db[j] > hf ? db[j] : hf;
+        forward[j] = hf - 5.0f;
+        hb = hb - Decay;
+        hb = db[r] > hb ? db[r] : hb;
+        backward[r] = hb - 5.0f;
+    }
+    for (int j = First; j <= Last; ++j)
+        threshold[j] = std::max(forward[j], backward[j]);
+
+    // Regions above the threshold; one already open at the first bin has no start.
+    struct Region {
+        float hz;
+        float excess;
+    };
+    std::array<Region, 5> regions{};
+    int regionCount = 0;
+    bool inside = true;
+    int start = 0;
+    float sum = 0.0f;
+    for (int j = First; j <= Last; ++j) {
+        const float over = db[j] - threshold[j];
+        if (!inside) {
+            if (db[j] >= threshold[j]) {
+                inside = true;
+                start = j;
+                sum = over;
+            }
+        } else if (db[j] < threshold[j]) {
+            if (start != 0) {
+                const float centre = 0.5f * static_cast<float>(start + j - 1) * 11025.0f / 2048.0f;
+                regions[regionCount++] = {centre, sum / static_cast<float>(j - start)};
+                if (regionCount == 5)
+                    break;
+            }
+            inside = false;
+        } else {
+            sum = sum + over;
+        }
+    }
+
+    // Subharmonic summation: the r-th region votes for its own first harmonics' pitches.
+    constexpr int HarmonicCount[5] = {1, 3, 5, 6, 6};
+    std::array<float, 239> votes{};
+    for (int r = 0; r < regionCount; ++r) {
+        for (int l = 1; l <= HarmonicCount[r]; ++l) {
+            const int cell = static_cast<int>(regions[r].hz / 2.0f / static_cast<float>(l) + 0.5f);
+            if (cell >= 32 && cell < 236)
+                votes[cell] += regions[r].excess / static_cast<float>(l + 1);
+        }
+    }
+    std::array<float, 236> smoothed{};
+    for (int k = 32; k <= 235; ++k) {
+        smoothed[k] = 0.3012f * votes[k] + 0.2319f * (votes[k - 1] + votes[k + 1])
+                      + 0.0934f * (votes[k - 2] + votes[k + 2])
+                      + 0.0241f * (votes[k - 3] + votes[k + 3]);
+    }
+
+    auto largest = [&]() { return FirstLargest(smoothed.data(), 32, 235); };
+    int candidates[3];
+    int candidateCount = 0;
+    int k = largest();
+    if (k >= 0) {
+        const float reference = smoothed[k];
+        candidates[candidateCount++] = 2 * k;
+        while (candidateCount < 3) {
+            for (int i = std::max(32, k - 4); i <= std::min(235, k + 4); ++i)
+                smoothed[i] = 0.0f;
+            k = largest();
+            if (k < 0 || smoothed[k] < 0.55f * reference)
+                break;
+            candidates[candidateCount++] = 2 * k;
+        }
+    }
+
+    // Score each candidate against a harmonic comb over the whole band. A bin's presence
+    // and so their sum do not depend on the candidate; they are worked out once.
+    std::array<float, Last + 1> presence{};
+    for (int l = First; l <= Last; ++l)
+        presence[l] = OnePlusTanh(0.17f * (db[l] - threshold[l] - 1.0f));
+    // The weighted presences of each candidate, then their sums in bin order, the three
+    // candidates' sums side by side.
+    // Split into loops so that the divisions vectorise around the one table lookup.
+    std::array<std::array<float, Last + 1>, 3> weighted{};
+    std::array<float, Last + 1> harmonic{};
+    std::array<int, Last + 1> combIndex{};
+    std::array<float, Last + 1> comb{};
+    for (int c = 0; c < candidateCount; ++c) {
+        const float p = static_cast<float>(candidates[c]) / 11025.0f * 2048.0f;
+        for (int l = First; l <= Last; ++l) {
+            const float v = static_cast<float>(l) / p;
+            // v is positive and small, so truncation is the floor.
+            const float fraction = v - static_cast<float>(static_cast<int>(v));
+            combIndex[l] = std::clamp(static_cast<int>(fraction * 100.0f), 0, 100);
+            harmonic[l] = v;
+        }
+        for (int l = First; l <= Last; ++l)
+            comb[l] = harmonicComb[combIndex[l]];
+        float* out = weighted[c].data();
+        for (int l = First; l <= Last; ++l)
+            out[l] = comb[l] / (harmonic[l] + 1.5f) * presence[l];
+    }
+    // The presences' sum runs beside the candidates' sums, each in bin order.
+    float a = 0.0f;
+    float w[3] = {0.0f, 0.0f, 0.0f};
+    for (int l = First; l <= Last; ++l) {
+        a = a + presence[l];
+        w[0] = w[0] + weighted[0][l];
+        w[1] = w[1] + weighted[1][l];
+        w[2] = w[2] + weighted[2][l];
+    }
+    int bestPitch = 0;
+    float bestScore = -1.0f;
+    for (int c = 0; c < candidateCount; ++c) {
+        const float score = 50.0f * (1.0f + std::tanh(1.5f * w[c] / a - 0.2f));
+        if (score > bestScore) { // a score that is not a number never wins
+            bestScore = score;
+            bestPitch = candidates[c];
+        }
+    }
+    if (bestPitch == 0) {
+        *pitchHz = 132;
+        *pitchScore = 0;
+    } else {
+        *pitchHz = bestPitch;
+        *pitchScore = static_cast<int32_t>(bestScore);
+    }
+}
+
+SG_DISPATCH(Pitch, (const float* db, const float* harmonicComb, int32_t* pitchHz, int32_t* pitchScore),
+            (db, harmonicComb, pitchHz, pitchScore))
 
 } // namespace
 
@@ -845,158 +1052,7 @@ bool VoiceEngine::ComputeSpectrum(const int16_t* ring, int ringLength, int frame
 
 void VoiceEngine::EstimatePitch()
 {
-    constexpr int First = 12;
-    constexpr int Last = 184;
-    constexpr float Decay = 0.21621622f;
-    const float* db = spectrumDb_.data();
-
-    // 5 dB below a peak-hold envelope decaying away from every peak on both sides. The two
-    // passes are independent recursions, run in one loop so that they overlap.
-    std::array<float, Last + 1> forward{};
-    std::array<float, Last + 1> backward{};
-    std::array<float, Last + 1> threshold{};
-    float hf = -10000.0f;
-    float hb = -10000.0f;
-    for (int t = 0; t <= Last - First; ++t) {
-        const int j = First + t;
-        const int r = Last - t;
-        hf = hf - Decay;
-        hf = db[j] > hf ? db[j] : hf;
-        forward[j] = hf - 5.0f;
-        hb = hb - Decay;
-        hb = db[r] > hb ? db[r] : hb;
-        backward[r] = hb - 5.0f;
-    }
-    for (int j = First; j <= Last; ++j)
-        threshold[j] = std::max(forward[j], backward[j]);
-
-    // Regions above the threshold; one already open at the first bin has no start.
-    struct Region {
-        float hz;
-        float excess;
-    };
-    std::array<Region, 5> regions{};
-    int regionCount = 0;
-    bool inside = true;
-    int start = 0;
-    float sum = 0.0f;
-    for (int j = First; j <= Last; ++j) {
-        const float over = db[j] - threshold[j];
-        if (!inside) {
-            if (db[j] >= threshold[j]) {
-                inside = true;
-                start = j;
-                sum = over;
-            }
-        } else if (db[j] < threshold[j]) {
-            if (start != 0) {
-                const float centre = 0.5f * static_cast<float>(start + j - 1) * 11025.0f / 2048.0f;
-                regions[regionCount++] = {centre, sum / static_cast<float>(j - start)};
-                if (regionCount == 5)
-                    break;
-            }
-            inside = false;
-        } else {
-            sum = sum + over;
-        }
-    }
-
-    // Subharmonic summation: the r-th region votes for its own first harmonics' pitches.
-    constexpr int HarmonicCount[5] = {1, 3, 5, 6, 6};
-    std::array<float, 239> votes{};
-    for (int r = 0; r < regionCount; ++r) {
-        for (int l = 1; l <= HarmonicCount[r]; ++l) {
-            const int cell = static_cast<int>(regions[r].hz / 2.0f / static_cast<float>(l) + 0.5f);
-            if (cell >= 32 && cell < 236)
-                votes[cell] += regions[r].excess / static_cast<float>(l + 1);
-        }
-    }
-    std::array<float, 236> smoothed{};
-    for (int k = 32; k <= 235; ++k) {
-        smoothed[k] = 0.3012f * votes[k] + 0.2319f * (votes[k - 1] + votes[k + 1])
-                      + 0.0934f * (votes[k - 2] + votes[k + 2])
-                      + 0.0241f * (votes[k - 3] + votes[k + 3]);
-    }
-
-    auto largest = [&]() {
-        int at = -1;
-        float best = 0.0f;
-        for (int k = 32; k <= 235; ++k) {
-            if (smoothed[k] > best) {
-                best = smoothed[k];
-                at = k;
-            }
-        }
-        return at;
-    };
-    int candidates[3];
-    int candidateCount = 0;
-    int k = largest();
-    if (k >= 0) {
-        const float reference = smoothed[k];
-        candidates[candidateCount++] = 2 * k;
-        while (candidateCount < 3) {
-            for (int i = std::max(32, k - 4); i <= std::min(235, k + 4); ++i)
-                smoothed[i] = 0.0f;
-            k = largest();
-            if (k < 0 || smoothed[k] < 0.55f * reference)
-                break;
-            candidates[candidateCount++] = 2 * k;
-        }
-    }
-
-    // Score each candidate against a harmonic comb over the whole band. A bin's presence
-    // and so their sum do not depend on the candidate; they are worked out once.
-    std::array<float, Last + 1> presence{};
-    for (int l = First; l <= Last; ++l)
-        presence[l] = OnePlusTanh(0.17f * (db[l] - threshold[l] - 1.0f));
-    float a = 0.0f;
-    for (int l = First; l <= Last; ++l)
-        a = a + presence[l];
-    // The weighted presences of each candidate, then their sums in bin order, the three
-    // candidates' sums side by side.
-    // Split into loops so that the divisions vectorise around the one table lookup.
-    std::array<std::array<float, Last + 1>, 3> weighted{};
-    std::array<float, Last + 1> harmonic{};
-    std::array<int, Last + 1> combIndex{};
-    std::array<float, Last + 1> comb{};
-    for (int c = 0; c < candidateCount; ++c) {
-        const float p = static_cast<float>(candidates[c]) / 11025.0f * 2048.0f;
-        for (int l = First; l <= Last; ++l) {
-            const float v = static_cast<float>(l) / p;
-            // v is positive and small, so truncation is the floor.
-            const float fraction = v - static_cast<float>(static_cast<int>(v));
-            combIndex[l] = std::clamp(static_cast<int>(fraction * 100.0f), 0, 100);
-            harmonic[l] = v;
-        }
-        for (int l = First; l <= Last; ++l)
-            comb[l] = harmonicComb_[combIndex[l]];
-        float* out = weighted[c].data();
-        for (int l = First; l <= Last; ++l)
-            out[l] = comb[l] / (harmonic[l] + 1.5f) * presence[l];
-    }
-    float w[3] = {0.0f, 0.0f, 0.0f};
-    for (int l = First; l <= Last; ++l) {
-        w[0] = w[0] + weighted[0][l];
-        w[1] = w[1] + weighted[1][l];
-        w[2] = w[2] + weighted[2][l];
-    }
-    int bestPitch = 0;
-    float bestScore = -1.0f;
-    for (int c = 0; c < candidateCount; ++c) {
-        const float score = 50.0f * (1.0f + std::tanh(1.5f * w[c] / a - 0.2f));
-        if (score > bestScore) { // a score that is not a number never wins
-            bestScore = score;
-            bestPitch = candidates[c];
-        }
-    }
-    if (bestPitch == 0) {
-        result_.pitchHz = 132;
-        result_.pitchScore = 0;
-    } else {
-        result_.pitchHz = bestPitch;
-        result_.pitchScore = static_cast<int32_t>(bestScore);
-    }
+    Pitch(spectrumDb_.data(), harmonicComb_.data(), &result_.pitchHz, &result_.pitchScore);
 }
 
 EnvelopeParameters VoiceEngine::ChooseEnvelopeParameters(int32_t pitchHz, int32_t pitchScore)
@@ -1054,17 +1110,41 @@ void VoiceEngine::EstimateFormants(const float* envelope, const Rect& viewArea)
         float position;
         float strength;
     };
+    constexpr int First = 29;
+    constexpr int Last = 777;
+    constexpr int Count = Last - First + 1;
+    // All slopes first, in a loop that vectorises; slope[0] stands for the slope before the
+    // first bin, which counts as rising never.
+    alignas(16) std::array<float, Count + 1> slope;
+    slope[0] = -1.0f;
+    for (int i = 0; i < Count; ++i)
+        slope[i + 1] = envelope[First + i + 5] - envelope[First + i - 5];
     std::array<Peak, 64> peaks{};
     int peakCount = 0;
-    float previous = -1.0f;
-    for (int j = 29; j <= 777 && peakCount < 64; ++j) {
-        const float d = envelope[j + 5] - envelope[j - 5];
-        if (d < 0.0f && previous >= 0.0f) {
-            const float p = static_cast<float>(j) + d / (previous - d);
-            const float off = 148.60771f - p;
-            peaks[peakCount++] = {p, envelope[j] - 0.005383301f * off * off / p};
+    auto addPeak = [&](int i) {
+        const float d = slope[i + 1];
+        const float previous = slope[i];
+        const float p = static_cast<float>(First + i) + d / (previous - d);
+        const float off = 148.60771f - p;
+        peaks[peakCount++] = {p, envelope[First + i] - 0.005383301f * off * off / p};
+    };
+    int i = 0;
+#if defined(__SSE2__)
+    // Crossings four bins at a time: a falling slope after one that was not falling.
+    const __m128 zero = _mm_setzero_ps();
+    for (; i + 4 <= Count && peakCount < 64; i += 4) {
+        const __m128 d = _mm_loadu_ps(slope.data() + i + 1);
+        const __m128 previous = _mm_loadu_ps(slope.data() + i);
+        int hits = _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(d, zero), _mm_cmpge_ps(previous, zero)));
+        while (hits != 0 && peakCount < 64) {
+            addPeak(i + std::countr_zero(static_cast<unsigned>(hits)));
+            hits &= hits - 1;
         }
-        previous = d;
+    }
+#endif
+    for (; i < Count && peakCount < 64; ++i) {
+        if (slope[i + 1] < 0.0f && slope[i] >= 0.0f)
+            addPeak(i);
     }
 
     // The axis whose edges sum lower carries F1 (the sums compared as wide integers).
