@@ -49,7 +49,7 @@ void BM_StageSpectrum(benchmark::State& state)
     int b = 0;
     for (auto _ : state) {
         engine->ComputeSpectrum(ring.data(), RingSamples, VoiceEngine::FrameStart(b));
-        benchmark::DoNotOptimize(engine->spectrumDb().data());
+        benchmark::DoNotOptimize(engine->spectrumLinear().data());
         b = (b + 1) % RingBuffers;
     }
 }

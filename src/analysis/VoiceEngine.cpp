@@ -141,25 +141,31 @@ SG_DISPATCH(Fold, (const int16_t* frame, const double* rising, const double* fal
                    double* folded),
             (frame, rising, falling, folded))
 
-// Both spectra from the transform's bins (re, im pairs). Magnitudes first, parked in linear,
-// so that both loops vectorise. They stay below 2^13, so the plain square root cannot
+// Magnitudes and the linear spectrum from the transform's bins (re, im pairs), in two loops
+// so that both vectorise. Magnitudes stay below 2^13, so the plain square root cannot
 // overflow.
-SG_KERNEL void SpectraBody(const double* bins, float d, float reference, float* db,
-                           float* linear)
+SG_KERNEL void SpectraBody(const double* bins, float d, float* magnitude, float* linear)
 {
     for (int k = 0; k < VoiceEngine::SpectrumBins; ++k) {
         const double re = bins[2 * k];
         const double im = bins[2 * k + 1];
-        linear[k] = static_cast<float>(std::sqrt(re * re + im * im));
+        magnitude[k] = static_cast<float>(std::sqrt(re * re + im * im));
     }
-    for (int k = 0; k < VoiceEngine::SpectrumBins; ++k) {
-        const float m = linear[k];
-        db[k] = DecibelsOfPositive(m + 0.000001f) - reference;
-        linear[k] = m / d;
-    }
+    for (int k = 0; k < VoiceEngine::SpectrumBins; ++k)
+        linear[k] = magnitude[k] / d;
 }
-SG_DISPATCH(Spectra, (const double* bins, float d, float reference, float* db, float* linear),
-            (bins, d, reference, db, linear))
+SG_DISPATCH(Spectra, (const double* bins, float d, float* magnitude, float* linear),
+            (bins, d, magnitude, linear))
+
+// Decibel spectrum bins first to last - 1 from the magnitudes.
+SG_KERNEL void DecibelBinsBody(const float* magnitude, float reference, int first, int last,
+                               float* db)
+{
+    for (int k = first; k < last; ++k)
+        db[k] = DecibelsOfPositive(magnitude[k] + 0.000001f) - reference;
+}
+SG_DISPATCH(DecibelBins, (const float* magnitude, float reference, int first, int last, float* db),
+            (magnitude, reference, first, last, db))
 
 // Picking and pairing work on lists of four ranked slots.
 struct FormantSlot {
@@ -815,8 +821,8 @@ SG_KERNEL int FirstLargest(const float* x, int first, int last)
 SG_KERNEL void PitchBody(const float* db, const float* harmonicComb, int32_t* pitchHz,
                          int32_t* pitchScore)
 {
-    constexpr int First = 12;
-    constexpr int Last = 184;
+    constexpr int First = VoiceEngine::PitchFirstBin;
+    constexpr int Last = VoiceEngine::PitchLastBin;
     constexpr float Decay = 0.21621622f;
 
     // 5 dB below a peak-hold envelope decaying away from every peak on both sides. The two
@@ -1045,9 +1051,22 @@ bool VoiceEngine::ComputeSpectrum(const int16_t* ring, int ringLength, int frame
 
     const float peakF = static_cast<float>(peak);
     const float d = static_cast<float>(static_cast<double>(peakF) * 2048.0 * 0.00015);
-    const float reference = Decibels(d);
-    Spectra(fftOut_.data(), d, reference, spectrumDb_.data(), spectrumLinear_.data());
+    Spectra(fftOut_.data(), d, magnitude_.data(), spectrumLinear_.data());
+    // The pitch band now; the rest of the decibel spectrum, which no stage reads, only when
+    // someone asks for it.
+    dbReference_ = Decibels(d);
+    DecibelBins(magnitude_.data(), dbReference_, PitchFirstBin, PitchLastBin + 1, spectrumDb_.data());
+    dbOutsidePitchBandPending_ = true;
     return true;
+}
+
+void VoiceEngine::CompleteSpectrumDb() const
+{
+    if (!dbOutsidePitchBandPending_)
+        return;
+    dbOutsidePitchBandPending_ = false;
+    DecibelBins(magnitude_.data(), dbReference_, 0, PitchFirstBin, spectrumDb_.data());
+    DecibelBins(magnitude_.data(), dbReference_, PitchLastBin + 1, SpectrumBins, spectrumDb_.data());
 }
 
 void VoiceEngine::EstimatePitch()

@@ -21,13 +21,17 @@ struct EnvelopeParameters {
 // The Qt-free signal chain from ring samples to one VoiceResult. Interface agreed between
 // capture and analysis; the analysis side may add members but keeps these.
 //
-// One engine belongs to one thread at a time. Construction may run on any thread (the shared
+// One engine belongs to one thread at a time, reading its spectra included (the decibel
+// spectrum is completed on first read). Construction may run on any thread (the shared
 // transform plan is made once under a lock); AnalyseFrame allocates nothing.
 class VoiceEngine {
 public:
     static constexpr int SpectrumBins = 1024;
     static constexpr int TransformLength = 2048;
     static constexpr int CombEntries = 101;
+    // The bins of the decibel spectrum that the pitch stage reads.
+    static constexpr int PitchFirstBin = 12;
+    static constexpr int PitchLastBin = 184;
 
     VoiceEngine();
     ~VoiceEngine();
@@ -74,11 +78,21 @@ public:
 
     const std::array<double, TransformLength>& halfWindow() const { return halfWindow_; }
     const std::array<float, CombEntries>& harmonicComb() const { return harmonicComb_; }
-    const std::array<float, SpectrumBins>& spectrumDb() const { return spectrumDb_; }
+    // The whole decibel spectrum of the latest analysed frame. Only the pitch band is worked
+    // out with the frame; the other bins are filled in here on first use.
+    const std::array<float, SpectrumBins>& spectrumDb() const
+    {
+        CompleteSpectrumDb();
+        return spectrumDb_;
+    }
     const std::array<float, SpectrumBins>& spectrumLinear() const { return spectrumLinear_; }
     const std::array<float, SpectrumBins>& envelope() const { return envelope_; }
     // Lets a stage be fed a hand-made spectrum.
-    std::array<float, SpectrumBins>& spectrumDb() { return spectrumDb_; }
+    std::array<float, SpectrumBins>& spectrumDb()
+    {
+        CompleteSpectrumDb();
+        return spectrumDb_;
+    }
     std::array<float, SpectrumBins>& spectrumLinear() { return spectrumLinear_; }
 
     // Frame start in the standard ring for the frame ending with buffer bufferIndex.
@@ -88,7 +102,13 @@ private:
     std::array<double, TransformLength> halfWindow_{};
     std::array<double, TransformLength> fallingWindow_{}; // halfWindow_ read backwards
     std::array<float, CombEntries> harmonicComb_{};
-    std::array<float, SpectrumBins> spectrumDb_{};
+    void CompleteSpectrumDb() const;
+
+    // Filled in by CompleteSpectrumDb from the magnitudes and the reference level.
+    mutable std::array<float, SpectrumBins> spectrumDb_{};
+    mutable bool dbOutsidePitchBandPending_ = false;
+    std::array<float, SpectrumBins> magnitude_{};
+    float dbReference_ = 0.0f;
     std::array<float, SpectrumBins> spectrumLinear_{};
     std::array<float, SpectrumBins> envelope_{};
     std::array<float, 2 * SpectrumBins> scratch_{};

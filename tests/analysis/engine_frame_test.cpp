@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 #include <random>
 #include <thread>
 #include <vector>
@@ -70,6 +71,32 @@ TEST(Frame, WrappedFramesEqualTheSameSamplesLaidOutContiguously)
         EXPECT_EQ(wrapped->Result(), flat->Result()) << b;
         EXPECT_EQ(wrapped->spectrumDb(), flat->spectrumDb()) << b;
     }
+}
+
+// The decibel spectrum outside the pitch band is filled in when read; reading it after some
+// frames only must give the latest frame's values, the same as reading it after every frame.
+TEST(Frame, DecibelSpectrumReadLateIsTheLatestFrames)
+{
+    const auto loud = SyntheticVowel(RingSamples, 150.0, 20000);
+    const auto quiet = Noise(RingSamples, 3000, 11);
+    auto everyFrame = std::make_unique<VoiceEngine>();
+    auto sometimes = std::make_unique<VoiceEngine>();
+    const std::vector<int16_t>* rings[] = {&loud, &quiet, &loud, &quiet, &loud};
+    for (int i = 0; i < 5; ++i) {
+        everyFrame->AnalyseFrame(rings[i]->data(), 4, DefaultViewArea);
+        const auto seen = std::as_const(*everyFrame).spectrumDb();
+        sometimes->AnalyseFrame(rings[i]->data(), 4, DefaultViewArea);
+        if (i == 1 || i == 4) {
+            EXPECT_NE(seen[700], 0.0f);
+            EXPECT_EQ(seen, std::as_const(*sometimes).spectrumDb()) << i;
+        }
+    }
+    // A silent frame keeps the spectra of the frame before.
+    const std::vector<int16_t> silence(RingSamples, 0);
+    sometimes->AnalyseFrame(quiet.data(), 4, DefaultViewArea);
+    sometimes->AnalyseFrame(silence.data(), 4, DefaultViewArea);
+    everyFrame->AnalyseFrame(quiet.data(), 4, DefaultViewArea);
+    EXPECT_EQ(everyFrame->spectrumDb(), sometimes->spectrumDb());
 }
 
 TEST(Frame, LevelGate)
