@@ -21,19 +21,20 @@ namespace fastmath {
 // whose inputs are known to be in range.
 FASTMATH_INLINE float LnOfPositive(float x)
 {
-    const uint32_t bits = std::bit_cast<uint32_t>(x);
-    int32_t exponent = static_cast<int32_t>((bits >> 23) & 0xff) - 127;
-    uint32_t mantissaBits = (bits & 0x007fffffu) | 0x3f800000u; // m in [1, 2)
+    // Integer work in signed lanes: the bits of a positive float are positive integers, and
+    // signed comparisons vectorise without a bias.
+    const int32_t bits = std::bit_cast<int32_t>(x);
+    int32_t exponent = ((bits >> 23) & 0xff) - 127;
+    int32_t mantissaBits = (bits & 0x007fffff) | 0x3f800000; // m in [1, 2)
     // Fold m into [sqrt(1/2), sqrt(2)) so that f = m - 1 stays small on both sides of 1.
-    // A signed comparison (the bits are positive as integers) vectorises without a bias.
-    const int32_t above = static_cast<int32_t>(mantissaBits) > 0x3fb504f3 ? 1 : 0;
-    mantissaBits -= static_cast<uint32_t>(above) << 23;
+    const int32_t above = mantissaBits > 0x3fb504f3 ? 1 : 0;
+    mantissaBits -= above << 23;
     exponent += above;
     const float f = std::bit_cast<float>(mantissaBits) - 1.0f; // exact
     const float e = static_cast<float>(exponent);
     const float z = f * f;
-    // The polynomial by Estrin's scheme: the same terms as Horner's rule in four short chains
-    // instead of one of nine steps, which is what bounds a loop of these.
+    // The polynomial by Estrin's scheme, and the terms that do not need it summed beside it:
+    // a loop of these is bound by the longest chain of dependent steps, not by their count.
     const float z2 = z * z;
     const float q0 = 3.3333331174e-1f + -2.4999993993e-1f * f;
     const float q1 = 2.0000714765e-1f + -1.6668057665e-1f * f;
@@ -42,13 +43,10 @@ FASTMATH_INLINE float LnOfPositive(float x)
     const float r0 = q0 + q1 * z;
     const float r1 = q2 + q3 * z;
     const float p = (r0 + r1 * z2) + 7.0376836292e-2f * (z2 * z2);
-    float y = p * f * z;
     // ln 2 split in two parts so that e ln 2 adds without rounding the larger part.
-    y += e * -2.12194440e-4f;
-    y += -0.5f * z;
-    float r = f + y;
-    r += e * 0.693359375f;
-    return r;
+    const float small = e * -2.12194440e-4f + -0.5f * z;
+    const float y = p * (f * z) + small;
+    return (f + y) + e * 0.693359375f;
 }
 
 // ln(x) for x > 0. Non-finite and non-positive inputs follow the C library: +inf gives +inf,
