@@ -694,19 +694,23 @@ SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float
         steps[t] = in[n - 1 - t];
     const float h = FirstOrder<Wide>(steps, backward, n, e, f, 0.0f);
     FirstOrder<Wide>(in, forward, n, e, f, h);
-    for (int i = 0; i < n; ++i)
-        out[i] = forward[i] + backward[n - 1 - i];
 
     // Second-order smoother, the backward run shifted so the two runs' delays cancel; past
-    // the edge the input is 0.
+    // the edge the input is 0. Its reversed input is written as the first smoother's
+    // output is summed.
     const int index = std::clamp(lag / 2, 0, n);
     const int shift = std::clamp(lag - lag / 2, 0, n);
-    float p = 0.0f;
-    float v = 0.0f;
-    for (int t = 0; t < n - shift; ++t)
-        steps[t] = out[n - 1 - t - shift];
+    for (int i = 0; i < n - shift; ++i) {
+        const float sum = forward[i] + backward[n - 1 - i];
+        out[i] = sum;
+        steps[n - 1 - shift - i] = sum;
+    }
+    for (int i = n - shift; i < n; ++i)
+        out[i] = forward[i] + backward[n - 1 - i];
     for (int t = n - shift; t < n; ++t)
         steps[t] = 0.0f;
+    float p = 0.0f;
+    float v = 0.0f;
     Resonator<Wide>(steps, backward, n, damping, stiffness, p, v);
     Resonator<Wide>(out + index, forward, n - index, damping, stiffness, p, v);
     for (int i = n - index; i < n; ++i) {
@@ -714,14 +718,20 @@ SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float
         p = p + v;
         forward[i] = p;
     }
+    // The sum, and its reversed copy for the baseline's backward run.
     if (toDecibels) {
         for (int i = 0; i < n; ++i) {
             const float x = forward[i] + backward[n - 1 - i];
-            out[i] = DecibelsOfClamped(x > 0.000001f ? x : 0.000001f); // also catches NaN
+            const float db = DecibelsOfClamped(x > 0.000001f ? x : 0.000001f); // catches NaN
+            out[i] = db;
+            steps[n - 1 - i] = db;
         }
     } else {
-        for (int i = 0; i < n; ++i)
-            out[i] = forward[i] + backward[n - 1 - i];
+        for (int i = 0; i < n; ++i) {
+            const float sum = forward[i] + backward[n - 1 - i];
+            out[i] = sum;
+            steps[n - 1 - i] = sum;
+        }
     }
 
     // Baseline removal: forward and backward trackers, 6/7 of a slow baseline removed.
@@ -730,8 +740,6 @@ SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float
     const float vw = 1.0f / (2.0f - baselineMix);
     const float ww = (1.0f - baselineMix) / (2.0f - baselineMix);
     FirstOrder<Wide>(out, forward, n, keep, rate, out[0]);
-    for (int t = 0; t < n; ++t)
-        steps[t] = out[n - 1 - t];
     FirstOrder<Wide>(steps, backward, n, keep, rate, out[n - 1]);
     if (combSpacing == 0.0f) {
         for (int i = 0; i < n; ++i)
