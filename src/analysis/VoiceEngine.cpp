@@ -835,9 +835,10 @@ SG_KERNEL void PitchBody(const float* db, const float* harmonicComb, int32_t* pi
 
     // 5 dB below a peak-hold envelope decaying away from every peak on both sides. The two
     // passes are independent recursions, run in one loop so that they overlap.
-    std::array<float, Last + 1> forward{};
-    std::array<float, Last + 1> backward{};
-    std::array<float, Last + 1> threshold{};
+    // Scratch arrays are written over [First, Last] before any read, so they start unset.
+    std::array<float, Last + 1> forward;
+    std::array<float, Last + 1> backward;
+    std::array<float, Last + 1> threshold;
     float hf = -10000.0f;
     float hb = -10000.0f;
     for (int t = 0; t <= Last - First; ++t) {
@@ -894,7 +895,7 @@ SG_KERNEL void PitchBody(const float* db, const float* harmonicComb, int32_t* pi
                 votes[cell] += regions[r].excess / static_cast<float>(l + 1);
         }
     }
-    std::array<float, 236> smoothed{};
+    std::array<float, 236> smoothed;
     for (int k = 32; k <= 235; ++k) {
         smoothed[k] = 0.3012f * votes[k] + 0.2319f * (votes[k - 1] + votes[k + 1])
                       + 0.0934f * (votes[k - 2] + votes[k + 2])
@@ -920,16 +921,16 @@ SG_KERNEL void PitchBody(const float* db, const float* harmonicComb, int32_t* pi
 
     // Score each candidate against a harmonic comb over the whole band. A bin's presence
     // and so their sum do not depend on the candidate; they are worked out once.
-    std::array<float, Last + 1> presence{};
+    std::array<float, Last + 1> presence;
     for (int l = First; l <= Last; ++l)
         presence[l] = OnePlusTanh(0.17f * (db[l] - threshold[l] - 1.0f));
     // The weighted presences of each candidate, then their sums in bin order, the three
     // candidates' sums side by side.
     // Split into loops so that the divisions vectorise around the one table lookup.
     std::array<std::array<float, Last + 1>, 3> weighted{};
-    std::array<float, Last + 1> harmonic{};
-    std::array<int, Last + 1> combIndex{};
-    std::array<float, Last + 1> comb{};
+    std::array<float, Last + 1> harmonic;
+    std::array<int, Last + 1> combIndex;
+    std::array<float, Last + 1> comb;
     for (int c = 0; c < candidateCount; ++c) {
         const float p = static_cast<float>(candidates[c]) / 11025.0f * 2048.0f;
         for (int l = First; l <= Last; ++l) {
