@@ -795,19 +795,28 @@ void SmoothEnvelopeChain(float* out, const float* in, int n, float smoothing, fl
 SG_KERNEL int FirstLargest(const float* x, int first, int last)
 {
     float best = 0.0f;
-    int k = first;
+    const int count = last - first + 1;
+    int tail = 0; // the first value the vector loops leave
 #if defined(__SSE2__)
     // max(v, m) keeps m when v is not larger, so lanes never take NaN and the order of the
-    // lanes does not change the maximum.
+    // lanes does not change the maximum. Two accumulators halve the chain of dependent steps.
+    const int paired = count & ~7;
+    tail = count & ~3;
     __m128 m = _mm_setzero_ps();
-    for (; k + 4 <= last + 1; k += 4)
-        m = _mm_max_ps(_mm_loadu_ps(x + k), m);
+    __m128 m2 = _mm_setzero_ps();
+    for (int k = 0; k < paired; k += 8) {
+        m = _mm_max_ps(_mm_loadu_ps(x + first + k), m);
+        m2 = _mm_max_ps(_mm_loadu_ps(x + first + k + 4), m2);
+    }
+    if (tail > paired)
+        m = _mm_max_ps(_mm_loadu_ps(x + first + paired), m);
+    m = _mm_max_ps(m2, m);
     m = _mm_max_ps(m, _mm_movehl_ps(m, m));
     m = _mm_max_ss(m, _mm_shuffle_ps(m, m, 1));
     best = _mm_cvtss_f32(m);
 #endif
-    for (; k <= last; ++k)
-        best = x[k] > best ? x[k] : best;
+    for (int k = tail; k < count; ++k)
+        best = x[first + k] > best ? x[first + k] : best;
     if (!(best > 0.0f))
         return -1;
     int i = first;
