@@ -99,11 +99,11 @@ public:
     static int FrameStart(int bufferIndex);
 
 private:
+    void CompleteSpectrumDb() const;
+
     std::array<double, TransformLength> halfWindow_{};
     std::array<double, TransformLength> fallingWindow_{}; // halfWindow_ read backwards
     std::array<float, CombEntries> harmonicComb_{};
-    void CompleteSpectrumDb() const;
-
     // Filled in by CompleteSpectrumDb from the magnitudes and the reference level.
     mutable std::array<float, SpectrumBins> spectrumDb_{};
     mutable bool dbOutsidePitchBandPending_ = false;
