@@ -220,6 +220,9 @@ constexpr int MinBlock = 16; // below this a plain loop is as quick
 // m[s] = M^(s + 1), built in double so that the carried state loses nothing to the table.
 struct ResonatorPowers {
     double m11[MaxBlock], m12[MaxBlock], m21[MaxBlock], m22[MaxBlock];
+    // The position rows in single precision, as the carried positions use them: converted
+    // once here rather than for every lane group.
+    float p11[MaxBlock], p12[MaxBlock];
 
     void Build(float damping, float stiffness, int block)
     {
@@ -237,6 +240,10 @@ struct ResonatorPowers {
         const double c11 = m11[7], c12 = m12[7], c21 = m21[7], c22 = m22[7];
         for (int s = 8; s < block; ++s)
             product(s, s - 8, c11, c12, c21, c22);
+        for (int s = 0; s < block; ++s) {
+            p11[s] = static_cast<float>(m11[s]);
+            p12[s] = static_cast<float>(m12[s]);
+        }
     }
 
     // Walks the true state (p, v) across the Lanes blocks from their zero-state ends
@@ -252,7 +259,7 @@ struct ResonatorPowers {
             const float cp = p;
             const float cv = v;
             p = pending[e * Lanes + j]
-                + (static_cast<float>(m11[e]) * cp + static_cast<float>(m12[e]) * cv);
+                + (p11[e] * cp + p12[e] * cv);
             v = endV[j] + static_cast<float>(m21[e] * cp + m22[e] * cv);
         }
     }
@@ -392,8 +399,8 @@ SG_KERNEL void ResonatorRun(const float* x, float* positions, int len, float dam
             for (int s = 0; s < block; s += 4) {
                 __m128 steps[4];
                 for (int q = 0; q < 4; ++q) {
-                    const __m128 g11 = _mm_set1_ps(static_cast<float>(powers.m11[s + q]));
-                    const __m128 g12 = _mm_set1_ps(static_cast<float>(powers.m12[s + q]));
+                    const __m128 g11 = _mm_set1_ps(powers.p11[s + q]);
+                    const __m128 g12 = _mm_set1_ps(powers.p12[s + q]);
                     steps[q] = _mm_add_ps(
                         _mm_load_ps(pending + (s + q) * Lanes + 4 * g),
                         _mm_add_ps(_mm_mul_ps(g11, cp), _mm_mul_ps(g12, cv)));
@@ -580,12 +587,12 @@ SG_WIDE_KERNEL void ResonatorSteps8(const float* in, int block, int s, __m256 vd
 
 template <int Count>
 SG_WIDE_KERNEL void ResonatorCarry8(float* out, int block, int g, int s, const float* pending,
-                                    const double* m11, const double* m12, __m256 cp, __m256 cv)
+                                    const float* p11, const float* p12, __m256 cp, __m256 cv)
 {
     __m256 steps[8];
     for (int q = 0; q < Count; ++q) {
-        const __m256 g11 = _mm256_set1_ps(static_cast<float>(m11[s + q]));
-        const __m256 g12 = _mm256_set1_ps(static_cast<float>(m12[s + q]));
+        const __m256 g11 = _mm256_set1_ps(p11[s + q]);
+        const __m256 g12 = _mm256_set1_ps(p12[s + q]);
         steps[q] = _mm256_add_ps(_mm256_load_ps(pending + (s + q) * Lanes + 8 * g),
                                  _mm256_add_ps(_mm256_mul_ps(g11, cp), _mm256_mul_ps(g12, cv)));
     }
@@ -624,9 +631,9 @@ __attribute__((target("avx2"))) void ResonatorRun8(const float* x, float* positi
             const __m256 cv = _mm256_load_ps(carryV + 8 * g);
             s = 0;
             for (; s + 8 <= block; s += 8)
-                ResonatorCarry8<8>(out, block, g, s, pending, powers.m11, powers.m12, cp, cv);
+                ResonatorCarry8<8>(out, block, g, s, pending, powers.p11, powers.p12, cp, cv);
             if (s < block)
-                ResonatorCarry8<4>(out, block, g, s, pending, powers.m11, powers.m12, cp, cv);
+                ResonatorCarry8<4>(out, block, g, s, pending, powers.p11, powers.p12, cp, cv);
         }
         t0 += Lanes * block;
     }
