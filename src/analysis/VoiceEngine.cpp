@@ -5,6 +5,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -81,13 +82,18 @@ fftw_plan SharedPlan()
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define SG_WIDE_VECTORS 1
 #define SG_KERNEL inline __attribute__((always_inline))
+// 1 or 0 once chosen, -1 before; tests may hold the base copy with UseBaseCopyForTesting.
+std::atomic<int> wideChoice{-1};
+
 bool HasWideVectors()
 {
-    static const bool yes = [] {
+    int choice = wideChoice.load(std::memory_order_relaxed);
+    if (choice < 0) {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return yes;
+        choice = __builtin_cpu_supports("avx2") != 0 ? 1 : 0;
+        wideChoice.store(choice, std::memory_order_relaxed);
+    }
+    return choice != 0;
 }
 #else
 #define SG_KERNEL inline
@@ -218,13 +224,28 @@ constexpr int MinBlock = 16; // below this a plain loop is as quick
 // The resonator's free motion, shared by its 4- and 8-lane runs. Without input the state
 // evolves as (p, v) <- M (p, v) with M = [[1 - stiffness, damping], [-stiffness, damping]];
 // m[s] = M^(s + 1), built in double so that the carried state loses nothing to the table.
+// Built as far as the longest block asks, once for all the runs of one filter.
 struct ResonatorPowers {
     double m11[MaxBlock], m12[MaxBlock], m21[MaxBlock], m22[MaxBlock];
     // The position rows in single precision, as the carried positions use them: converted
     // once here rather than for every lane group.
     float p11[MaxBlock], p12[MaxBlock];
+    float damping = 0;
+    float stiffness = 0;
+    int built = 0;
 
-    void Build(float damping, float stiffness, int block)
+    ResonatorPowers(float damping, float stiffness) : damping(damping), stiffness(stiffness) {}
+
+    // Makes m[s] available for s below block.
+    void Cover(int block)
+    {
+        if (block > built) {
+            Build(block);
+            built = block;
+        }
+    }
+
+    void Build(int block)
     {
         const double a11 = 1.0 - double{stiffness}, a12 = damping, a21 = -double{stiffness},
                      a22 = damping;
@@ -358,13 +379,14 @@ SG_KERNEL float FirstOrderRun(const float* x, float* h, int len, float a, float 
 
 // The damped resonator v = damping v + stiffness (x[t] - p), p = p + v, p[t] = p, for t = 0
 // to len - 1, from the state (p, v), which it updates.
-SG_KERNEL void ResonatorRun(const float* x, float* positions, int len, float damping,
-                            float stiffness, float& p, float& v)
+SG_KERNEL void ResonatorRun(const float* x, float* positions, int len, ResonatorPowers& powers,
+                            float& p, float& v)
 {
+    const float damping = powers.damping;
+    const float stiffness = powers.stiffness;
     int t0 = 0;
 #if defined(__SSE2__)
     alignas(16) float pending[Lanes * MaxBlock];
-    ResonatorPowers powers;
     while (const int block = BlockLength(len - t0)) {
         const float* in = x + t0;
         float* out = positions + t0;
@@ -389,7 +411,7 @@ SG_KERNEL void ResonatorRun(const float* x, float* positions, int len, float dam
         for (int g = 0; g < Groups4; ++g)
             _mm_store_ps(endV + 4 * g, zv[g]);
 
-        powers.Build(damping, stiffness, block);
+        powers.Cover(block);
         alignas(16) float carryP[Lanes];
         alignas(16) float carryV[Lanes];
         powers.Carry(block, pending, endV, p, v, carryP, carryV);
@@ -599,12 +621,13 @@ SG_WIDE_KERNEL void ResonatorCarry8(float* out, int block, int g, int s, const f
     StoreTile8<Count>(out, block, g, s, steps);
 }
 
-__attribute__((target("avx2"))) void ResonatorRun8(const float* x, float* positions, int len, float damping,
-                                  float stiffness, float& p, float& v)
+__attribute__((target("avx2"))) void ResonatorRun8(const float* x, float* positions, int len,
+                                                   ResonatorPowers& powers, float& p, float& v)
 {
+    const float damping = powers.damping;
+    const float stiffness = powers.stiffness;
     int t0 = 0;
     alignas(32) float pending[Lanes * MaxBlock];
-    ResonatorPowers powers;
     while (const int block = BlockLength(len - t0)) {
         const float* in = x + t0;
         float* out = positions + t0;
@@ -622,7 +645,7 @@ __attribute__((target("avx2"))) void ResonatorRun8(const float* x, float* positi
         for (int g = 0; g < Groups8; ++g)
             _mm256_store_ps(endV + 8 * g, zv[g]);
 
-        powers.Build(damping, stiffness, block);
+        powers.Cover(block);
         alignas(32) float carryP[Lanes];
         alignas(32) float carryV[Lanes];
         powers.Carry(block, pending, endV, p, v, carryP, carryV);
@@ -658,15 +681,15 @@ SG_KERNEL float FirstOrder(const float* x, float* h, int len, float a, float b, 
 }
 
 template <bool Wide>
-SG_KERNEL void Resonator(const float* x, float* positions, int len, float damping,
-                         float stiffness, float& p, float& v)
+SG_KERNEL void Resonator(const float* x, float* positions, int len, ResonatorPowers& powers,
+                         float& p, float& v)
 {
 #if defined(SG_WIDE_VECTORS)
     if constexpr (Wide)
-        ResonatorRun8(x, positions, len, damping, stiffness, p, v);
+        ResonatorRun8(x, positions, len, powers, p, v);
     else
 #endif
-        ResonatorRun(x, positions, len, damping, stiffness, p, v);
+        ResonatorRun(x, positions, len, powers, p, v);
 }
 
 // VoiceEngine::SmoothEnvelope; see there. Wide selects the 256-bit runs.
@@ -718,8 +741,9 @@ SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float
         steps[t] = 0.0f;
     float p = 0.0f;
     float v = 0.0f;
-    Resonator<Wide>(steps, backward, n, damping, stiffness, p, v);
-    Resonator<Wide>(out + index, forward, n - index, damping, stiffness, p, v);
+    ResonatorPowers powers(damping, stiffness);
+    Resonator<Wide>(steps, backward, n, powers, p, v);
+    Resonator<Wide>(out + index, forward, n - index, powers, p, v);
     for (int i = n - index; i < n; ++i) {
         v = damping * v - stiffness * p;
         p = p + v;
@@ -1010,6 +1034,15 @@ VoiceEngine::VoiceEngine()
 }
 
 VoiceEngine::~VoiceEngine() = default;
+
+void VoiceEngine::UseBaseCopyForTesting(bool base)
+{
+#if defined(SG_WIDE_VECTORS)
+    wideChoice.store(base ? 0 : -1, std::memory_order_relaxed);
+#else
+    (void)base;
+#endif
+}
 
 const VoiceResult& VoiceEngine::Result() const
 {

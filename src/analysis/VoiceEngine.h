@@ -95,6 +95,11 @@ public:
     }
     std::array<float, SpectrumBins>& spectrumLinear() { return spectrumLinear_; }
 
+    // The vectorised loops exist in a base copy and, where the processor has them, a copy for
+    // 256-bit vectors, which give identical results. Lets a test run the base copy on any
+    // processor (true) or go back to the processor's choice (false). Affects every engine.
+    static void UseBaseCopyForTesting(bool base);
+
     // Frame start in the standard ring for the frame ending with buffer bufferIndex.
     static int FrameStart(int bufferIndex);
 

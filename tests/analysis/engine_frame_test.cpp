@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -50,6 +51,47 @@ TEST(Frame, ZeroRingAtStartGivesAnAllZeroResult)
     for (int b = 0; b < RingBuffers; ++b) {
         engine.AnalyseFrame(ring.data(), b, DefaultViewArea);
         EXPECT_EQ(engine.Result(), VoiceResult{}) << b;
+    }
+}
+
+// The base copy of the vectorised loops and the 256-bit one give the same bits on every frame:
+// low and high voices, noise, both chart orientations, every stage's output.
+TEST(Frame, BaseAndWideCopiesGiveIdenticalResults)
+{
+    struct Output {
+        VoiceResult result;
+        std::array<float, VoiceEngine::SpectrumBins> db, linear, envelope;
+    };
+    const Rect views[] = {DefaultViewArea, {200, 2500, 750, 700}};
+    std::vector<std::vector<int16_t>> rings;
+    for (double pitch : {70.0, 130.0, 260.0, 440.0})
+        rings.push_back(SyntheticVowel(RingSamples, pitch, 12000, 350 + pitch, 900 + 2 * pitch));
+    rings.push_back(Noise(RingSamples, 9000, 3));
+    auto analyseAll = [&] {
+        std::vector<Output> outputs;
+        auto engine = std::make_unique<VoiceEngine>();
+        for (const auto& ring : rings) {
+            for (const Rect& view : views) {
+                for (int b : {0, 5, 11}) {
+                    engine->AnalyseFrame(ring.data(), b, view);
+                    outputs.push_back({engine->Result(), std::as_const(*engine).spectrumDb(),
+                                       engine->spectrumLinear(), engine->envelope()});
+                }
+            }
+        }
+        return outputs;
+    };
+    const auto chosen = analyseAll();
+    VoiceEngine::UseBaseCopyForTesting(true);
+    const auto base = analyseAll();
+    VoiceEngine::UseBaseCopyForTesting(false);
+    ASSERT_EQ(chosen.size(), base.size());
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "frame " << i);
+        EXPECT_EQ(chosen[i].result, base[i].result);
+        EXPECT_EQ(chosen[i].db, base[i].db);
+        EXPECT_EQ(chosen[i].linear, base[i].linear);
+        EXPECT_EQ(chosen[i].envelope, base[i].envelope);
     }
 }
 
