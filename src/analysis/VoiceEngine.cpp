@@ -130,17 +130,15 @@ SG_KERNEL void ExtremesBody(const int16_t* frame, int16_t* lowOut, int16_t* high
 }
 SG_DISPATCH(Extremes, (const int16_t* frame, int16_t* low, int16_t* high), (frame, low, high))
 
-// Window and fold. Scaling by the reciprocal of full scale instead of dividing keeps the loop
-// cheap (within an ulp of the quotient).
+// Window and fold. The windows come divided by full scale, which saves a multiplication per
+// sample and stays within an ulp of dividing each sample.
 SG_KERNEL void FoldBody(const int16_t* frame, const double* rising, const double* falling,
                         double* folded)
 {
-    constexpr double Scale = 1.0 / 32767.0;
     constexpr int Half = VoiceEngine::TransformLength;
     for (int k = 0; k < Half; ++k) {
-        const double a = static_cast<double>(frame[k]) * Scale;
-        const double b = static_cast<double>(frame[k + Half]) * Scale;
-        folded[k] = a * rising[k] + b * falling[k];
+        folded[k] = static_cast<double>(frame[k]) * rising[k]
+                    + static_cast<double>(frame[k + Half]) * falling[k];
     }
 }
 SG_DISPATCH(Fold, (const int16_t* frame, const double* rising, const double* falling,
@@ -1023,7 +1021,9 @@ VoiceEngine::VoiceEngine()
     for (int i = 0; i < TransformLength; ++i)
         halfWindow_[i] = 0.54 - 0.46 * std::cos(Pi * (i + 0.5) / 2048.0);
     for (int i = 0; i < TransformLength; ++i)
-        fallingWindow_[i] = halfWindow_[TransformLength - 1 - i];
+        fallingWindow_[i] = halfWindow_[TransformLength - 1 - i] / 32767.0;
+    for (int i = 0; i < TransformLength; ++i)
+        risingWindow_[i] = halfWindow_[i] / 32767.0;
     for (int i = 0; i < CombEntries; ++i) {
         const float b = static_cast<float>(i) / 100.0f;
         const float q = b * (1.0f - b);
@@ -1101,7 +1101,7 @@ bool VoiceEngine::ComputeSpectrum(const int16_t* ring, int ringLength, int frame
         return true;
 
     // Only a frame that passes the gate is windowed and transformed.
-    Fold(frame_.data(), halfWindow_.data(), fallingWindow_.data(), fftIn_.data());
+    Fold(frame_.data(), risingWindow_.data(), fallingWindow_.data(), fftIn_.data());
     auto* out = reinterpret_cast<fftw_complex*>(fftOut_.data());
     if (!plan_)
         return true; // no transform available: the level stands, the spectra keep theirs

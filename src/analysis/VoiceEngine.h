@@ -107,6 +107,8 @@ private:
     void CompleteSpectrumDb() const;
 
     std::array<double, TransformLength> halfWindow_{};
+    // The two halves of the window as the fold applies them, divided by full scale.
+    std::array<double, TransformLength> risingWindow_{};  // halfWindow_
     std::array<double, TransformLength> fallingWindow_{}; // halfWindow_ read backwards
     std::array<float, CombEntries> harmonicComb_{};
     // Filled in by CompleteSpectrumDb from the magnitudes and the reference level.
