@@ -219,6 +219,26 @@ constexpr int Groups8 = Lanes / 8; // 256-bit registers per step
 constexpr int MaxBlock = 128;
 constexpr int MinBlock = 16; // below this a plain loop is as quick
 
+// The first-order filter's carry, shared by its 4- and 8-lane runs: fills power with a^(s + 1)
+// for s below block and walks the true state across the Lanes blocks from their zero-state
+// ends (pending's last row); carry receives the state entering each block. Returns the state
+// after the last block.
+SG_INLINE float FirstOrderCarry(float a, int block, const float* pending, float state,
+                                float* power, float* carry)
+{
+    // Eight short chains instead of one long one.
+    power[0] = a;
+    for (int s = 1; s < 8; ++s)
+        power[s] = power[s - 1] * a;
+    for (int s = 8; s < block; ++s)
+        power[s] = power[s - 8] * power[7];
+    for (int j = 0; j < Lanes; ++j) {
+        carry[j] = state;
+        state = pending[(block - 1) * Lanes + j] + power[block - 1] * state;
+    }
+    return state;
+}
+
 // The resonator's free motion, shared by its 4- and 8-lane runs. Without input the state
 // evolves as (p, v) <- M (p, v) with M = [[1 - stiffness, damping], [-stiffness, damping]];
 // m[s] = M^(s + 1), built in double so that the carried state loses nothing to the table.
@@ -344,17 +364,8 @@ SG_KERNEL float FirstOrderRun(const float* x, float* h, int len, float a, float 
                 }
             }
         }
-        // Eight short chains instead of one long one.
-        power[0] = a;
-        for (int s = 1; s < 8; ++s)
-            power[s] = power[s - 1] * a;
-        for (int s = 8; s < block; ++s)
-            power[s] = power[s - 8] * power[7];
         alignas(16) float carry[Lanes];
-        for (int j = 0; j < Lanes; ++j) {
-            carry[j] = state;
-            state = pending[(block - 1) * Lanes + j] + power[block - 1] * state;
-        }
+        state = FirstOrderCarry(a, block, pending, state, power, carry);
         for (int g = 0; g < Groups4; ++g) {
             const __m128 c = _mm_load_ps(carry + 4 * g);
             for (int s = 0; s < block; s += 4) {
@@ -561,16 +572,8 @@ __attribute__((target("avx2"))) float FirstOrderRun8(const float* x, float* h, i
             FirstOrderSteps8<8>(in, block, s, va, vb, z, pending);
         if (s < block)
             FirstOrderSteps8<4>(in, block, s, va, vb, z, pending);
-        power[0] = a;
-        for (int i = 1; i < 8; ++i)
-            power[i] = power[i - 1] * a;
-        for (int i = 8; i < block; ++i)
-            power[i] = power[i - 8] * power[7];
         alignas(32) float carry[Lanes];
-        for (int j = 0; j < Lanes; ++j) {
-            carry[j] = state;
-            state = pending[(block - 1) * Lanes + j] + power[block - 1] * state;
-        }
+        state = FirstOrderCarry(a, block, pending, state, power, carry);
         for (int g = 0; g < Groups8; ++g) {
             const __m256 c = _mm256_load_ps(carry + 8 * g);
             s = 0;
