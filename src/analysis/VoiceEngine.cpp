@@ -727,29 +727,30 @@ SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float
     FirstOrder<Wide>(in, forward, n, e, f, h);
 
     // Second-order smoother, the backward run shifted so the two runs' delays cancel; past
-    // the edge the input is 0. Its reversed input is written as the first smoother's
-    // output is summed.
+    // the edge the input is 0. The first smoother's output is summed straight into both
+    // runs' inputs: reversed and shifted for the backward run, from index on for the forward
+    // run. The forward run goes on past the end on input 0, which is the free motion that
+    // fills its last index steps, so that it splits into whole blocks.
     const int index = std::clamp(lag / 2, 0, n);
     const int shift = std::clamp(lag - lag / 2, 0, n);
-    for (int i = 0; i < n - shift; ++i) {
-        const float sum = forward[i] + backward[n - 1 - i];
-        out[i] = sum;
-        steps[n - 1 - shift - i] = sum;
+    float* padded = scratch;
+    auto sum = [&](int i) { return forward[i] + backward[n - 1 - i]; };
+    for (int i = 0; i < std::min(index, n - shift); ++i)
+        steps[n - 1 - shift - i] = sum(i);
+    for (int i = index; i < n - shift; ++i) {
+        const float value = sum(i);
+        steps[n - 1 - shift - i] = value;
+        padded[i - index] = value;
     }
-    for (int i = n - shift; i < n; ++i)
-        out[i] = forward[i] + backward[n - 1 - i];
-    for (int t = n - shift; t < n; ++t)
-        steps[t] = 0.0f;
+    for (int i = std::max(index, n - shift); i < n; ++i)
+        padded[i - index] = sum(i);
+    std::fill(steps + (n - shift), steps + n, 0.0f);
+    std::fill(padded + (n - index), padded + n, 0.0f);
     float p = 0.0f;
     float v = 0.0f;
     ResonatorPowers powers(damping, stiffness);
     Resonator<Wide>(steps, backward, n, powers, p, v);
-    Resonator<Wide>(out + index, forward, n - index, powers, p, v);
-    for (int i = n - index; i < n; ++i) {
-        v = damping * v - stiffness * p;
-        p = p + v;
-        forward[i] = p;
-    }
+    Resonator<Wide>(padded, forward, n, powers, p, v);
     // The sum, and its reversed copy for the baseline's backward run.
     if (toDecibels) {
         for (int i = 0; i < n; ++i) {
