@@ -881,16 +881,46 @@ SG_KERNEL void PitchBody(const float* db, const float* harmonicComb, int32_t* pi
     std::array<float, Last + 1> forward;
     std::array<float, Last + 1> backward;
     std::array<float, Last + 1> threshold;
+    //
+    // Each step is h = hold(d, drop(h)), and drop, a rounded subtraction, is monotone, so it
+    // commutes with taking the larger value: four steps on from h give the larger of the
+    // four values' own hold from nothing and drop applied four times to h. That leaves five
+    // dependent operations on the path from one group of four to the next instead of eight;
+    // the values within a group follow off that path. The results are the step-by-step ones
+    // exactly.
+    auto hold = [](float d, float h) { return d > h ? d : h; }; // a value that is NaN keeps h
+    auto drop = [](float h) { return h - Decay; };
+    constexpr float None = -std::numeric_limits<float>::infinity();
+    // Four steps from h over d[0], d[step], d[2 step], d[3 step]; returns the last state.
+    auto four = [&](const float* d, int step, float* out, float h) {
+        float alone = hold(d[0], None);
+        alone = hold(d[step], drop(alone));
+        alone = hold(d[2 * step], drop(alone));
+        alone = hold(d[3 * step], drop(alone));
+        const float once = drop(h);
+        const float h0 = hold(d[0], once);
+        const float h1 = hold(d[step], drop(h0));
+        const float h2 = hold(d[2 * step], drop(h1));
+        const float h3 = hold(alone, drop(drop(drop(once))));
+        out[0] = h0 - 5.0f;
+        out[step] = h1 - 5.0f;
+        out[2 * step] = h2 - 5.0f;
+        out[3 * step] = h3 - 5.0f;
+        return h3;
+    };
     float hf = -10000.0f;
     float hb = -10000.0f;
-    for (int t = 0; t <= Last - First; ++t) {
+    int t = 0;
+    for (; t + 4 <= Last - First + 1; t += 4) {
+        hf = four(db + First + t, 1, forward.data() + First + t, hf);
+        hb = four(db + Last - t, -1, backward.data() + Last - t, hb);
+    }
+    for (; t <= Last - First; ++t) {
         const int j = First + t;
         const int r = Last - t;
-        hf = hf - Decay;
-        hf = db[j] > hf ? db[j] : hf;
+        hf = hold(db[j], drop(hf));
         forward[j] = hf - 5.0f;
-        hb = hb - Decay;
-        hb = db[r] > hb ? db[r] : hb;
+        hb = hold(db[r], drop(hb));
         backward[r] = hb - 5.0f;
     }
     for (int j = First; j <= Last; ++j)
