@@ -693,15 +693,302 @@ SG_KERNEL void Resonator(const float* x, float* positions, int len, ResonatorPow
         ResonatorRun(x, positions, len, powers, p, v);
 }
 
-// VoiceEngine::SmoothEnvelope; see there. Wide selects the 256-bit runs.
+#if defined(__SSE2__)
+// The chain at the engine's length without the runs' transposes. There every run splits into
+// Lanes blocks of Rows steps with nothing left over, and each run above moves its input into
+// step-major order (lane j of step s at s * Lanes + j) and its states back again. Here the
+// sequences stay in step-major order from the first run to the last: reversing a sequence is
+// reversing that order too, and a shift by fewer than Rows steps moves whole rows, with one
+// lane step where the rows wrap. The runs are the same blocks and the same single operations
+// per value, so the results are those of the runs above. Each pair of runs sharing a filter
+// has independent zero-state passes, which go side by side.
+constexpr int Rows = VoiceEngine::SpectrumBins / Lanes;
+constexpr int Cells = VoiceEngine::SpectrumBins;
+static_assert(Rows % 8 == 0 && Rows >= MinBlock && Rows <= MaxBlock);
+
+// Vectors of the copy being compiled, as the compiler's own vector type, so that the same
+// source gives 128-bit operations in the base copy and 256-bit ones in the wide copy.
 template <bool Wide>
-SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float smoothing,
-                                       float stiffness, float damping, int lag,
-                                       float baselineRate, float baselineMix,
-                                       float combSpacing, bool toDecibels, float* scratch)
+struct StepVectors;
+template <>
+struct StepVectors<false> {
+    typedef float Vector __attribute__((vector_size(16), aligned(4)));
+    static constexpr int Width = 4;
+    static constexpr int PerStep = Lanes / Width;
+};
+template <>
+struct StepVectors<true> {
+    typedef float Vector __attribute__((vector_size(32), aligned(4)));
+    static constexpr int Width = 8;
+    static constexpr int PerStep = Lanes / Width;
+};
+
+template <class Vector>
+SG_KERNEL Vector& VectorAt(float* x)
 {
-    if (n <= 0)
-        return;
+    return *reinterpret_cast<Vector*>(x);
+}
+
+template <class Vector>
+SG_KERNEL const Vector& VectorAt(const float* x)
+{
+    return *reinterpret_cast<const Vector*>(x);
+}
+
+SG_KERNEL void ToStepMajorBase(const float* x, float* t)
+{
+    for (int g = 0; g < Groups4; ++g) {
+        for (int s = 0; s < Rows; s += 4) {
+            __m128 steps[4];
+            LoadTile(x, Rows, g, s, steps);
+            for (int q = 0; q < 4; ++q)
+                _mm_storeu_ps(t + (s + q) * Lanes + 4 * g, steps[q]);
+        }
+    }
+}
+
+SG_KERNEL void FromStepMajorBase(const float* t, float* x)
+{
+    for (int g = 0; g < Groups4; ++g) {
+        for (int s = 0; s < Rows; s += 4) {
+            __m128 steps[4];
+            for (int q = 0; q < 4; ++q)
+                steps[q] = _mm_loadu_ps(t + (s + q) * Lanes + 4 * g);
+            StoreTile(x, Rows, g, s, steps);
+        }
+    }
+}
+
+// y = x moved c steps earlier (y[m] = x[m + c]), 0 past the end; both step-major.
+SG_KERNEL void ShiftEarlier(const float* x, int c, float* y)
+{
+    std::copy(x + c * Lanes, x + Cells, y);
+    for (int s = Rows - c; s < Rows; ++s) {
+        const float* from = x + (s + c - Rows) * Lanes;
+        for (int j = 0; j < Lanes - 1; ++j)
+            y[s * Lanes + j] = from[j + 1];
+        y[s * Lanes + Lanes - 1] = 0.0f;
+    }
+}
+
+// Zero-state passes of the first-order filter over two inputs.
+template <bool Wide>
+SG_KERNEL void FirstOrderZeroStates(const float* x1, const float* x2, float a, float b, float* h1,
+                                    float* h2)
+{
+    using V = StepVectors<Wide>;
+    using Vector = typename V::Vector;
+    Vector z1[V::PerStep] = {};
+    Vector z2[V::PerStep] = {};
+    for (int s = 0; s < Rows; ++s) {
+        for (int g = 0; g < V::PerStep; ++g) {
+            const int at = s * Lanes + g * V::Width;
+            z1[g] = a * z1[g] + b * VectorAt<Vector>(x1 + at);
+            z2[g] = a * z2[g] + b * VectorAt<Vector>(x2 + at);
+            VectorAt<Vector>(h1 + at) = z1[g];
+            VectorAt<Vector>(h2 + at) = z2[g];
+        }
+    }
+}
+
+// Adds the carried state to zero-state values h; returns the state after the last block.
+template <bool Wide>
+SG_KERNEL float FirstOrderFinish(float* h, float a, float state)
+{
+    using V = StepVectors<Wide>;
+    using Vector = typename V::Vector;
+    float power[Rows];
+    alignas(32) float carry[Lanes];
+    state = FirstOrderCarry(a, Rows, h, state, power, carry);
+    for (int g = 0; g < V::PerStep; ++g) {
+        const Vector c = VectorAt<Vector>(static_cast<const float*>(carry) + g * V::Width);
+        for (int s = 0; s < Rows; ++s) {
+            Vector& x = VectorAt<Vector>(h + s * Lanes + g * V::Width);
+            x = x + power[s] * c;
+        }
+    }
+    return state;
+}
+
+// Zero-state passes of the resonator over two inputs; endV receive the final speeds.
+template <bool Wide>
+SG_KERNEL void ResonatorZeroStates(const float* x1, const float* x2, float damping,
+                                   float stiffness, float* p1, float* p2, float* endV1,
+                                   float* endV2)
+{
+    using V = StepVectors<Wide>;
+    using Vector = typename V::Vector;
+    Vector zp1[V::PerStep] = {};
+    Vector zv1[V::PerStep] = {};
+    Vector zp2[V::PerStep] = {};
+    Vector zv2[V::PerStep] = {};
+    for (int s = 0; s < Rows; ++s) {
+        for (int g = 0; g < V::PerStep; ++g) {
+            const int at = s * Lanes + g * V::Width;
+            zv1[g] = damping * zv1[g] + stiffness * (VectorAt<Vector>(x1 + at) - zp1[g]);
+            zv2[g] = damping * zv2[g] + stiffness * (VectorAt<Vector>(x2 + at) - zp2[g]);
+            zp1[g] = zp1[g] + zv1[g];
+            zp2[g] = zp2[g] + zv2[g];
+            VectorAt<Vector>(p1 + at) = zp1[g];
+            VectorAt<Vector>(p2 + at) = zp2[g];
+        }
+    }
+    for (int g = 0; g < V::PerStep; ++g) {
+        VectorAt<Vector>(endV1 + g * V::Width) = zv1[g];
+        VectorAt<Vector>(endV2 + g * V::Width) = zv2[g];
+    }
+}
+
+// Adds the carried state (p, v), which it updates, to zero-state positions.
+template <bool Wide>
+SG_KERNEL void ResonatorFinish(float* positions, const float* endV, ResonatorPowers& powers,
+                               float& p, float& v)
+{
+    using V = StepVectors<Wide>;
+    using Vector = typename V::Vector;
+    powers.Cover(Rows);
+    alignas(32) float carryP[Lanes];
+    alignas(32) float carryV[Lanes];
+    powers.Carry(Rows, positions, endV, p, v, carryP, carryV);
+    for (int g = 0; g < V::PerStep; ++g) {
+        const Vector cp = VectorAt<Vector>(static_cast<const float*>(carryP) + g * V::Width);
+        const Vector cv = VectorAt<Vector>(static_cast<const float*>(carryV) + g * V::Width);
+        for (int s = 0; s < Rows; ++s) {
+            Vector& x = VectorAt<Vector>(positions + s * Lanes + g * V::Width);
+            x = x + (powers.p11[s] * cp + powers.p12[s] * cv);
+        }
+    }
+}
+
+#if defined(SG_WIDE_VECTORS)
+// The same moves in 8 x 8 tiles; called, not inlined, as the 256-bit runs are.
+__attribute__((target("avx2"))) void ToStepMajorWide(const float* x, float* t)
+{
+    for (int g = 0; g < Groups8; ++g) {
+        for (int s = 0; s < Rows; s += 8) {
+            __m256 steps[8];
+            LoadTile8<8>(x, Rows, g, s, steps);
+            for (int q = 0; q < 8; ++q)
+                _mm256_storeu_ps(t + (s + q) * Lanes + 8 * g, steps[q]);
+        }
+    }
+}
+
+__attribute__((target("avx2"))) void FromStepMajorWide(const float* t, float* x)
+{
+    for (int g = 0; g < Groups8; ++g) {
+        for (int s = 0; s < Rows; s += 8) {
+            __m256 steps[8];
+            for (int q = 0; q < 8; ++q)
+                steps[q] = _mm256_loadu_ps(t + (s + q) * Lanes + 8 * g);
+            StoreTile8<8>(x, Rows, g, s, steps);
+        }
+    }
+}
+#endif
+
+template <bool Wide>
+SG_KERNEL void ToStepMajor(const float* x, float* t)
+{
+#if defined(SG_WIDE_VECTORS)
+    if constexpr (Wide)
+        return ToStepMajorWide(x, t);
+#endif
+    ToStepMajorBase(x, t);
+}
+
+template <bool Wide>
+SG_KERNEL void FromStepMajor(const float* t, float* x)
+{
+#if defined(SG_WIDE_VECTORS)
+    if constexpr (Wide)
+        return FromStepMajorWide(t, x);
+#endif
+    FromStepMajorBase(t, x);
+}
+
+// The chain up to the baseline removal's result, written to combined in natural order, when
+// n and the lag allow it; returns false, having done nothing, otherwise.
+template <bool Wide>
+SG_KERNEL bool StepMajorChain(float* combined, const float* in, int n, float smoothing,
+                              float stiffness, float damping, int lag, float baselineRate,
+                              float vw, float ww, bool toDecibels)
+{
+    const int index = std::clamp(lag / 2, 0, n);
+    const int shift = std::clamp(lag - lag / 2, 0, n);
+    if (n != Cells || index >= Rows || shift >= Rows)
+        return false;
+    alignas(64) float a[Cells];
+    alignas(64) float b[Cells];
+    alignas(64) float c[Cells];
+    alignas(64) float d[Cells];
+    alignas(16) float endV1[Lanes];
+    alignas(16) float endV2[Lanes];
+    auto reversed = [](const float* x, int k) { return x[Cells - 1 - k]; };
+
+    // First-order smoother: backward (over the reversed input), then forward.
+    const float e = 1.0f - smoothing;
+    const float f = smoothing / 4.0f;
+    ToStepMajor<Wide>(in, a);
+    for (int k = 0; k < Cells; ++k)
+        b[k] = reversed(a, k);
+    FirstOrderZeroStates<Wide>(b, a, e, f, c, d);
+    const float h = FirstOrderFinish<Wide>(c, e, 0.0f);
+    FirstOrderFinish<Wide>(d, e, h);
+
+    // Second-order smoother on the sum: backward over it reversed and shifted, forward over
+    // it from index on, both with zeros past the end.
+    for (int k = 0; k < Cells; ++k) {
+        const float sum = d[k] + reversed(c, k);
+        a[k] = sum;
+        b[Cells - 1 - k] = sum;
+    }
+    ShiftEarlier(b, shift, c);
+    ShiftEarlier(a, index, d);
+    ResonatorZeroStates<Wide>(c, d, damping, stiffness, a, b, endV1, endV2);
+    ResonatorPowers powers(damping, stiffness);
+    float p = 0.0f;
+    float v = 0.0f;
+    ResonatorFinish<Wide>(a, endV1, powers, p, v);
+    ResonatorFinish<Wide>(b, endV2, powers, p, v);
+
+    // The sum, in decibels if asked, and reversed for the baseline's backward run.
+    if (toDecibels) {
+        for (int k = 0; k < Cells; ++k) {
+            const float x = b[k] + reversed(a, k);
+            const float db = DecibelsOfClamped(x > 0.000001f ? x : 0.000001f); // catches NaN
+            c[k] = db;
+            d[Cells - 1 - k] = db;
+        }
+    } else {
+        for (int k = 0; k < Cells; ++k) {
+            const float sum = b[k] + reversed(a, k);
+            c[k] = sum;
+            d[Cells - 1 - k] = sum;
+        }
+    }
+
+    // Baseline removal; the first and last values in natural order start the trackers.
+    const float rate = baselineRate;
+    const float keep = 1.0f - rate;
+    FirstOrderZeroStates<Wide>(c, d, keep, rate, a, b);
+    FirstOrderFinish<Wide>(a, keep, c[0]);
+    FirstOrderFinish<Wide>(b, keep, c[Cells - 1]);
+    for (int k = 0; k < Cells; ++k)
+        d[k] = vw * c[k] + ww * ((c[k] - a[k]) - reversed(b, k));
+    FromStepMajor<Wide>(d, combined);
+    return true;
+}
+#endif
+
+// The chain up to the baseline removal's result, written to combined, for any length n > 0;
+// out is its working space and may be combined.
+template <bool Wide>
+SG_KERNEL void SplitRunsChain(float* combined, float* out, const float* in, int n,
+                              float smoothing, float stiffness, float damping, int lag,
+                              float baselineRate, float vw, float ww, bool toDecibels,
+                              float* scratch)
+{
     // Each run reads its input and writes its states in its own order of steps, so backward
     // runs take a reversed copy and their states are read back reversed. Room for those: on
     // the stack at the engine's length, from the heap only for longer spectra.
@@ -770,17 +1057,33 @@ SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float
     // Baseline removal: forward and backward trackers, 6/7 of a slow baseline removed.
     const float rate = baselineRate;
     const float keep = 1.0f - rate;
-    const float vw = 1.0f / (2.0f - baselineMix);
-    const float ww = (1.0f - baselineMix) / (2.0f - baselineMix);
     FirstOrder<Wide>(out, forward, n, keep, rate, out[0]);
     FirstOrder<Wide>(steps, backward, n, keep, rate, out[n - 1]);
-    if (combSpacing == 0.0f) {
-        for (int i = 0; i < n; ++i)
-            out[i] = vw * out[i] + ww * ((out[i] - forward[i]) - backward[n - 1 - i]);
-        return;
-    }
     for (int i = 0; i < n; ++i)
-        scratch[i] = ww * ((out[i] - forward[i]) - backward[n - 1 - i]) + vw * out[i];
+        combined[i] = vw * out[i] + ww * ((out[i] - forward[i]) - backward[n - 1 - i]);
+}
+
+// VoiceEngine::SmoothEnvelope; see there. Wide selects the 256-bit runs.
+template <bool Wide>
+SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float smoothing,
+                                       float stiffness, float damping, int lag,
+                                       float baselineRate, float baselineMix,
+                                       float combSpacing, bool toDecibels, float* scratch)
+{
+    if (n <= 0)
+        return;
+    // The baseline removal's result goes where the comb average reads it, if there is one.
+    const float vw = 1.0f / (2.0f - baselineMix);
+    const float ww = (1.0f - baselineMix) / (2.0f - baselineMix);
+    float* const combined = combSpacing == 0.0f ? out : scratch;
+#if defined(__SSE2__)
+    if (!StepMajorChain<Wide>(combined, in, n, smoothing, stiffness, damping, lag, baselineRate,
+                              vw, ww, toDecibels))
+#endif
+        SplitRunsChain<Wide>(combined, out, in, n, smoothing, stiffness, damping, lag,
+                             baselineRate, vw, ww, toDecibels, scratch);
+    if (combSpacing == 0.0f)
+        return;
 
     // Comb average at +-1/8 and +-3/8 of the harmonic spacing; taps off the ends count 0.
     const int t1 = static_cast<int>(0.5f * combSpacing + 0.5f);
