@@ -21,32 +21,24 @@ namespace fastmath {
 // whose inputs are known to be in range.
 FASTMATH_INLINE float LnOfPositive(float x)
 {
-    // Integer work in signed lanes: the bits of a positive float are positive integers, and
-    // signed comparisons vectorise without a bias.
-    const int32_t bits = std::bit_cast<int32_t>(x);
-    int32_t exponent = ((bits >> 23) & 0xff) - 127;
-    int32_t mantissaBits = (bits & 0x007fffff) | 0x3f800000; // m in [1, 2)
-    // Fold m into [sqrt(1/2), sqrt(2)) so that f = m - 1 stays small on both sides of 1.
-    const int32_t above = mantissaBits > 0x3fb504f3 ? 1 : 0;
-    mantissaBits -= above << 23;
-    exponent += above;
-    const float f = std::bit_cast<float>(mantissaBits) - 1.0f; // exact
-    const float e = static_cast<float>(exponent);
-    const float z = f * f;
-    // The polynomial by Estrin's scheme, and the terms that do not need it summed beside it:
-    // a loop of these is bound by the longest chain of dependent steps, not by their count.
-    const float z2 = z * z;
-    const float q0 = 3.3333331174e-1f + -2.4999993993e-1f * f;
-    const float q1 = 2.0000714765e-1f + -1.6668057665e-1f * f;
-    const float q2 = 1.4249322787e-1f + -1.2420140846e-1f * f;
-    const float q3 = 1.1676998740e-1f + -1.1514610310e-1f * f;
-    const float r0 = q0 + q1 * z;
-    const float r1 = q2 + q3 * z;
-    const float p = (r0 + r1 * z2) + 7.0376836292e-2f * (z2 * z2);
-    // ln 2 split in two parts so that e ln 2 adds without rounding the larger part.
-    const float small = e * -2.12194440e-4f + -0.5f * z;
-    const float y = p * (f * z) + small;
-    return (f + y) + e * 0.693359375f;
+    // x = 2^k m with m in [sqrt(1/2), sqrt(2)); the offset moves the binade's edge there.
+    // Signed integer lanes: the bits of a positive float are positive integers.
+    int32_t bits = std::bit_cast<int32_t>(x) + (0x3f800000 - 0x3f3504f3);
+    const int32_t k = (bits >> 23) - 0x7f;
+    bits = (bits & 0x007fffff) + 0x3f3504f3;
+    const float f = std::bit_cast<float>(bits) - 1.0f; // exact
+    // ln m = ln(1 + s) - ln(1 - s) = 2 atanh s with s = f / (2 + f), |s| < 0.172: an odd
+    // series in s, short enough at this range. The one division runs beside the multiplies.
+    const float s = f / (2.0f + f);
+    const float z = s * s;
+    const float w = z * z;
+    const float even = w * (0x1.999c26p-2f + w * 0x1.f13c4cp-3f);
+    const float odd = z * (0x1.555554p-1f + w * 0x1.23d3dcp-2f);
+    const float r = odd + even;
+    const float halfSquare = 0.5f * f * f;
+    const float e = static_cast<float>(k);
+    // ln 2 split in two parts so that k ln 2 adds without rounding the larger part.
+    return s * (halfSquare + r) + e * 0x1.2fefa2p-17f - halfSquare + f + e * 0x1.62e300p-1f;
 }
 
 // ln(x) for x > 0. Non-finite and non-positive inputs follow the C library: +inf gives +inf,
