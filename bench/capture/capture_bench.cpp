@@ -70,7 +70,10 @@ void RunFor(double seconds)
     loop.exec();
 }
 
-// One server and one application for every run: the audio layer connects once.
+// One server and one application for every run: the audio layer connects once. Torn down
+// by main, before static destruction, feeder first and application last, as the capture
+// tests do: left to the exit handlers, the order against the audio layer's own statics is
+// not ours to choose.
 struct Rig {
     PrivatePulseServer server;
     std::string error;
@@ -100,14 +103,17 @@ struct Rig {
     }
 };
 
+std::unique_ptr<Rig> rig;
+
 void BM_LiveCapture(benchmark::State& state)
 {
     const char* env = std::getenv("SG_CAPTURE_SECONDS");
     const double span = env ? std::max(1.0, std::atof(env)) : 60.0;
 
-    static Rig rig;
-    if (!rig.ready) {
-        state.SkipWithError(("no private PulseAudio server: " + rig.error).c_str());
+    if (!rig)
+        rig = std::make_unique<Rig>();
+    if (!rig->ready) {
+        state.SkipWithError(("no private PulseAudio server: " + rig->error).c_str());
         return;
     }
 
@@ -125,7 +131,7 @@ void BM_LiveCapture(benchmark::State& state)
     }
     RunFor(2.0); // past the burst of what the pipe held before recording began
 
-    double cpu = 0, uiCpu = 0, wall = 0, feederCpu0 = rig.feeder->CpuSeconds();
+    double cpu = 0, uiCpu = 0, wall = 0, feederCpu0 = rig->feeder->CpuSeconds();
     for (auto _ : state) {
         window.measuring = true;
         const double cpu0 = ProcessCpuSeconds();
@@ -139,7 +145,7 @@ void BM_LiveCapture(benchmark::State& state)
     }
     analyzer.CloseDevice();
     // The feeder stands in for the sound hardware; its share is not the program's.
-    cpu -= rig.feeder->CpuSeconds() - feederCpu0;
+    cpu -= rig->feeder->CpuSeconds() - feederCpu0;
 
     std::vector<double> intervals;
     for (size_t i = 1; i < window.times.size(); ++i)
@@ -170,4 +176,17 @@ BENCHMARK(BM_LiveCapture)->Arg(0)->Arg(2)->Iterations(1)->UseRealTime()->Unit(be
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (rig) {
+        rig->feeder.reset();
+        rig->server.Stop();
+        rig.reset();
+    }
+    return 0;
+}
