@@ -116,19 +116,24 @@ bool HasWideVectors()
     void name params { name##Body args; }
 #endif
 
-// Extremes of the frame's samples; the largest magnitude follows from them.
-SG_KERNEL void ExtremesBody(const int16_t* frame, int16_t* lowOut, int16_t* highOut)
+// Copies count samples and widens the extremes seen so far by them: the frame is gathered and
+// its largest magnitude found in one pass.
+SG_KERNEL void GatherBody(const int16_t* from, int count, int16_t* to, int16_t* lowInOut,
+                          int16_t* highInOut)
 {
-    int16_t low = 0;
-    int16_t high = 0;
-    for (int i = 0; i < FrameSamples; ++i) {
-        low = std::min(low, frame[i]);
-        high = std::max(high, frame[i]);
+    int16_t low = *lowInOut;
+    int16_t high = *highInOut;
+    for (int i = 0; i < count; ++i) {
+        const int16_t x = from[i];
+        to[i] = x;
+        low = std::min(low, x);
+        high = std::max(high, x);
     }
-    *lowOut = low;
-    *highOut = high;
+    *lowInOut = low;
+    *highInOut = high;
 }
-SG_DISPATCH(Extremes, (const int16_t* frame, int16_t* low, int16_t* high), (frame, low, high))
+SG_DISPATCH(Gather, (const int16_t* from, int count, int16_t* to, int16_t* low, int16_t* high),
+            (from, count, to, low, high))
 
 // Window and fold. The windows come divided by full scale, which saves a multiplication per
 // sample and stays within an ulp of dividing each sample.
@@ -1424,12 +1429,10 @@ bool VoiceEngine::ComputeSpectrum(const int16_t* ring, int ringLength, int frame
     // Gather the frame contiguously (two pieces when it wraps) so the loops below need no wrap.
     const int s = ((frameStart % ringLength) + ringLength) % ringLength;
     const int first = std::min(FrameSamples, ringLength - s);
-    std::copy_n(ring + s, first, frame_.begin());
-    std::copy_n(ring, FrameSamples - first, frame_.begin() + first);
-
     int16_t low = 0;
     int16_t high = 0;
-    Extremes(frame_.data(), &low, &high);
+    Gather(ring + s, first, frame_.data(), &low, &high);
+    Gather(ring, FrameSamples - first, frame_.data() + first, &low, &high);
     const int largest = std::max(-static_cast<int>(low), static_cast<int>(high));
     const double peak = static_cast<double>(largest) / 32767.0;
 
