@@ -213,62 +213,56 @@ FormantRange MakeRange(int32_t a, int32_t b)
 }
 
 // The envelope filters are recursions along the spectrum, and a plain loop over one waits for
-// each step's multiply and add before it can start the next. They are linear, so a run is
-// split into Lanes blocks that start from zero state and advance together, four to a vector
-// register; each block's true values are then its zero-state values plus the state carried
-// in from the block before, propagated by the filter's own powers. The result is the same
-// recursion up to rounding in the last bits.
+// each step's multiply and add before it can start the next. They are linear, so at the
+// engine's length a run is split into Lanes blocks of Rows steps that start from zero state
+// and advance together, four or eight to a vector register; each block's true values are
+// then its zero-state values plus the state carried in from the block before, propagated by
+// the filter's own powers. The result is the same recursion up to rounding in the last bits.
+//
+// The blocks advance together when the values are in step-major order (lane j of step s at
+// s * Lanes + j), and the whole chain stays in that order from its first run to its last,
+// so only its input and its result are transposed: reversing a sequence is reversing that
+// order too, and a shift by fewer than Rows steps moves whole rows, with one lane step where
+// the rows wrap. The two runs of each filter have independent zero-state passes, which go
+// side by side. Other lengths take the plain loops.
 constexpr int Lanes = 16;
 constexpr int Groups4 = Lanes / 4; // 128-bit registers per step
 constexpr int Groups8 = Lanes / 8; // 256-bit registers per step
-constexpr int MaxBlock = 128;
-constexpr int MinBlock = 16; // below this a plain loop is as quick
+constexpr int Rows = VoiceEngine::SpectrumBins / Lanes; // steps per block
+constexpr int Cells = VoiceEngine::SpectrumBins;
+static_assert(Rows % 8 == 0, "blocks are moved in 8 x 8 tiles");
 
-// The first-order filter's carry, shared by its 4- and 8-lane runs: fills power with a^(s + 1)
-// for s below block and walks the true state across the Lanes blocks from their zero-state
-// ends (pending's last row); carry receives the state entering each block. Returns the state
-// after the last block.
-SG_INLINE float FirstOrderCarry(float a, int block, const float* pending, float state,
-                                float* power, float* carry)
+// The first-order filter's carry: fills power with a^(s + 1) for s below Rows and walks the
+// true state across the Lanes blocks from their zero-state ends (pending's last row); carry
+// receives the state entering each block. Returns the state after the last block.
+SG_INLINE float FirstOrderCarry(float a, const float* pending, float state, float* power,
+                                float* carry)
 {
     // Eight short chains instead of one long one.
     power[0] = a;
     for (int s = 1; s < 8; ++s)
         power[s] = power[s - 1] * a;
-    for (int s = 8; s < block; ++s)
+    for (int s = 8; s < Rows; ++s)
         power[s] = power[s - 8] * power[7];
     for (int j = 0; j < Lanes; ++j) {
         carry[j] = state;
-        state = pending[(block - 1) * Lanes + j] + power[block - 1] * state;
+        state = pending[(Rows - 1) * Lanes + j] + power[Rows - 1] * state;
     }
     return state;
 }
 
-// The resonator's free motion, shared by its 4- and 8-lane runs. Without input the state
-// evolves as (p, v) <- M (p, v) with M = [[1 - stiffness, damping], [-stiffness, damping]];
-// m[s] = M^(s + 1), built in double so that the carried state loses nothing to the table.
-// Built as far as the longest block asks, once for all the runs of one filter.
+// The resonator's free motion. Without input the state evolves as (p, v) <- M (p, v) with
+// M = [[1 - stiffness, damping], [-stiffness, damping]]; m[s] = M^(s + 1), built in double so
+// that the carried state loses nothing to the table. Built once for both runs of the filter.
 struct ResonatorPowers {
-    double m11[MaxBlock], m12[MaxBlock], m21[MaxBlock], m22[MaxBlock];
+    double m11[Rows], m12[Rows], m21[Rows], m22[Rows];
     // The position rows in single precision, as the carried positions use them: converted
     // once here rather than for every lane group.
-    float p11[MaxBlock], p12[MaxBlock];
+    float p11[Rows], p12[Rows];
     float damping = 0;
     float stiffness = 0;
-    int built = 0;
 
-    ResonatorPowers(float damping, float stiffness) : damping(damping), stiffness(stiffness) {}
-
-    // Makes m[s] available for s below block.
-    void Cover(int block)
-    {
-        if (block > built) {
-            Build(block);
-            built = block;
-        }
-    }
-
-    void Build(int block)
+    ResonatorPowers(float damping, float stiffness) : damping(damping), stiffness(stiffness)
     {
         const double a11 = 1.0 - double{stiffness}, a12 = damping, a21 = -double{stiffness},
                      a22 = damping;
@@ -282,9 +276,9 @@ struct ResonatorPowers {
         for (int s = 1; s < 8; ++s)
             product(s, s - 1, a11, a12, a21, a22);
         const double c11 = m11[7], c12 = m12[7], c21 = m21[7], c22 = m22[7];
-        for (int s = 8; s < block; ++s)
+        for (int s = 8; s < Rows; ++s)
             product(s, s - 8, c11, c12, c21, c22);
-        for (int s = 0; s < block; ++s) {
+        for (int s = 0; s < Rows; ++s) {
             p11[s] = static_cast<float>(m11[s]);
             p12[s] = static_cast<float>(m12[s]);
         }
@@ -293,31 +287,22 @@ struct ResonatorPowers {
     // Walks the true state (p, v) across the Lanes blocks from their zero-state ends
     // (positions in pending's last row, speeds in endV); carryP and carryV receive the state
     // entering each block.
-    void Carry(int block, const float* pending, const float* endV, float& p, float& v, float* carryP,
+    void Carry(const float* pending, const float* endV, float& p, float& v, float* carryP,
                float* carryV) const
     {
-        const int e = block - 1;
+        constexpr int e = Rows - 1;
         for (int j = 0; j < Lanes; ++j) {
             carryP[j] = p;
             carryV[j] = v;
             const float cp = p;
             const float cv = v;
-            p = pending[e * Lanes + j]
-                + (p11[e] * cp + p12[e] * cv);
+            p = pending[e * Lanes + j] + (p11[e] * cp + p12[e] * cv);
             v = endV[j] + static_cast<float>(m21[e] * cp + m22[e] * cv);
         }
     }
 };
 
 #if defined(__SSE2__)
-// Block length for a run of len steps: a multiple of 4 (blocks are moved in 4 x 4 tiles), or
-// 0 when the run is too short to split.
-SG_KERNEL int BlockLength(int len)
-{
-    const int block = std::min(MaxBlock, (len / Lanes) & ~3);
-    return block >= MinBlock ? block : 0;
-}
-
 // Loads the four lanes 4g to 4g + 3 of steps s to s + 3 from natural order (lane j holds
 // x[j * block + step]) into one register per step.
 SG_KERNEL void LoadTile(const float* x, int block, int g, int s, __m128 (&steps)[4])
@@ -340,125 +325,8 @@ SG_KERNEL void StoreTile(float* x, int block, int g, int s, __m128 (&steps)[4])
     _mm_storeu_ps(base + 2 * block, steps[2]);
     _mm_storeu_ps(base + 3 * block, steps[3]);
 }
-#endif
-
-// h[t] = a h[t - 1] + b x[t] for t = 0 to len - 1, from the given state; returns the final
-// state.
-SG_KERNEL float FirstOrderRun(const float* x, float* h, int len, float a, float b, float state)
-{
-    int t0 = 0;
-#if defined(__SSE2__)
-    // Zero-state values of all lanes, step-major: lane j of step s at pending[s * Lanes + j].
-    alignas(16) float pending[Lanes * MaxBlock];
-    float power[MaxBlock]; // a^(s + 1)
-    while (const int block = BlockLength(len - t0)) {
-        const float* in = x + t0;
-        float* out = h + t0;
-        const __m128 va = _mm_set1_ps(a);
-        const __m128 vb = _mm_set1_ps(b);
-        __m128 z[Groups4];
-        for (int g = 0; g < Groups4; ++g)
-            z[g] = _mm_setzero_ps();
-        for (int s = 0; s < block; s += 4) {
-            for (int g = 0; g < Groups4; ++g) {
-                __m128 steps[4];
-                LoadTile(in, block, g, s, steps);
-                for (int q = 0; q < 4; ++q) {
-                    z[g] = _mm_add_ps(_mm_mul_ps(va, z[g]), _mm_mul_ps(vb, steps[q]));
-                    _mm_store_ps(pending + (s + q) * Lanes + 4 * g, z[g]);
-                }
-            }
-        }
-        alignas(16) float carry[Lanes];
-        state = FirstOrderCarry(a, block, pending, state, power, carry);
-        for (int g = 0; g < Groups4; ++g) {
-            const __m128 c = _mm_load_ps(carry + 4 * g);
-            for (int s = 0; s < block; s += 4) {
-                __m128 steps[4];
-                for (int q = 0; q < 4; ++q)
-                    steps[q] = _mm_add_ps(_mm_load_ps(pending + (s + q) * Lanes + 4 * g),
-                                          _mm_mul_ps(_mm_set1_ps(power[s + q]), c));
-                StoreTile(out, block, g, s, steps);
-            }
-        }
-        t0 += Lanes * block;
-    }
-#endif
-    for (int t = t0; t < len; ++t) {
-        state = a * state + b * x[t];
-        h[t] = state;
-    }
-    return state;
-}
-
-// The damped resonator v = damping v + stiffness (x[t] - p), p = p + v, p[t] = p, for t = 0
-// to len - 1, from the state (p, v), which it updates.
-SG_KERNEL void ResonatorRun(const float* x, float* positions, int len, ResonatorPowers& powers,
-                            float& p, float& v)
-{
-    const float damping = powers.damping;
-    const float stiffness = powers.stiffness;
-    int t0 = 0;
-#if defined(__SSE2__)
-    alignas(16) float pending[Lanes * MaxBlock];
-    while (const int block = BlockLength(len - t0)) {
-        const float* in = x + t0;
-        float* out = positions + t0;
-        const __m128 vd = _mm_set1_ps(damping);
-        const __m128 vk = _mm_set1_ps(stiffness);
-        __m128 zp[Groups4], zv[Groups4];
-        for (int g = 0; g < Groups4; ++g)
-            zp[g] = zv[g] = _mm_setzero_ps();
-        for (int s = 0; s < block; s += 4) {
-            for (int g = 0; g < Groups4; ++g) {
-                __m128 steps[4];
-                LoadTile(in, block, g, s, steps);
-                for (int q = 0; q < 4; ++q) {
-                    zv[g] = _mm_add_ps(_mm_mul_ps(vd, zv[g]),
-                                       _mm_mul_ps(vk, _mm_sub_ps(steps[q], zp[g])));
-                    zp[g] = _mm_add_ps(zp[g], zv[g]);
-                    _mm_store_ps(pending + (s + q) * Lanes + 4 * g, zp[g]);
-                }
-            }
-        }
-        alignas(16) float endV[Lanes];
-        for (int g = 0; g < Groups4; ++g)
-            _mm_store_ps(endV + 4 * g, zv[g]);
-
-        powers.Cover(block);
-        alignas(16) float carryP[Lanes];
-        alignas(16) float carryV[Lanes];
-        powers.Carry(block, pending, endV, p, v, carryP, carryV);
-        for (int g = 0; g < Groups4; ++g) {
-            const __m128 cp = _mm_load_ps(carryP + 4 * g);
-            const __m128 cv = _mm_load_ps(carryV + 4 * g);
-            for (int s = 0; s < block; s += 4) {
-                __m128 steps[4];
-                for (int q = 0; q < 4; ++q) {
-                    const __m128 g11 = _mm_set1_ps(powers.p11[s + q]);
-                    const __m128 g12 = _mm_set1_ps(powers.p12[s + q]);
-                    steps[q] = _mm_add_ps(
-                        _mm_load_ps(pending + (s + q) * Lanes + 4 * g),
-                        _mm_add_ps(_mm_mul_ps(g11, cp), _mm_mul_ps(g12, cv)));
-                }
-                StoreTile(out, block, g, s, steps);
-            }
-        }
-        t0 += Lanes * block;
-    }
-#endif
-    for (int t = t0; t < len; ++t) {
-        v = damping * v + stiffness * (x[t] - p);
-        p = p + v;
-        positions[t] = p;
-    }
-}
 
 #if defined(SG_WIDE_VECTORS)
-// The same two runs in the 256-bit copy: the same blocks, lanes and single operations per
-// lane as above, eight lanes to a register instead of four, so their results are identical
-// and there are half as many instructions. Blocks are moved in 8 x 8 tiles, with a 4-step
-// tile at the end of a block whose length is not a multiple of 8.
 #define SG_WIDE_KERNEL inline __attribute__((always_inline, target("avx2")))
 
 SG_WIDE_KERNEL void Transpose8(__m256 (&r)[8])
@@ -489,227 +357,24 @@ SG_WIDE_KERNEL void Transpose8(__m256 (&r)[8])
     r[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
 }
 
-// Loads the eight lanes 8g to 8g + 7 of steps s to s + Count - 1 (Count 8 or 4) into one
-// register per step.
-template <int Count>
+// Loads the eight lanes 8g to 8g + 7 of steps s to s + 7 into one register per step.
 SG_WIDE_KERNEL void LoadTile8(const float* x, int block, int g, int s, __m256 (&steps)[8])
 {
     const float* base = x + 8 * g * block + s;
-    if constexpr (Count == 8) {
-        for (int r = 0; r < 8; ++r)
-            steps[r] = _mm256_loadu_ps(base + r * block);
-        Transpose8(steps);
-    } else {
-        __m128 lo[4];
-        __m128 hi[4];
-        LoadTile(base, block, 0, 0, lo);
-        LoadTile(base, block, 1, 0, hi);
-        for (int q = 0; q < 4; ++q)
-            steps[q] = _mm256_set_m128(hi[q], lo[q]);
-    }
+    for (int r = 0; r < 8; ++r)
+        steps[r] = _mm256_loadu_ps(base + r * block);
+    Transpose8(steps);
 }
 
 // The inverse of LoadTile8.
-template <int Count>
 SG_WIDE_KERNEL void StoreTile8(float* x, int block, int g, int s, __m256 (&steps)[8])
 {
     float* base = x + 8 * g * block + s;
-    if constexpr (Count == 8) {
-        Transpose8(steps);
-        for (int r = 0; r < 8; ++r)
-            _mm256_storeu_ps(base + r * block, steps[r]);
-    } else {
-        __m128 lo[4];
-        __m128 hi[4];
-        for (int q = 0; q < 4; ++q) {
-            lo[q] = _mm256_castps256_ps128(steps[q]);
-            hi[q] = _mm256_extractf128_ps(steps[q], 1);
-        }
-        StoreTile(base, block, 0, 0, lo);
-        StoreTile(base, block, 1, 0, hi);
-    }
-}
-
-// Zero-state steps s to s + Count - 1 of the first-order filter, both lane groups together.
-template <int Count>
-SG_WIDE_KERNEL void FirstOrderSteps8(const float* in, int block, int s, __m256 va, __m256 vb,
-                                     __m256 (&z)[Groups8], float* pending)
-{
-    __m256 steps[Groups8][8];
-    for (int g = 0; g < Groups8; ++g)
-        LoadTile8<Count>(in, block, g, s, steps[g]);
-    for (int q = 0; q < Count; ++q) {
-        for (int g = 0; g < Groups8; ++g) {
-            z[g] = _mm256_add_ps(_mm256_mul_ps(va, z[g]), _mm256_mul_ps(vb, steps[g][q]));
-            _mm256_store_ps(pending + (s + q) * Lanes + 8 * g, z[g]);
-        }
-    }
-}
-
-template <int Count>
-SG_WIDE_KERNEL void FirstOrderCarry8(float* out, int block, int g, int s, const float* pending,
-                                     const float* power, __m256 c)
-{
-    __m256 steps[8];
-    for (int q = 0; q < Count; ++q)
-        steps[q] = _mm256_add_ps(_mm256_load_ps(pending + (s + q) * Lanes + 8 * g),
-                                 _mm256_mul_ps(_mm256_set1_ps(power[s + q]), c));
-    StoreTile8<Count>(out, block, g, s, steps);
-}
-
-// Called, not inlined, so that the lane-generic callers need no target of their own.
-__attribute__((target("avx2"))) float FirstOrderRun8(const float* x, float* h, int len, float a, float b,
-                                    float state)
-{
-    int t0 = 0;
-    alignas(32) float pending[Lanes * MaxBlock];
-    float power[MaxBlock];
-    while (const int block = BlockLength(len - t0)) {
-        const float* in = x + t0;
-        float* out = h + t0;
-        const __m256 va = _mm256_set1_ps(a);
-        const __m256 vb = _mm256_set1_ps(b);
-        __m256 z[Groups8];
-        for (int g = 0; g < Groups8; ++g)
-            z[g] = _mm256_setzero_ps();
-        int s = 0;
-        for (; s + 8 <= block; s += 8)
-            FirstOrderSteps8<8>(in, block, s, va, vb, z, pending);
-        if (s < block)
-            FirstOrderSteps8<4>(in, block, s, va, vb, z, pending);
-        alignas(32) float carry[Lanes];
-        state = FirstOrderCarry(a, block, pending, state, power, carry);
-        for (int g = 0; g < Groups8; ++g) {
-            const __m256 c = _mm256_load_ps(carry + 8 * g);
-            s = 0;
-            for (; s + 8 <= block; s += 8)
-                FirstOrderCarry8<8>(out, block, g, s, pending, power, c);
-            if (s < block)
-                FirstOrderCarry8<4>(out, block, g, s, pending, power, c);
-        }
-        t0 += Lanes * block;
-    }
-    for (int t = t0; t < len; ++t) {
-        state = a * state + b * x[t];
-        h[t] = state;
-    }
-    return state;
-}
-
-template <int Count>
-SG_WIDE_KERNEL void ResonatorSteps8(const float* in, int block, int s, __m256 vd, __m256 vk,
-                                    __m256 (&zp)[Groups8], __m256 (&zv)[Groups8], float* pending)
-{
-    __m256 steps[Groups8][8];
-    for (int g = 0; g < Groups8; ++g)
-        LoadTile8<Count>(in, block, g, s, steps[g]);
-    for (int q = 0; q < Count; ++q) {
-        for (int g = 0; g < Groups8; ++g) {
-            zv[g] = _mm256_add_ps(_mm256_mul_ps(vd, zv[g]),
-                                  _mm256_mul_ps(vk, _mm256_sub_ps(steps[g][q], zp[g])));
-            zp[g] = _mm256_add_ps(zp[g], zv[g]);
-            _mm256_store_ps(pending + (s + q) * Lanes + 8 * g, zp[g]);
-        }
-    }
-}
-
-template <int Count>
-SG_WIDE_KERNEL void ResonatorCarry8(float* out, int block, int g, int s, const float* pending,
-                                    const float* p11, const float* p12, __m256 cp, __m256 cv)
-{
-    __m256 steps[8];
-    for (int q = 0; q < Count; ++q) {
-        const __m256 g11 = _mm256_set1_ps(p11[s + q]);
-        const __m256 g12 = _mm256_set1_ps(p12[s + q]);
-        steps[q] = _mm256_add_ps(_mm256_load_ps(pending + (s + q) * Lanes + 8 * g),
-                                 _mm256_add_ps(_mm256_mul_ps(g11, cp), _mm256_mul_ps(g12, cv)));
-    }
-    StoreTile8<Count>(out, block, g, s, steps);
-}
-
-__attribute__((target("avx2"))) void ResonatorRun8(const float* x, float* positions, int len,
-                                                   ResonatorPowers& powers, float& p, float& v)
-{
-    const float damping = powers.damping;
-    const float stiffness = powers.stiffness;
-    int t0 = 0;
-    alignas(32) float pending[Lanes * MaxBlock];
-    while (const int block = BlockLength(len - t0)) {
-        const float* in = x + t0;
-        float* out = positions + t0;
-        const __m256 vd = _mm256_set1_ps(damping);
-        const __m256 vk = _mm256_set1_ps(stiffness);
-        __m256 zp[Groups8], zv[Groups8];
-        for (int g = 0; g < Groups8; ++g)
-            zp[g] = zv[g] = _mm256_setzero_ps();
-        int s = 0;
-        for (; s + 8 <= block; s += 8)
-            ResonatorSteps8<8>(in, block, s, vd, vk, zp, zv, pending);
-        if (s < block)
-            ResonatorSteps8<4>(in, block, s, vd, vk, zp, zv, pending);
-        alignas(32) float endV[Lanes];
-        for (int g = 0; g < Groups8; ++g)
-            _mm256_store_ps(endV + 8 * g, zv[g]);
-
-        powers.Cover(block);
-        alignas(32) float carryP[Lanes];
-        alignas(32) float carryV[Lanes];
-        powers.Carry(block, pending, endV, p, v, carryP, carryV);
-        for (int g = 0; g < Groups8; ++g) {
-            const __m256 cp = _mm256_load_ps(carryP + 8 * g);
-            const __m256 cv = _mm256_load_ps(carryV + 8 * g);
-            s = 0;
-            for (; s + 8 <= block; s += 8)
-                ResonatorCarry8<8>(out, block, g, s, pending, powers.p11, powers.p12, cp, cv);
-            if (s < block)
-                ResonatorCarry8<4>(out, block, g, s, pending, powers.p11, powers.p12, cp, cv);
-        }
-        t0 += Lanes * block;
-    }
-    for (int t = t0; t < len; ++t) {
-        v = damping * v + stiffness * (x[t] - p);
-        p = p + v;
-        positions[t] = p;
-    }
+    Transpose8(steps);
+    for (int r = 0; r < 8; ++r)
+        _mm256_storeu_ps(base + r * block, steps[r]);
 }
 #endif
-
-// The runs for the copy being compiled: the 256-bit ones only in the wide copy.
-template <bool Wide>
-SG_KERNEL float FirstOrder(const float* x, float* h, int len, float a, float b, float state)
-{
-#if defined(SG_WIDE_VECTORS)
-    if constexpr (Wide)
-        return FirstOrderRun8(x, h, len, a, b, state);
-    else
-#endif
-        return FirstOrderRun(x, h, len, a, b, state);
-}
-
-template <bool Wide>
-SG_KERNEL void Resonator(const float* x, float* positions, int len, ResonatorPowers& powers,
-                         float& p, float& v)
-{
-#if defined(SG_WIDE_VECTORS)
-    if constexpr (Wide)
-        ResonatorRun8(x, positions, len, powers, p, v);
-    else
-#endif
-        ResonatorRun(x, positions, len, powers, p, v);
-}
-
-#if defined(__SSE2__)
-// The chain at the engine's length without the runs' transposes. There every run splits into
-// Lanes blocks of Rows steps with nothing left over, and each run above moves its input into
-// step-major order (lane j of step s at s * Lanes + j) and its states back again. Here the
-// sequences stay in step-major order from the first run to the last: reversing a sequence is
-// reversing that order too, and a shift by fewer than Rows steps moves whole rows, with one
-// lane step where the rows wrap. The runs are the same blocks and the same single operations
-// per value, so the results are those of the runs above. Each pair of runs sharing a filter
-// has independent zero-state passes, which go side by side.
-constexpr int Rows = VoiceEngine::SpectrumBins / Lanes;
-constexpr int Cells = VoiceEngine::SpectrumBins;
-static_assert(Rows % 8 == 0 && Rows >= MinBlock && Rows <= MaxBlock);
 
 // Vectors of the copy being compiled, as the compiler's own vector type, so that the same
 // source gives 128-bit operations in the base copy and 256-bit ones in the wide copy.
@@ -740,6 +405,7 @@ SG_KERNEL const Vector& VectorAt(const float* x)
     return *reinterpret_cast<const Vector*>(x);
 }
 
+// Natural order to step-major order: t[s * Lanes + j] = x[j * Rows + s].
 SG_KERNEL void ToStepMajorBase(const float* x, float* t)
 {
     for (int g = 0; g < Groups4; ++g) {
@@ -752,6 +418,7 @@ SG_KERNEL void ToStepMajorBase(const float* x, float* t)
     }
 }
 
+// The inverse of ToStepMajorBase.
 SG_KERNEL void FromStepMajorBase(const float* t, float* x)
 {
     for (int g = 0; g < Groups4; ++g) {
@@ -804,7 +471,7 @@ SG_KERNEL float FirstOrderFinish(float* h, float a, float state)
     using Vector = typename V::Vector;
     float power[Rows];
     alignas(32) float carry[Lanes];
-    state = FirstOrderCarry(a, Rows, h, state, power, carry);
+    state = FirstOrderCarry(a, h, state, power, carry);
     for (int g = 0; g < V::PerStep; ++g) {
         const Vector c = VectorAt<Vector>(static_cast<const float*>(carry) + g * V::Width);
         for (int s = 0; s < Rows; ++s) {
@@ -851,10 +518,9 @@ SG_KERNEL void ResonatorFinish(float* positions, const float* endV, ResonatorPow
 {
     using V = StepVectors<Wide>;
     using Vector = typename V::Vector;
-    powers.Cover(Rows);
     alignas(32) float carryP[Lanes];
     alignas(32) float carryV[Lanes];
-    powers.Carry(Rows, positions, endV, p, v, carryP, carryV);
+    powers.Carry(positions, endV, p, v, carryP, carryV);
     for (int g = 0; g < V::PerStep; ++g) {
         const Vector cp = VectorAt<Vector>(static_cast<const float*>(carryP) + g * V::Width);
         const Vector cv = VectorAt<Vector>(static_cast<const float*>(carryV) + g * V::Width);
@@ -866,13 +532,14 @@ SG_KERNEL void ResonatorFinish(float* positions, const float* endV, ResonatorPow
 }
 
 #if defined(SG_WIDE_VECTORS)
-// The same moves in 8 x 8 tiles; called, not inlined, as the 256-bit runs are.
+// The same moves in 8 x 8 tiles; called, not inlined, so that the lane-generic callers need
+// no target of their own.
 __attribute__((target("avx2"))) void ToStepMajorWide(const float* x, float* t)
 {
     for (int g = 0; g < Groups8; ++g) {
         for (int s = 0; s < Rows; s += 8) {
             __m256 steps[8];
-            LoadTile8<8>(x, Rows, g, s, steps);
+            LoadTile8(x, Rows, g, s, steps);
             for (int q = 0; q < 8; ++q)
                 _mm256_storeu_ps(t + (s + q) * Lanes + 8 * g, steps[q]);
         }
@@ -886,7 +553,7 @@ __attribute__((target("avx2"))) void FromStepMajorWide(const float* t, float* x)
             __m256 steps[8];
             for (int q = 0; q < 8; ++q)
                 steps[q] = _mm256_loadu_ps(t + (s + q) * Lanes + 8 * g);
-            StoreTile8<8>(x, Rows, g, s, steps);
+            StoreTile8(x, Rows, g, s, steps);
         }
     }
 }
@@ -986,89 +653,73 @@ SG_KERNEL bool StepMajorChain(float* combined, const float* in, int n, float smo
 }
 #endif
 
-// The chain up to the baseline removal's result, written to combined, for any length n > 0;
-// out is its working space and may be combined.
-template <bool Wide>
-SG_KERNEL void SplitRunsChain(float* combined, float* out, const float* in, int n,
-                              float smoothing, float stiffness, float damping, int lag,
-                              float baselineRate, float vw, float ww, bool toDecibels,
-                              float* scratch)
+// The chain up to the baseline removal's result, written to combined, for any length n > 0,
+// one plain loop per recursion; out is its working space and may be combined. Lengths other
+// than the engine's serve checks and tools, where speed does not matter.
+void PlainChain(float* combined, float* out, const float* in, int n, float smoothing,
+                float stiffness, float damping, int lag, float baselineRate, float vw, float ww,
+                bool toDecibels)
 {
-    // Each run reads its input and writes its states in its own order of steps, so backward
-    // runs take a reversed copy and their states are read back reversed. Room for those: on
-    // the stack at the engine's length, from the heap only for longer spectra.
+    // Two working rows: on the stack at the engine's length, from the heap for longer ones.
     constexpr int StackLength = VoiceEngine::SpectrumBins;
-    alignas(16) float stackWork[3 * StackLength];
+    float stackWork[2 * StackLength];
     std::vector<float> heapWork;
     float* work = stackWork;
     if (n > StackLength) {
-        heapWork.resize(3 * static_cast<std::size_t>(n));
+        heapWork.resize(2 * static_cast<std::size_t>(n));
         work = heapWork.data();
     }
-    float* steps = work;            // a backward run's input in its order of steps
-    float* backward = work + n;     // a backward run's states in its order of steps
-    float* forward = work + 2 * n;  // a forward run's states
-
-    const float e = 1.0f - smoothing;
-    const float f = smoothing / 4.0f;
+    float* first = work;
+    float* second = work + n;
 
     // First-order smoother, backward then forward with the state carried over.
-    for (int t = 0; t < n; ++t)
-        steps[t] = in[n - 1 - t];
-    const float h = FirstOrder<Wide>(steps, backward, n, e, f, 0.0f);
-    FirstOrder<Wide>(in, forward, n, e, f, h);
+    const float e = 1.0f - smoothing;
+    const float f = smoothing / 4.0f;
+    float h = 0.0f;
+    for (int i = n - 1; i >= 0; --i)
+        first[i] = h = e * h + f * in[i];
+    for (int i = 0; i < n; ++i) {
+        h = e * h + f * in[i];
+        out[i] = h + first[i];
+    }
 
     // Second-order smoother, the backward run shifted so the two runs' delays cancel; past
-    // the edge the input is 0. The first smoother's output is summed straight into both
-    // runs' inputs: reversed and shifted for the backward run, from index on for the forward
-    // run. The forward run goes on past the end on input 0, which is the free motion that
-    // fills its last index steps, so that it splits into whole blocks.
+    // the edge the input is 0.
     const int index = std::clamp(lag / 2, 0, n);
     const int shift = std::clamp(lag - lag / 2, 0, n);
-    float* padded = scratch;
-    auto sum = [&](int i) { return forward[i] + backward[n - 1 - i]; };
-    for (int i = 0; i < std::min(index, n - shift); ++i)
-        steps[n - 1 - shift - i] = sum(i);
-    for (int i = index; i < n - shift; ++i) {
-        const float value = sum(i);
-        steps[n - 1 - shift - i] = value;
-        padded[i - index] = value;
-    }
-    for (int i = std::max(index, n - shift); i < n; ++i)
-        padded[i - index] = sum(i);
-    std::fill(steps + (n - shift), steps + n, 0.0f);
-    std::fill(padded + (n - index), padded + n, 0.0f);
     float p = 0.0f;
     float v = 0.0f;
-    ResonatorPowers powers(damping, stiffness);
-    Resonator<Wide>(steps, backward, n, powers, p, v);
-    Resonator<Wide>(padded, forward, n, powers, p, v);
-    // The sum, and its reversed copy for the baseline's backward run.
-    if (toDecibels) {
-        for (int i = 0; i < n; ++i) {
-            const float x = forward[i] + backward[n - 1 - i];
-            const float db = DecibelsOfClamped(x > 0.000001f ? x : 0.000001f); // catches NaN
-            out[i] = db;
-            steps[n - 1 - i] = db;
-        }
-    } else {
-        for (int i = 0; i < n; ++i) {
-            const float sum = forward[i] + backward[n - 1 - i];
-            out[i] = sum;
-            steps[n - 1 - i] = sum;
-        }
+    for (int i = n - 1; i >= 0; --i) {
+        const float x = i >= shift ? out[i - shift] : 0.0f;
+        v = damping * v + stiffness * (x - p);
+        p = p + v;
+        first[i] = p;
+    }
+    for (int i = 0; i < n; ++i) {
+        const float x = i + index < n ? out[i + index] : 0.0f;
+        v = damping * v + stiffness * (x - p);
+        p = p + v;
+        second[i] = p + first[i];
+    }
+    for (int i = 0; i < n; ++i) {
+        const float x = second[i];
+        out[i] = toDecibels ? DecibelsOfClamped(x > 0.000001f ? x : 0.000001f) : x; // catches NaN
     }
 
     // Baseline removal: forward and backward trackers, 6/7 of a slow baseline removed.
     const float rate = baselineRate;
     const float keep = 1.0f - rate;
-    FirstOrder<Wide>(out, forward, n, keep, rate, out[0]);
-    FirstOrder<Wide>(steps, backward, n, keep, rate, out[n - 1]);
+    h = out[0];
     for (int i = 0; i < n; ++i)
-        combined[i] = vw * out[i] + ww * ((out[i] - forward[i]) - backward[n - 1 - i]);
+        first[i] = h = keep * h + rate * out[i];
+    h = out[n - 1];
+    for (int i = n - 1; i >= 0; --i)
+        second[i] = h = keep * h + rate * out[i];
+    for (int i = 0; i < n; ++i)
+        combined[i] = vw * out[i] + ww * ((out[i] - first[i]) - second[i]);
 }
 
-// VoiceEngine::SmoothEnvelope; see there. Wide selects the 256-bit runs.
+// VoiceEngine::SmoothEnvelope; see there. Wide selects the 256-bit copy.
 template <bool Wide>
 SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float smoothing,
                                        float stiffness, float damping, int lag,
@@ -1085,8 +736,8 @@ SG_KERNEL void SmoothEnvelopeChainBody(float* out, const float* in, int n, float
     if (!StepMajorChain<Wide>(combined, in, n, smoothing, stiffness, damping, lag, baselineRate,
                               vw, ww, toDecibels))
 #endif
-        SplitRunsChain<Wide>(combined, out, in, n, smoothing, stiffness, damping, lag,
-                             baselineRate, vw, ww, toDecibels, scratch);
+        PlainChain(combined, out, in, n, smoothing, stiffness, damping, lag, baselineRate, vw, ww,
+                   toDecibels);
     if (combSpacing == 0.0f)
         return;
 

@@ -1,5 +1,6 @@
-// The envelope filter chain evaluates its recursions in parallel blocks; here it is checked
-// against the same chain written as one plain loop per step, on real spectra.
+// At the engine's length the envelope filter chain evaluates its recursions in parallel
+// blocks, other lengths and lags take plain loops; both are checked here against the chain
+// written as one plain loop per step, on real spectra.
 
 #include "analysis/VoiceEngine.h"
 #include "analysis/VowelSignal.h"
@@ -79,6 +80,7 @@ struct ChainCase {
     int pitchHz;     // parameters chosen for this pitch and score
     int pitchScore;
     int length;      // spectrum length handed to the chain
+    int lag = -1;    // replaces the chosen lag when not negative
 };
 
 class EnvelopeAgainstPlainChain : public testing::TestWithParam<ChainCase> {};
@@ -96,7 +98,9 @@ TEST_P(EnvelopeAgainstPlainChain, AgreesToAThousandthOfADecibel)
     for (int i = 0; i < c.length; ++i)
         in[i] = linear[i % VoiceEngine::SpectrumBins];
 
-    const EnvelopeParameters p = VoiceEngine::ChooseEnvelopeParameters(c.pitchHz, c.pitchScore);
+    EnvelopeParameters p = VoiceEngine::ChooseEnvelopeParameters(c.pitchHz, c.pitchScore);
+    if (c.lag >= 0)
+        p.lag = c.lag;
     std::vector<float> out(c.length), scratch(2 * c.length);
     VoiceEngine::SmoothEnvelope(out.data(), in.data(), c.length, p.smoothing, p.stiffness,
                                 p.damping, p.lag, 0.016149903f, 0.25f, p.combSpacing, true,
@@ -121,8 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ChainCase{200, 200, 52, 1024},  // untrusted branch at its edge
                     ChainCase{80, 64, 95, 1024},    // lowest pitch, longest memory
                     ChainCase{400, 470, 95, 1024},  // highest pitch, damping near 1
-                    ChainCase{150, 150, 80, 1000},  // leftover steps after the blocks
-                    ChainCase{150, 150, 80, 3000},  // several runs of blocks, heap storage
-                    ChainCase{150, 150, 80, 200})); // too short to split
+                    ChainCase{150, 150, 80, 1000},  // another length: plain loops
+                    ChainCase{150, 150, 80, 3000},  // longer than the engine's: heap storage
+                    ChainCase{150, 150, 80, 200},   // short
+                    ChainCase{150, 150, 80, 1024, 140})); // a lag past a block: plain loops
 
 } // namespace
