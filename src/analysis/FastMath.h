@@ -89,4 +89,15 @@ FASTMATH_INLINE float Exp(float x)
     return y;
 }
 
+// x / d in single precision, for finite x and a normal d > 0, given 1 / d in double: the
+// double product rounded to single precision is the correctly rounded quotient. A quotient of
+// two floats lies at least 2^-49 of itself away from any midpoint between floats (the two have
+// too few bits between them for it to come closer), and the product is within 2^-52 of the
+// quotient, so both round to the same float. Saves a division per value in a loop with one
+// divisor.
+FASTMATH_INLINE float DivideByReciprocal(float x, double reciprocalOfD)
+{
+    return static_cast<float>(static_cast<double>(x) * reciprocalOfD);
+}
+
 } // namespace fastmath

@@ -150,18 +150,19 @@ SG_DISPATCH(Fold, (const int16_t* frame, const double* rising, const double* fal
                    double* folded),
             (frame, rising, falling, folded))
 
-// Magnitudes and the linear spectrum from the transform's bins (re, im pairs), in two loops
-// so that both vectorise. Magnitudes stay below 2^13, so the plain square root cannot
+// Magnitudes and the linear spectrum from the transform's bins (re, im pairs), in one loop
+// without a division per bin. Magnitudes stay below 2^13, so the plain square root cannot
 // overflow.
 SG_KERNEL void SpectraBody(const double* bins, float d, float* magnitude, float* linear)
 {
+    const double reciprocal = 1.0 / static_cast<double>(d);
     for (int k = 0; k < VoiceEngine::SpectrumBins; ++k) {
         const double re = bins[2 * k];
         const double im = bins[2 * k + 1];
-        magnitude[k] = static_cast<float>(std::sqrt(re * re + im * im));
+        const float m = static_cast<float>(std::sqrt(re * re + im * im));
+        magnitude[k] = m;
+        linear[k] = fastmath::DivideByReciprocal(m, reciprocal); // m / d exactly
     }
-    for (int k = 0; k < VoiceEngine::SpectrumBins; ++k)
-        linear[k] = magnitude[k] / d;
 }
 SG_DISPATCH(Spectra, (const double* bins, float d, float* magnitude, float* linear),
             (bins, d, magnitude, linear))

@@ -1,4 +1,5 @@
-// The vectorisable logarithm and exponential against the C library, in units in the last place.
+// The vectorisable logarithm and exponential against the C library, in units in the last place,
+// and the division by a reciprocal against plain division.
 
 #include "analysis/FastMath.h"
 
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -80,6 +83,41 @@ TEST(FastMath, ExponentialWithinTwoUlpsAndSaturatesLikeTheLibrary)
     EXPECT_EQ(fastmath::Exp(-200.0f), 0.0f);
     EXPECT_EQ(fastmath::Exp(-inf), 0.0f);
     EXPECT_TRUE(std::isnan(fastmath::Exp(std::nanf(""))));
+}
+
+// The product with the reciprocal must give the quotient bit for bit, not nearly: divisors
+// from the engine's level range and elsewhere, numerators across many binades, and the
+// numerators just around those whose quotients lie nearest to a midpoint between floats.
+TEST(FastMath, DivisionByReciprocalIsTheQuotientExactly)
+{
+    std::mt19937 random(11);
+    std::vector<float> divisors = {1.0f, 3.0f, 0.3f, 7.999999f, 8388607.0f, 1e-30f, 1e30f};
+    for (int peak : {983, 984, 9830, 32767})
+        divisors.push_back(static_cast<float>(peak / 32767.0 * 2048.0 * 0.00015));
+    std::uniform_real_distribution<float> spread(0.005f, 10.0f);
+    for (int i = 0; i < 40; ++i)
+        divisors.push_back(spread(random));
+    std::uniform_int_distribution<uint32_t> anyBits(0, 0x7f7fffff); // every finite x >= 0
+    for (float d : divisors) {
+        const double reciprocal = 1.0 / static_cast<double>(d);
+        int wrong = 0;
+        auto check = [&](float x) {
+            if (std::bit_cast<uint32_t>(fastmath::DivideByReciprocal(x, reciprocal))
+                != std::bit_cast<uint32_t>(x / d))
+                ++wrong;
+        };
+        for (int i = 0; i < 200000; ++i)
+            check(std::bit_cast<float>(anyBits(random)));
+        // x = d times a midpoint, rounded, and its neighbours: the hardest cases.
+        for (int i = 0; i < 20000; ++i) {
+            const float q = std::bit_cast<float>(anyBits(random) | 0x00800000u);
+            const double midpoint = 0.5 * (double{q} + double{std::nextafter(q, 1e38f)});
+            const float x = static_cast<float>(midpoint * d);
+            for (float y : {std::nextafter(x, 0.0f), x, std::nextafter(x, 1e38f)})
+                check(y);
+        }
+        EXPECT_EQ(wrong, 0) << "divisor " << d;
+    }
 }
 
 } // namespace
