@@ -950,6 +950,11 @@ SG_KERNEL void PitchBody(const float* db, const float* harmonicComb, int32_t* pi
             candidates[candidateCount++] = 2 * k;
         }
     }
+    if (candidateCount == 0) { // no vote above zero: no pitch
+        *pitchHz = 132;
+        *pitchScore = 0;
+        return;
+    }
 
     // Score each candidate against a harmonic comb over the whole band. A bin's presence
     // and so their sum do not depend on the candidate; they are worked out once.
@@ -957,26 +962,35 @@ SG_KERNEL void PitchBody(const float* db, const float* harmonicComb, int32_t* pi
     for (int l = First; l <= Last; ++l)
         presence[l] = OnePlusTanh(0.17f * (db[l] - threshold[l] - 1.0f));
     // The weighted presences of each candidate, then their sums in bin order, the three
-    // candidates' sums side by side.
-    // Split into loops so that the divisions vectorise around the one table lookup.
-    std::array<std::array<float, Last + 1>, 3> weighted{};
-    std::array<float, Last + 1> harmonic;
-    std::array<int, Last + 1> combIndex;
-    std::array<float, Last + 1> comb;
-    for (int c = 0; c < candidateCount; ++c) {
-        const float p = static_cast<float>(candidates[c]) / 11025.0f * 2048.0f;
-        for (int l = First; l <= Last; ++l) {
-            const float v = static_cast<float>(l) / p;
+    // candidates' sums side by side. The three candidates go through each loop together, a
+    // missing one as a copy of the first, whose sum is never read. Split into loops so that
+    // the divisions vectorise around the one table lookup.
+    float period[3];
+    for (int c = 0; c < 3; ++c) {
+        const int32_t candidate = candidates[c < candidateCount ? c : 0];
+        period[c] = static_cast<float>(candidate) / 11025.0f * 2048.0f;
+    }
+    std::array<std::array<float, Last + 1>, 3> weighted;
+    std::array<std::array<float, Last + 1>, 3> harmonic;
+    std::array<std::array<int, Last + 1>, 3> combIndex;
+    std::array<std::array<float, Last + 1>, 3> comb;
+    for (int l = First; l <= Last; ++l) {
+        for (int c = 0; c < 3; ++c) {
+            const float v = static_cast<float>(l) / period[c];
             // v is positive and small, so truncation is the floor.
             const float fraction = v - static_cast<float>(static_cast<int>(v));
-            combIndex[l] = std::clamp(static_cast<int>(fraction * 100.0f), 0, 100);
-            harmonic[l] = v;
+            combIndex[c][l] = std::clamp(static_cast<int>(fraction * 100.0f), 0, 100);
+            harmonic[c][l] = v;
         }
+    }
+    for (int l = First; l <= Last; ++l) {
+        comb[0][l] = harmonicComb[combIndex[0][l]];
+        comb[1][l] = harmonicComb[combIndex[1][l]];
+        comb[2][l] = harmonicComb[combIndex[2][l]];
+    }
+    for (int c = 0; c < 3; ++c) {
         for (int l = First; l <= Last; ++l)
-            comb[l] = harmonicComb[combIndex[l]];
-        float* out = weighted[c].data();
-        for (int l = First; l <= Last; ++l)
-            out[l] = comb[l] / (harmonic[l] + 1.5f) * presence[l];
+            weighted[c][l] = comb[c][l] / (harmonic[c][l] + 1.5f) * presence[l];
     }
     // The presences' sum runs beside the candidates' sums, each in bin order.
     float a = 0.0f;
