@@ -22,8 +22,9 @@ namespace fastmath {
 FASTMATH_INLINE float LnOfPositive(float x)
 {
     // x = 2^k m with m in [sqrt(1/2), sqrt(2)); the offset moves the binade's edge there.
-    // Signed integer lanes: the bits of a positive float are positive integers.
-    int32_t bits = std::bit_cast<int32_t>(x) + (0x3f800000 - 0x3f3504f3);
+    // The offset is added without sign, as Ln passes the bits of NaN and infinity through
+    // here too; then signed lanes, since the bits of a positive float are positive integers.
+    int32_t bits = static_cast<int32_t>(std::bit_cast<uint32_t>(x) + (0x3f800000u - 0x3f3504f3u));
     const int32_t k = (bits >> 23) - 0x7f;
     bits = (bits & 0x007fffff) + 0x3f3504f3;
     const float f = std::bit_cast<float>(bits) - 1.0f; // exact

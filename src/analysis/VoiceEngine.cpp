@@ -378,32 +378,36 @@ SG_WIDE_KERNEL void StoreTile8(float* x, int block, int g, int s, __m256 (&steps
 #endif
 
 // Vectors of the copy being compiled, as the compiler's own vector type, so that the same
-// source gives 128-bit operations in the base copy and 256-bit ones in the wide copy.
+// source gives 128-bit operations in the base copy and 256-bit ones in the wide copy. Values
+// are held as Vector, memory is reached as Unaligned, which asks no more than a float's
+// alignment of the address.
 template <bool Wide>
 struct StepVectors;
 template <>
 struct StepVectors<false> {
-    typedef float Vector __attribute__((vector_size(16), aligned(4)));
+    typedef float Vector __attribute__((vector_size(16)));
+    typedef float Unaligned __attribute__((vector_size(16), aligned(4)));
     static constexpr int Width = 4;
     static constexpr int PerStep = Lanes / Width;
 };
 template <>
 struct StepVectors<true> {
-    typedef float Vector __attribute__((vector_size(32), aligned(4)));
+    typedef float Vector __attribute__((vector_size(32)));
+    typedef float Unaligned __attribute__((vector_size(32), aligned(4)));
     static constexpr int Width = 8;
     static constexpr int PerStep = Lanes / Width;
 };
 
-template <class Vector>
-SG_KERNEL Vector& VectorAt(float* x)
+template <bool Wide>
+SG_KERNEL typename StepVectors<Wide>::Unaligned& VectorAt(float* x)
 {
-    return *reinterpret_cast<Vector*>(x);
+    return *reinterpret_cast<typename StepVectors<Wide>::Unaligned*>(x);
 }
 
-template <class Vector>
-SG_KERNEL const Vector& VectorAt(const float* x)
+template <bool Wide>
+SG_KERNEL const typename StepVectors<Wide>::Unaligned& VectorAt(const float* x)
 {
-    return *reinterpret_cast<const Vector*>(x);
+    return *reinterpret_cast<const typename StepVectors<Wide>::Unaligned*>(x);
 }
 
 // Natural order to step-major order: t[s * Lanes + j] = x[j * Rows + s].
@@ -456,10 +460,10 @@ SG_KERNEL void FirstOrderZeroStates(const float* x1, const float* x2, float a, f
     for (int s = 0; s < Rows; ++s) {
         for (int g = 0; g < V::PerStep; ++g) {
             const int at = s * Lanes + g * V::Width;
-            z1[g] = a * z1[g] + b * VectorAt<Vector>(x1 + at);
-            z2[g] = a * z2[g] + b * VectorAt<Vector>(x2 + at);
-            VectorAt<Vector>(h1 + at) = z1[g];
-            VectorAt<Vector>(h2 + at) = z2[g];
+            z1[g] = a * z1[g] + b * VectorAt<Wide>(x1 + at);
+            z2[g] = a * z2[g] + b * VectorAt<Wide>(x2 + at);
+            VectorAt<Wide>(h1 + at) = z1[g];
+            VectorAt<Wide>(h2 + at) = z2[g];
         }
     }
 }
@@ -474,9 +478,9 @@ SG_KERNEL float FirstOrderFinish(float* h, float a, float state)
     alignas(32) float carry[Lanes];
     state = FirstOrderCarry(a, h, state, power, carry);
     for (int g = 0; g < V::PerStep; ++g) {
-        const Vector c = VectorAt<Vector>(static_cast<const float*>(carry) + g * V::Width);
+        const Vector c = VectorAt<Wide>(static_cast<const float*>(carry) + g * V::Width);
         for (int s = 0; s < Rows; ++s) {
-            Vector& x = VectorAt<Vector>(h + s * Lanes + g * V::Width);
+            auto& x = VectorAt<Wide>(h + s * Lanes + g * V::Width);
             x = x + power[s] * c;
         }
     }
@@ -498,17 +502,17 @@ SG_KERNEL void ResonatorZeroStates(const float* x1, const float* x2, float dampi
     for (int s = 0; s < Rows; ++s) {
         for (int g = 0; g < V::PerStep; ++g) {
             const int at = s * Lanes + g * V::Width;
-            zv1[g] = damping * zv1[g] + stiffness * (VectorAt<Vector>(x1 + at) - zp1[g]);
-            zv2[g] = damping * zv2[g] + stiffness * (VectorAt<Vector>(x2 + at) - zp2[g]);
+            zv1[g] = damping * zv1[g] + stiffness * (VectorAt<Wide>(x1 + at) - zp1[g]);
+            zv2[g] = damping * zv2[g] + stiffness * (VectorAt<Wide>(x2 + at) - zp2[g]);
             zp1[g] = zp1[g] + zv1[g];
             zp2[g] = zp2[g] + zv2[g];
-            VectorAt<Vector>(p1 + at) = zp1[g];
-            VectorAt<Vector>(p2 + at) = zp2[g];
+            VectorAt<Wide>(p1 + at) = zp1[g];
+            VectorAt<Wide>(p2 + at) = zp2[g];
         }
     }
     for (int g = 0; g < V::PerStep; ++g) {
-        VectorAt<Vector>(endV1 + g * V::Width) = zv1[g];
-        VectorAt<Vector>(endV2 + g * V::Width) = zv2[g];
+        VectorAt<Wide>(endV1 + g * V::Width) = zv1[g];
+        VectorAt<Wide>(endV2 + g * V::Width) = zv2[g];
     }
 }
 
@@ -523,10 +527,10 @@ SG_KERNEL void ResonatorFinish(float* positions, const float* endV, ResonatorPow
     alignas(32) float carryV[Lanes];
     powers.Carry(positions, endV, p, v, carryP, carryV);
     for (int g = 0; g < V::PerStep; ++g) {
-        const Vector cp = VectorAt<Vector>(static_cast<const float*>(carryP) + g * V::Width);
-        const Vector cv = VectorAt<Vector>(static_cast<const float*>(carryV) + g * V::Width);
+        const Vector cp = VectorAt<Wide>(static_cast<const float*>(carryP) + g * V::Width);
+        const Vector cv = VectorAt<Wide>(static_cast<const float*>(carryV) + g * V::Width);
         for (int s = 0; s < Rows; ++s) {
-            Vector& x = VectorAt<Vector>(positions + s * Lanes + g * V::Width);
+            auto& x = VectorAt<Wide>(positions + s * Lanes + g * V::Width);
             x = x + (powers.p11[s] * cp + powers.p12[s] * cv);
         }
     }
