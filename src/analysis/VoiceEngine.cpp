@@ -387,6 +387,7 @@ template <>
 struct StepVectors<false> {
     typedef float Vector __attribute__((vector_size(16)));
     typedef float Unaligned __attribute__((vector_size(16), aligned(4)));
+    typedef int32_t Order __attribute__((vector_size(16))); // lane indices for a shuffle
     static constexpr int Width = 4;
     static constexpr int PerStep = Lanes / Width;
 };
@@ -394,6 +395,7 @@ template <>
 struct StepVectors<true> {
     typedef float Vector __attribute__((vector_size(32)));
     typedef float Unaligned __attribute__((vector_size(32), aligned(4)));
+    typedef int32_t Order __attribute__((vector_size(32)));
     static constexpr int Width = 8;
     static constexpr int PerStep = Lanes / Width;
 };
@@ -448,22 +450,30 @@ SG_KERNEL void ShiftEarlier(const float* x, int c, float* y)
     }
 }
 
-// Zero-state passes of the first-order filter over two inputs.
+// Zero-state passes of the first-order filter over x backwards (into backward, in its own
+// order of steps) and forwards (into forward). The backward pass reads x's rows from the last
+// with their lanes reversed, which is x reversed; the pass is bound by its chain of
+// dependent steps, so the reversal costs nothing there.
 template <bool Wide>
-SG_KERNEL void FirstOrderZeroStates(const float* x1, const float* x2, float a, float b, float* h1,
-                                    float* h2)
+SG_KERNEL void FirstOrderZeroStates(const float* x, float a, float b, float* backward,
+                                    float* forward)
 {
     using V = StepVectors<Wide>;
     using Vector = typename V::Vector;
-    Vector z1[V::PerStep] = {};
-    Vector z2[V::PerStep] = {};
+    typename V::Order reverse;
+    for (int i = 0; i < V::Width; ++i)
+        reverse[i] = V::Width - 1 - i;
+    Vector zb[V::PerStep] = {};
+    Vector zf[V::PerStep] = {};
     for (int s = 0; s < Rows; ++s) {
         for (int g = 0; g < V::PerStep; ++g) {
             const int at = s * Lanes + g * V::Width;
-            z1[g] = a * z1[g] + b * VectorAt<Wide>(x1 + at);
-            z2[g] = a * z2[g] + b * VectorAt<Wide>(x2 + at);
-            VectorAt<Wide>(h1 + at) = z1[g];
-            VectorAt<Wide>(h2 + at) = z2[g];
+            const int mirror = (Rows - 1 - s) * Lanes + (V::PerStep - 1 - g) * V::Width;
+            const Vector back = __builtin_shuffle(Vector(VectorAt<Wide>(x + mirror)), reverse);
+            zb[g] = a * zb[g] + b * back;
+            zf[g] = a * zf[g] + b * VectorAt<Wide>(x + at);
+            VectorAt<Wide>(backward + at) = zb[g];
+            VectorAt<Wide>(forward + at) = zf[g];
         }
     }
 }
@@ -607,9 +617,7 @@ SG_KERNEL bool StepMajorChain(float* combined, const float* in, int n, float smo
     const float e = 1.0f - smoothing;
     const float f = smoothing / 4.0f;
     ToStepMajor<Wide>(in, a);
-    for (int k = 0; k < Cells; ++k)
-        b[k] = reversed(a, k);
-    FirstOrderZeroStates<Wide>(b, a, e, f, c, d);
+    FirstOrderZeroStates<Wide>(a, e, f, c, d);
     const float h = FirstOrderFinish<Wide>(c, e, 0.0f);
     FirstOrderFinish<Wide>(d, e, h);
 
@@ -629,26 +637,21 @@ SG_KERNEL bool StepMajorChain(float* combined, const float* in, int n, float smo
     ResonatorFinish<Wide>(a, endV1, powers, p, v);
     ResonatorFinish<Wide>(b, endV2, powers, p, v);
 
-    // The sum, in decibels if asked, and reversed for the baseline's backward run.
+    // The sum, in decibels if asked.
     if (toDecibels) {
         for (int k = 0; k < Cells; ++k) {
             const float x = b[k] + reversed(a, k);
-            const float db = DecibelsOfClamped(x > 0.000001f ? x : 0.000001f); // catches NaN
-            c[k] = db;
-            d[Cells - 1 - k] = db;
+            c[k] = DecibelsOfClamped(x > 0.000001f ? x : 0.000001f); // catches NaN
         }
     } else {
-        for (int k = 0; k < Cells; ++k) {
-            const float sum = b[k] + reversed(a, k);
-            c[k] = sum;
-            d[Cells - 1 - k] = sum;
-        }
+        for (int k = 0; k < Cells; ++k)
+            c[k] = b[k] + reversed(a, k);
     }
 
     // Baseline removal; the first and last values in natural order start the trackers.
     const float rate = baselineRate;
     const float keep = 1.0f - rate;
-    FirstOrderZeroStates<Wide>(c, d, keep, rate, a, b);
+    FirstOrderZeroStates<Wide>(c, keep, rate, b, a);
     FirstOrderFinish<Wide>(a, keep, c[0]);
     FirstOrderFinish<Wide>(b, keep, c[Cells - 1]);
     for (int k = 0; k < Cells; ++k)
