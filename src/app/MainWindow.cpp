@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
@@ -55,6 +56,8 @@ MainWindow::MainWindow(SingleInstance* instance) : instance(instance)
     setCentralWidget(client);
     BuildMenu();
 
+    serverWaitTimer.setSingleShot(true);
+    connect(&serverWaitTimer, &QTimer::timeout, this, &MainWindow::ShowServerNotice);
     resizeTimer.setSingleShot(true);
     resizeTimer.setInterval(RelayoutDelayMs);
     connect(&resizeTimer, &QTimer::timeout, this, [this] {
@@ -160,16 +163,47 @@ bool MainWindow::Start()
     resizeTimer.stop();
 
     analyzer = CreateAnalyzer();
-    const QString error = analyzer->OpenFromSettings();
-    if (!error.isEmpty()) {
+    analyzer->SetPendingListener([this](bool pending) { ShowServerWait(pending); });
+    // The window is up and painting while the sound server answers.
+    analyzer->OpenFromSettings([this](const CaptureOutcome& outcome) {
+        if (outcome.Ok() || outcome.Superseded())
+            return;
         ShowMessage(this, MsgIconError, "Problem with capturing voice",
                     "The following error occured while trying to access a sound card:\n%s\n"
                     "You may use the \"Settings\" menu option to fix the problem.",
-                    error.toUtf8().constData());
-    }
+                    outcome.text.toUtf8().constData());
+    });
     // Results go to the chart as soon as a card captures, also one opened later.
     analyzer->SetConsumer(ConsumerAnalysis, chart);
     return true;
+}
+
+void MainWindow::ShowServerWait(bool pending)
+{
+    if (!pending) {
+        serverWaitTimer.stop();
+        if (serverNotice)
+            serverNotice->hide();
+        return;
+    }
+    // A quick answer is not worth a flicker.
+    serverWaitTimer.start(ServerWaitNoticeMs);
+}
+
+void MainWindow::ShowServerNotice()
+{
+    if (!chart || !analyzer || !analyzer->RequestPending())
+        return;
+    if (!serverNotice) {
+        serverNotice = new QLabel(QStringLiteral("Waiting for the sound server\u2026"), chart);
+        serverNotice->setObjectName(QStringLiteral("serverNotice"));
+        serverNotice->setAutoFillBackground(true);
+        serverNotice->setMargin(4);
+    }
+    serverNotice->adjustSize();
+    serverNotice->move(8, std::max(0, chart->height() - serverNotice->height() - 8));
+    serverNotice->show();
+    serverNotice->raise();
 }
 
 std::unique_ptr<VoiceAnalyzer> MainWindow::CreateAnalyzer()
@@ -337,7 +371,7 @@ bool MainWindow::event(QEvent* event)
 {
     if (event->type() == BufferFilledEvent::EventType) {
         if (analyzer)
-            analyzer->OnBufferReport(static_cast<BufferFilledEvent*>(event)->ringPosition);
+            analyzer->OnBufferReport(*static_cast<BufferFilledEvent*>(event));
         return true;
     }
     return QMainWindow::event(event);
@@ -418,6 +452,7 @@ void MainWindow::Shutdown()
         return;
     shutDown = true;
     resizeTimer.stop();
+    serverWaitTimer.stop();
     if (panel) {
         delete panel->OpenWizard();
         delete panel;

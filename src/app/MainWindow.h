@@ -13,6 +13,7 @@ class ChartView;
 class ControlPanel;
 class HelpWindow;
 class QAction;
+class QLabel;
 class SingleInstance;
 class VoiceAnalyzer;
 
@@ -65,6 +66,9 @@ public:
     bool RelayoutPending() const { return resizeTimer.isActive(); }
     QAction* SettingsAction() const { return settingsAction; }
     QAction* UndoAction() const { return undoAction; }
+    // Shown over the chart while a sound card request has waited a second or more.
+    QLabel* ServerNotice() const { return serverNotice.data(); }
+    static constexpr int ServerWaitNoticeMs = 1000;
 
 signals:
     // The chart was given a new layout rectangle.
@@ -91,6 +95,8 @@ private:
     QSize ClientSize() const;
     QSize Decoration() const;
     QRect WorkArea() const;
+    void ShowServerWait(bool pending);
+    void ShowServerNotice();
 
     SingleInstance* instance;
     QWidget* client = nullptr;
@@ -99,6 +105,8 @@ private:
     std::unique_ptr<VoiceAnalyzer> analyzer;
     QPointer<HelpWindow> help;
     QTimer resizeTimer;
+    QTimer serverWaitTimer;
+    QPointer<QLabel> serverNotice; // a child of the chart
     QAction* settingsAction = nullptr;
     QAction* restoreColoursAction = nullptr;
     QAction* undoAction = nullptr;

@@ -1,26 +1,39 @@
 #pragma once
 
+#include "capture/CaptureLoop.h"
 #include "capture/CaptureSource.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-// The audio system as the analyser sees it: a list of capture devices and a way to make a
-// source for one of them. The real one is Qt Multimedia; tests install scripted ones.
-// User-interface thread only.
+// The audio system as the analyser sees it: the capture thread, a list of capture devices
+// and a way to make a source for one of them. The real one is the sound server's client
+// library; tests install scripted ones. User-interface thread only.
 class CaptureBackend {
 public:
     virtual ~CaptureBackend() = default;
-    // Product names of the capture devices in id order, UTF-8, at most 31 characters each;
-    // an empty name for a device whose name cannot be read.
+    // The thread where this backend's sources run; outlives every source made here.
+    virtual CaptureLoop& Loop() = 0;
+    // Whether the device list is known: the server has answered, or is known to be out of
+    // reach (the list is then empty).
+    virtual bool DevicesKnown() { return true; }
+    // Calls `known` on this thread once DevicesKnown() holds (not from within this call).
+    // The caller bounds the wait itself.
+    virtual void WhenDevicesKnown(std::function<void()> known);
+    // Product names of the capture devices in id order, UTF-8, at most 31 bytes each; an
+    // empty name for a device whose name cannot be read. Once known, the list that was
+    // returned first keeps the ids for the rest of the run.
     virtual std::vector<std::string> DeviceNames() = 0;
-    // A source for device deviceId (0 to n - 1 of the list above, -1 the system's default
-    // input), or null with *error set to a CaptureError.
+    // A source for device deviceId (0 to n - 1 of the list above, -1 the server's default
+    // source, followed when it changes), or null with *error set to a CaptureError.
     virtual std::unique_ptr<CaptureSource> CreateSource(int deviceId, int* error) = 0;
 };
 
-// Qt Multimedia. Devices are opened for 16-bit mono at 11025 Hz; a device that cannot
-// record that, or every device when preferDeviceFormat is set (for tests of the
-// conversion), is opened at its preferred format and converted on the capture thread.
-std::unique_ptr<CaptureBackend> MakeQtCaptureBackend(bool preferDeviceFormat = false);
+// The sound server (PulseAudio's client API, which also serves PipeWire desktops).
+// Devices are opened for 16-bit mono at 11025 Hz, which the server converts to; with
+// preferDeviceFormat (for tests of the conversion) a device is opened at its own format
+// and converted on the capture thread. Connects at once; nothing here waits for the
+// server. Null when the client library cannot be set up.
+std::unique_ptr<CaptureBackend> MakePulseCaptureBackend(bool preferDeviceFormat = false);

@@ -16,10 +16,17 @@ const char* CaptureErrorText(int code)
     case CaptureIoError: return "The sound card stopped recording because of an input/output error.";
     case CaptureDeviceGone: return "The sound card disappeared while recording (it may have been unplugged).";
     case CaptureThreadFailed: return "The recording thread could not be started.";
-    case CaptureStartTimedOut: return "The sound card did not start recording in time.";
-    case CaptureStopTimedOut: return "The sound card did not stop recording in time.";
+    case CaptureStartTimedOut: return "The sound server did not answer in time, so recording could not start (the server may be busy or stalled).";
     case CaptureConverterFailed: return "The sample-rate converter for this sound card could not be set up.";
     case CaptureNoDevice: return "No sound card is available for recording.";
+    case CaptureTooManyStreams: return "The sound server refused to record: too many programs are recording from this sound card.";
+    case CaptureRefused: return "The sound server refused to record from this sound card.";
+    case CaptureServerTimedOut: return "The sound server did not answer in time (it may be busy or stalled).";
+    case CaptureServerGone: return "The connection to the sound server was lost (the server may have stopped or restarted).";
+    case CaptureStreamKilled: return "The sound server ended the recording.";
+    case CaptureSuspended: return "The sound server suspended the sound card.";
+    case CaptureNoServer: return "No sound server could be reached.";
+    case CaptureSuperseded: return "Another sound card request replaced this one.";
     default: break;
     }
     // One slot per thread: the text is copied by the caller before the next call.

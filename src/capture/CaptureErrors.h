@@ -15,10 +15,17 @@ enum CaptureError : int {
     CaptureIoError = 101,         // the device stopped with an input/output error
     CaptureDeviceGone = 102,      // the device disappeared while recording
     CaptureThreadFailed = 103,    // the capture thread could not be started
-    CaptureStartTimedOut = 104,   // the capture thread did not answer the start in time
-    CaptureStopTimedOut = 105,    // the device did not stop in time
+    CaptureStartTimedOut = 104,   // the server did not answer an open in time
     CaptureConverterFailed = 106, // the sample-rate converter could not be set up
     CaptureNoDevice = 107,        // the system has no capture device to choose
+    CaptureTooManyStreams = 108,  // the server refused: the device has too many recordings
+    CaptureRefused = 109,         // the server refused the recording for another reason
+    CaptureServerTimedOut = 110,  // the server did not list its devices in time
+    CaptureServerGone = 111,      // the connection to the server broke while recording
+    CaptureStreamKilled = 112,    // the server ended the recording while the device stayed
+    CaptureSuspended = 113,       // the server suspended the device while recording
+    CaptureNoServer = 114,        // no sound server could be reached
+    CaptureSuperseded = 115,      // a later request replaced this one before it finished
 };
 
 // The text for a code; never null. Unknown codes give a text naming the number.

@@ -4,15 +4,19 @@
 
 class SoundCard;
 
-// Posted by the capture thread to the report window (the main window) after each complete
-// buffer; the main window passes ringPosition to VoiceAnalyzer::OnBufferReport.
+#include <cstdint>
+
+// Posted to the report window (the main window) after each complete buffer; the main
+// window passes it to VoiceAnalyzer::OnBufferReport. reportNumber counts the card's full
+// buffers from 1 (0: not known), so lateness is measured without wrapping at the ring.
 class BufferFilledEvent final : public QEvent {
 public:
     static constexpr QEvent::Type EventType = static_cast<QEvent::Type>(QEvent::User + 0x101);
-    BufferFilledEvent(int ringPosition, const SoundCard* card)
-        : QEvent(EventType), ringPosition(ringPosition), card(card) {}
+    BufferFilledEvent(int ringPosition, const SoundCard* card, uint32_t reportNumber = 0)
+        : QEvent(EventType), ringPosition(ringPosition), card(card), reportNumber(reportNumber) {}
     const int ringPosition;
     const SoundCard* const card;
+    const uint32_t reportNumber;
 };
 
 // Posted to the report window when a card stops capturing; errorCode 0 is a normal stop.

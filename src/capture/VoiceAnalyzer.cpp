@@ -3,9 +3,14 @@
 #include "app/Messages.h"
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureErrors.h"
+#include "capture/CaptureEvents.h"
 #include "capture/SoundCard.h"
 #include "capture/VoiceConsumer.h"
 #include "settings/AppSettings.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -17,10 +22,43 @@ constexpr int ErrorTextChars = 255;
 
 VoiceAnalyzer* instance = nullptr;
 
+// Stands in when the sound server's client cannot even be set up: nothing to list, and
+// every open fails with a text.
+class UnavailableBackend final : public CaptureBackend {
+public:
+    class NoLoop final : public CaptureLoop {
+    public:
+        bool Post(std::function<void()>) override { return false; }
+    };
+    CaptureLoop& Loop() override { return loop; }
+    std::vector<std::string> DeviceNames() override { return {}; }
+    std::unique_ptr<CaptureSource> CreateSource(int, int* error) override
+    {
+        *error = CaptureThreadFailed;
+        return nullptr;
+    }
+
+private:
+    NoLoop loop;
+};
+
+std::unique_ptr<CaptureBackend> SoundServerBackend()
+{
+    std::unique_ptr<CaptureBackend> backend = MakePulseCaptureBackend();
+    if (!backend)
+        backend = std::make_unique<UnavailableBackend>();
+    return backend;
+}
+
 } // namespace
 
+bool CaptureOutcome::Superseded() const
+{
+    return code == CaptureSuperseded;
+}
+
 VoiceAnalyzer::VoiceAnalyzer(QObject* window, std::unique_ptr<CaptureBackend> b)
-    : backend(b ? std::move(b) : MakeQtCaptureBackend()), reportWindow(window)
+    : backend(b ? std::move(b) : SoundServerBackend()), reportWindow(window)
 {
     for (int i = 0; i < RingBuffers; ++i)
         ringBuffers[i] = ring.data() + BufferSamples * i;
@@ -30,6 +68,8 @@ VoiceAnalyzer::VoiceAnalyzer(QObject* window, std::unique_ptr<CaptureBackend> b)
 
 VoiceAnalyzer::~VoiceAnalyzer()
 {
+    pendingListener = nullptr;
+    pending.reset();
     CloseDevice();
     if (instance == this)
         instance = nullptr;
@@ -42,13 +82,16 @@ VoiceAnalyzer* VoiceAnalyzer::Instance()
 
 const std::vector<std::string>& VoiceAnalyzer::GetDeviceNames()
 {
-    if (!haveDeviceNames) {
-        haveDeviceNames = true;
+    // Built once the server's list is known; an empty list is read again, since there are
+    // no ids in it to keep.
+    if (!haveDeviceNames && backend->DevicesKnown()) {
+        deviceNames.clear();
         for (const std::string& name : backend->DeviceNames()) {
             if (name.empty())
                 break; // a device without a name ends the list
             deviceNames.push_back(name);
         }
+        haveDeviceNames = !deviceNames.empty();
     }
     return deviceNames;
 }
@@ -64,37 +107,155 @@ const QString& VoiceAnalyzer::SetErrorCode(int code)
     return SetErrorText(QString::fromUtf8(CaptureErrorText(code)));
 }
 
-QString VoiceAnalyzer::OpenDevice(int id)
+CaptureOutcome VoiceAnalyzer::Failure(int code)
 {
-    if (card && card->DeviceId() == id)
+    return {code, SetErrorCode(code)};
+}
+
+CaptureOutcome VoiceAnalyzer::Failure(const char* text)
+{
+    return {CaptureFailed, SetErrorText(QString::fromUtf8(text))};
+}
+
+void VoiceAnalyzer::Answer(CaptureOutcomeHandler done, CaptureOutcome outcome)
+{
+    if (done)
+        QTimer::singleShot(0, &answers, [done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
+}
+
+void VoiceAnalyzer::SetPending(Request request)
+{
+    const bool was = pending.has_value();
+    pending = std::move(request);
+    if (!was && pendingListener)
+        pendingListener(true);
+}
+
+std::vector<CaptureOutcomeHandler> VoiceAnalyzer::TakePending()
+{
+    if (!pending)
         return {};
+    std::vector<CaptureOutcomeHandler> handlers = std::move(pending->handlers);
+    pending.reset();
+    if (pendingListener)
+        pendingListener(false);
+    return handlers;
+}
+
+void VoiceAnalyzer::Supersede()
+{
+    for (CaptureOutcomeHandler& done : TakePending())
+        Answer(std::move(done), {CaptureSuperseded, QString::fromUtf8(CaptureErrorText(CaptureSuperseded))});
+}
+
+void VoiceAnalyzer::OpenDevice(int id, CaptureOutcomeHandler done)
+{
+    if (pending && pending->kind == RequestKind::Open && pending->deviceId == id) {
+        if (done)
+            pending->handlers.push_back(std::move(done));
+        return;
+    }
+    if (!pending && card && card->DeviceId() == id) {
+        Answer(std::move(done), {});
+        return;
+    }
+    Supersede();
+    std::vector<CaptureOutcomeHandler> handlers;
+    if (done)
+        handlers.push_back(std::move(done));
+    StartOpen(id, std::move(handlers), false);
+}
+
+void VoiceAnalyzer::StartOpen(int id, std::vector<CaptureOutcomeHandler> handlers, bool fromSettings,
+                              std::optional<std::string> nameOnSuccess)
+{
     if (card) {
         card->Close();
         card.reset();
     }
+    const auto fail = [&](int code) {
+        if (fromSettings)
+            Settings().SoundCardName.clear();
+        const CaptureOutcome outcome = Failure(code != CaptureOk ? code : CaptureFailed);
+        for (CaptureOutcomeHandler& done : handlers)
+            Answer(std::move(done), outcome);
+    };
     int code = CaptureOk;
     std::unique_ptr<CaptureSource> source = backend->CreateSource(id, &code);
     if (!source)
-        return SetErrorCode(code != CaptureOk ? code : CaptureFailed);
-    std::unique_ptr<SoundCard> opened = SoundCard::Create(std::move(source), id, &code);
+        return fail(code);
+    std::unique_ptr<SoundCard> opened = SoundCard::Create(backend->Loop(), std::move(source), id, &code);
     if (!opened)
-        return SetErrorCode(code);
+        return fail(code);
     opened->SetReportWindow(reportWindow);
     card = std::move(opened);
-    code = card->Start(ringBuffers.data(), RingBuffers, BufferBytes, QueueDepth);
-    if (code != CaptureOk) {
-        card->Close();
-        card.reset();
-        return SetErrorCode(code);
-    }
-    return {};
+    const uint64_t serial = ++nextSerial;
+    SetPending({serial, RequestKind::Open, id, fromSettings, std::move(nameOnSuccess), std::move(handlers)});
+    code = card->Start(ringBuffers.data(), RingBuffers, BufferBytes, QueueDepth,
+                       [this, serial](int outcome) { OnStarted(serial, outcome); });
+    if (code != CaptureOk)
+        OnStarted(serial, code);
 }
 
-QString VoiceAnalyzer::OpenFromSettings()
+void VoiceAnalyzer::OnStarted(uint64_t serial, int code)
+{
+    if (!pending || pending->serial != serial)
+        return;
+    const bool fromSettings = pending->fromSettings;
+    const std::optional<std::string> nameOnSuccess = pending->nameOnSuccess;
+    std::vector<CaptureOutcomeHandler> handlers = TakePending();
+    CaptureOutcome outcome;
+    if (code != CaptureOk) {
+        if (card) {
+            card->Close();
+            card.reset();
+        }
+        if (fromSettings)
+            Settings().SoundCardName.clear();
+        outcome = Failure(code);
+    } else if (nameOnSuccess) {
+        Settings().SoundCardName = *nameOnSuccess;
+    }
+    for (CaptureOutcomeHandler& done : handlers)
+        Answer(std::move(done), outcome);
+}
+
+void VoiceAnalyzer::OpenFromSettings(CaptureOutcomeHandler done)
+{
+    Supersede();
+    std::vector<CaptureOutcomeHandler> handlers;
+    if (done)
+        handlers.push_back(std::move(done));
+    if (backend->DevicesKnown()) {
+        SelectFromSettings(std::move(handlers));
+        return;
+    }
+    const uint64_t serial = ++nextSerial;
+    SetPending({serial, RequestKind::DeviceList, NoDevice, true, std::nullopt, std::move(handlers)});
+    backend->WhenDevicesKnown([this, serial] { ContinueFromSettings(serial); });
+    QTimer::singleShot(DeviceListTimeoutMs, &answers, [this, serial] { ContinueFromSettings(serial); });
+}
+
+void VoiceAnalyzer::ContinueFromSettings(uint64_t serial)
+{
+    if (!pending || pending->serial != serial || pending->kind != RequestKind::DeviceList)
+        return;
+    std::vector<CaptureOutcomeHandler> handlers = TakePending();
+    if (!backend->DevicesKnown()) {
+        // The server did not answer: the stored choice stays for a later start.
+        const CaptureOutcome outcome = Failure(CaptureServerTimedOut);
+        for (CaptureOutcomeHandler& done : handlers)
+            Answer(std::move(done), outcome);
+        return;
+    }
+    SelectFromSettings(std::move(handlers));
+}
+
+void VoiceAnalyzer::SelectFromSettings(std::vector<CaptureOutcomeHandler> handlers)
 {
     const std::vector<std::string>& names = GetDeviceNames();
     std::string& stored = Settings().SoundCardName;
-    int id = -2;
+    int id = NoDevice;
     if (stored == AutoSelectName) {
         id = -1;
     } else if (!stored.empty()) {
@@ -105,33 +266,43 @@ QString VoiceAnalyzer::OpenFromSettings()
             }
         }
     }
-    if (id == -2) {
+    if (id == NoDevice) {
         stored.clear();
-        if (names.empty())
-            return SetErrorText(QString::fromUtf8(NoDeviceText));
-        QString text = OpenDevice(0);
-        if (!text.isEmpty())
-            return text;
-        stored = names.front().substr(0, SoundCardNameSize);
-        return {};
+        if (names.empty()) {
+            const CaptureOutcome outcome = Failure(NoDeviceText);
+            for (CaptureOutcomeHandler& done : handlers)
+                Answer(std::move(done), outcome);
+            return;
+        }
+        StartOpen(0, std::move(handlers), true, names.front().substr(0, SoundCardNameSize));
+        return;
     }
-    QString text = OpenDevice(id);
-    if (!text.isEmpty())
-        stored.clear();
-    return text;
+    StartOpen(id, std::move(handlers), true);
 }
 
-QString VoiceAnalyzer::ReopenDevice()
+void VoiceAnalyzer::ReopenDevice(CaptureOutcomeHandler done)
 {
-    if (!card)
-        return SetErrorText(QString::fromUtf8(NoCardText));
+    // The device being opened is what a re-open would open again.
+    if (pending && pending->kind == RequestKind::Open) {
+        if (done)
+            pending->handlers.push_back(std::move(done));
+        return;
+    }
+    if (!card) {
+        Answer(std::move(done), Failure(NoCardText));
+        return;
+    }
     const int id = card->DeviceId();
     CloseDevice();
-    return OpenDevice(id);
+    std::vector<CaptureOutcomeHandler> handlers;
+    if (done)
+        handlers.push_back(std::move(done));
+    StartOpen(id, std::move(handlers), false);
 }
 
 QString VoiceAnalyzer::CloseDevice()
 {
+    Supersede();
     if (!card)
         return {};
     const int code = card->Close();
@@ -146,11 +317,14 @@ void VoiceAnalyzer::RememberDevice()
     rememberedDevice = card ? card->DeviceId() : NoDevice;
 }
 
-QString VoiceAnalyzer::RestoreDevice()
+void VoiceAnalyzer::RestoreDevice(CaptureOutcomeHandler done)
 {
-    if (rememberedDevice == NoDevice)
-        return CloseDevice();
-    return OpenDevice(rememberedDevice);
+    if (rememberedDevice == NoDevice) {
+        const QString text = CloseDevice();
+        Answer(std::move(done), text.isEmpty() ? CaptureOutcome{} : CaptureOutcome{CaptureFailed, text});
+        return;
+    }
+    OpenDevice(rememberedDevice, std::move(done));
 }
 
 void VoiceAnalyzer::SetConsumer(int mode, VoiceConsumer* c)
@@ -159,13 +333,27 @@ void VoiceAnalyzer::SetConsumer(int mode, VoiceConsumer* c)
     consumer = c;
 }
 
+void VoiceAnalyzer::OnBufferReport(const BufferFilledEvent& report)
+{
+    if (report.reportNumber == 0) {
+        OnBufferReport(report.ringPosition);
+        return;
+    }
+    if (!card || report.card != card.get() || report.ringPosition < 0 || report.ringPosition >= RingBuffers)
+        return;
+    // Reading the count orders the writer's samples before our reads of them.
+    const uint32_t reported = card->Reported();
+    if (report.reportNumber > reported || reported - report.reportNumber >= ReportLifetime)
+        return;
+    Dispatch(report.ringPosition, report.reportNumber);
+}
+
 void VoiceAnalyzer::OnBufferReport(int ringPosition)
 {
     if (ringPosition < 0 || ringPosition >= RingBuffers)
         return;
     uint32_t reportNumber = 0;
     if (card) {
-        // Reading the count orders the writer's samples before our reads of them.
         const uint32_t reported = card->Reported();
         if (reported == 0)
             return; // from a card closed since; this card has not filled that buffer
@@ -175,6 +363,11 @@ void VoiceAnalyzer::OnBufferReport(int ringPosition)
             return;
         reportNumber = reported - static_cast<uint32_t>(later);
     }
+    Dispatch(ringPosition, reportNumber);
+}
+
+void VoiceAnalyzer::Dispatch(int ringPosition, uint32_t reportNumber)
+{
     switch (consumerMode) {
     case ConsumerAnalysis:
         if (AnalyseFrame(ringPosition) && consumer)
@@ -209,14 +402,16 @@ QString VoiceAnalyzer::LastErrorText() const
     return code == CaptureOk ? QString() : QString::fromUtf8(CaptureErrorText(code));
 }
 
-bool ReopenSoundCard(QWidget* owner)
+void ReopenSoundCard(QWidget* owner)
 {
     VoiceAnalyzer* analyzer = VoiceAnalyzer::Instance();
     if (!analyzer)
-        return true;
-    const QString text = analyzer->ReopenDevice();
-    if (text.isEmpty())
-        return true;
-    ShowMessage(owner, MsgIconError, "Error", "Failed to re-open sound card:\n%s", text.toUtf8().constData());
-    return false;
+        return;
+    analyzer->ReopenDevice([owned = owner != nullptr, guard = QPointer<QWidget>(owner)](const CaptureOutcome& outcome) {
+        if (outcome.Ok() || outcome.Superseded())
+            return;
+        QWidget* shownOver = owned ? guard.data() : nullptr;
+        ShowMessage(shownOver, MsgIconError, "Error", "Failed to re-open sound card:\n%s",
+                    outcome.text.toUtf8().constData());
+    });
 }

@@ -4,15 +4,18 @@
 #include "analysis/VoiceResult.h"
 #include "capture/CaptureBackend.h"
 
+#include <QObject>
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-class QObject;
+class BufferFilledEvent;
 class QWidget;
 class SoundCard;
 class VoiceConsumer;
@@ -24,15 +27,27 @@ enum ConsumerModes : int {
     ConsumerAnalysis = 2, // each report is analysed and the result delivered
 };
 
+// The outcome of a capture request: code 0 with a null text on success, else a
+// CaptureError (CaptureFailed for the analyser's own texts) and the text to show.
+struct CaptureOutcome {
+    int code = 0;
+    QString text;
+    bool Ok() const { return code == 0; }
+    // A later request replaced this one; nothing is to be shown for it.
+    bool Superseded() const;
+};
+using CaptureOutcomeHandler = std::function<void(const CaptureOutcome&)>;
+
 // The one object the program talks to for capture and analysis: it owns the sample ring,
 // the open sound card, the analysis engine and the latest result.
 //
-// User-interface thread only. The capture thread writes into Ring() and posts a
-// BufferFilledEvent per full buffer to the report window, whose event() must pass the
-// position to OnBufferReport.
-//
-// The operations that return a QString return an empty (null) text on success, or the
-// error text, also kept in ErrorText().
+// User-interface thread only, and nothing here waits for the sound server: opening,
+// re-opening and restoring are requests whose outcome reaches the handler later, from the
+// event loop, within the requests' time limits. One request is pending at a time; a new
+// one supersedes it (its handler hears CaptureSuperseded), except that a request for the
+// device being opened joins it. The capture thread writes into Ring() and posts a
+// BufferFilledEvent per full buffer to the report window, whose event() must pass it to
+// OnBufferReport.
 class VoiceAnalyzer {
 public:
     // The name of the system's default input in the device list; device id -1.
@@ -42,9 +57,11 @@ public:
         "This computer has no sound card capable of recording (or a driver is missing).";
     // RememberedDevice() when no card was open.
     static constexpr int NoDevice = -2;
+    // How long OpenFromSettings waits for the server's device list.
+    static constexpr int DeviceListTimeoutMs = 3000;
 
-    // reportWindow receives the capture reports (the main window). backend null means Qt
-    // Multimedia. The first analyser created becomes Instance() until it is destroyed.
+    // reportWindow receives the capture reports (the main window). backend null means the
+    // sound server. The first analyser created becomes Instance() until it is destroyed.
     explicit VoiceAnalyzer(QObject* reportWindow, std::unique_ptr<CaptureBackend> backend = nullptr);
     ~VoiceAnalyzer(); // closes the card
     VoiceAnalyzer(const VoiceAnalyzer&) = delete;
@@ -53,29 +70,39 @@ public:
     // The program's analyser, or null early in start-up and late in shutdown.
     static VoiceAnalyzer* Instance();
 
-    // The capture devices' names in id order (UTF-8, at most 31 characters), as listed the
-    // first time this is called; the list stops before the first device without a name.
-    // The settings dialog shows them followed by AutoSelectName (id -1).
+    // The capture devices' names in id order (UTF-8, at most 31 bytes), as listed the first
+    // time the server's list was known; the list stops before the first device without a
+    // name. Empty while the server has not answered. The settings dialog shows them
+    // followed by AutoSelectName (id -1).
     const std::vector<std::string>& GetDeviceNames();
 
     // Opens device id (-1 for the system's default) and starts capture into the ring. A
     // card already open for that id is left running.
-    QString OpenDevice(int id);
-    // Opens the device named in Settings().SoundCardName, else the first device, and
-    // updates the stored name.
-    QString OpenFromSettings();
+    void OpenDevice(int id, CaptureOutcomeHandler done = {});
+    // Opens the device named in Settings().SoundCardName, else the first device, once the
+    // device list is known, and updates the stored name.
+    void OpenFromSettings(CaptureOutcomeHandler done = {});
     // Closes the open card and opens the same device again ("No card was opened" without).
-    QString ReopenDevice();
+    void ReopenDevice(CaptureOutcomeHandler done = {});
+    // Closes at once; the release finishes on the capture thread.
     QString CloseDevice();
     // Remembers the open card's device id (NoDevice when none) for RestoreDevice.
     void RememberDevice();
-    QString RestoreDevice();
+    void RestoreDevice(CaptureOutcomeHandler done = {});
+
+    // A request waits for the sound server.
+    bool RequestPending() const { return pending.has_value(); }
+    // Told on every change of RequestPending().
+    void SetPendingListener(std::function<void(bool pending)> listener) { pendingListener = std::move(listener); }
 
     // mode is a ConsumerModes value; consumer is not owned and must outlive its use.
     void SetConsumer(int mode, VoiceConsumer* consumer);
-    // A full buffer at ringPosition (0 to 11) was reported. Dispatches by ConsumerMode(). A
-    // report that arrives so late that the writer has reached its frame again (more than
-    // eight buffer periods) is dropped: its samples are no longer the frame it names.
+    // A full buffer was reported. Dispatches by ConsumerMode(). A report that arrives so
+    // late that the writer has reached its frame again (eight buffer periods or more) is
+    // dropped, as is one from a card closed since: its samples are no longer the frame it
+    // names.
+    void OnBufferReport(const BufferFilledEvent& report);
+    // The same for a bare ring position (0 to 11); lateness is then judged within the ring.
     void OnBufferReport(int ringPosition);
     // Analyses the frame ending with ring buffer bufferIndex into Result(); always true.
     bool AnalyseFrame(int bufferIndex);
@@ -92,16 +119,41 @@ public:
     int ConsumerMode() const { return consumerMode; }
     VoiceConsumer* Consumer() const { return consumer; }
     int RememberedDevice() const { return rememberedDevice; }
-    // The open card, or null.
+    // The open card (also while its start is pending), or null.
     const SoundCard* Card() const { return card.get(); }
     QObject* ReportWindow() const { return reportWindow; }
 
 private:
+    enum class RequestKind { DeviceList, Open };
+    struct Request {
+        uint64_t serial = 0;
+        RequestKind kind = RequestKind::Open;
+        int deviceId = 0;
+        bool fromSettings = false;                // a failure clears the stored name
+        std::optional<std::string> nameOnSuccess; // stored once the card records
+        std::vector<CaptureOutcomeHandler> handlers;
+    };
+
     const QString& SetErrorText(const QString& text);
     const QString& SetErrorCode(int code);
+    // Answers `done` from the event loop.
+    void Answer(CaptureOutcomeHandler done, CaptureOutcome outcome);
+    CaptureOutcome Failure(int code);
+    CaptureOutcome Failure(const char* text);
+    // Ends the pending request, if any, handing its handlers over or telling them.
+    std::vector<CaptureOutcomeHandler> TakePending();
+    void Supersede();
+    void SetPending(Request request);
+    void StartOpen(int id, std::vector<CaptureOutcomeHandler> handlers, bool fromSettings,
+                   std::optional<std::string> nameOnSuccess = std::nullopt);
+    void OnStarted(uint64_t serial, int code);
+    void ContinueFromSettings(uint64_t serial);
+    void SelectFromSettings(std::vector<CaptureOutcomeHandler> handlers);
+    void Dispatch(int ringPosition, uint32_t reportNumber);
 
     std::unique_ptr<CaptureBackend> backend;
     QObject* reportWindow;
+    QObject answers; // context of answers and timers: none outlives the analyser
     std::array<int16_t, RingSamples> ring{};
     std::array<int16_t*, RingBuffers> ringBuffers{};
     std::unique_ptr<SoundCard> card;
@@ -111,11 +163,14 @@ private:
     QString errorText = QStringLiteral("No error");
     int consumerMode = ConsumerNone;
     VoiceConsumer* consumer = nullptr;
+    std::optional<Request> pending;
+    uint64_t nextSerial = 0;
+    std::function<void(bool)> pendingListener;
     VoiceEngine engine;
     VoiceResult result{};
 };
 
 // Closes the open card and opens the same device again; on failure shows "Failed to
-// re-open sound card:" with the reason, owned by owner, and returns false. True when there
-// is no analyser.
-bool ReopenSoundCard(QWidget* owner);
+// re-open sound card:" with the reason, owned by owner (or parentless once owner is gone).
+// Nothing happens when there is no analyser.
+void ReopenSoundCard(QWidget* owner);

@@ -10,6 +10,8 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -42,16 +44,20 @@ SpanProblem CheckViewAreaSpans(const Rect& area)
     return SpanProblem::None;
 }
 
-bool OpenSelectedCard(VoiceAnalyzer& analyser, const QComboBox& list, QWidget* owner)
+void OpenSelectedCard(VoiceAnalyzer& analyser, const QComboBox& list, QWidget* owner,
+                      std::function<void(bool opened)> done)
 {
     const int selected = list.currentIndex();
     const int device = selected == list.count() - 1 ? -1 : selected;
-    const QString error = analyser.OpenDevice(device);
-    if (error.isEmpty())
-        return true;
-    ShowMessage(owner, MsgIconError, "Error", "Failed to open sound card '%s':\n%s",
-                list.currentText().left(31).toUtf8().constData(), error.toUtf8().constData());
-    return false;
+    const QString chosen = list.currentText().left(31);
+    analyser.OpenDevice(device, [guard = QPointer<QWidget>(owner), chosen, done = std::move(done)](const CaptureOutcome& outcome) {
+        if (!outcome.Ok() && !outcome.Superseded()) {
+            ShowMessage(guard.data(), MsgIconError, "Error", "Failed to open sound card '%s':\n%s",
+                        chosen.toUtf8().constData(), outcome.text.toUtf8().constData());
+        }
+        if (done)
+            done(outcome.Ok());
+    });
 }
 
 SettingsDialog::SettingsDialog(QWidget* owner, VoiceAnalyzer* analyser, ChartView* chart, int initialPage)
@@ -73,6 +79,7 @@ SettingsDialog::SettingsDialog(QWidget* owner, VoiceAnalyzer* analyser, ChartVie
     connect(misc, &MiscPage::TestRequested, this, &SettingsDialog::RunTest);
 
     auto* ok = new QPushButton(tr("OK"), this);
+    okButton = ok;
     ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
     auto* cancel = new QPushButton(tr("Cancel"), this);
@@ -81,7 +88,14 @@ SettingsDialog::SettingsDialog(QWidget* owner, VoiceAnalyzer* analyser, ChartVie
     connect(ok, &QPushButton::clicked, this, &SettingsDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &SettingsDialog::reject);
 
+    waitNotice = new QLabel(tr("Waiting for the sound server\u2026"), this);
+    waitNotice->setObjectName(QStringLiteral("waitNotice"));
+    waitNotice->hide();
+    waitTimer.setSingleShot(true);
+    connect(&waitTimer, &QTimer::timeout, waitNotice, &QWidget::show);
+
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(waitNotice);
     buttons->addStretch(1);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
@@ -100,17 +114,41 @@ void SettingsDialog::ShowPage(int index)
     tabs->setCurrentIndex(index);
 }
 
+void SettingsDialog::SetBusy(bool on)
+{
+    busy = on;
+    okButton->setEnabled(!on);
+    misc->TestButton()->setEnabled(!on && analyser != nullptr);
+    if (on) {
+        waitTimer.start(1000);
+    } else {
+        waitTimer.stop();
+        waitNotice->hide();
+    }
+}
+
 void SettingsDialog::RunTest()
 {
-    if (!analyser || !OpenSelectedCard(*analyser, *misc->CardList(), misc))
+    if (!analyser || busy)
         return;
-    SoundCardTestDialog::Run(misc, *analyser);
-    // The analysis results go to the chart again; the card opened for the test stays open.
-    analyser->SetConsumer(ConsumerAnalysis, chart);
+    SetBusy(true);
+    const uint64_t mine = ++request;
+    OpenSelectedCard(*analyser, *misc->CardList(), misc, [this, guard = QPointer<SettingsDialog>(this), mine](bool opened) {
+        if (!guard || mine != request)
+            return;
+        SetBusy(false);
+        if (!opened)
+            return;
+        SoundCardTestDialog::Run(misc, *analyser);
+        // The analysis results go to the chart again; the card opened for the test stays open.
+        analyser->SetConsumer(ConsumerAnalysis, chart);
+    });
 }
 
 void SettingsDialog::accept()
 {
+    if (busy)
+        return;
     const Rect area = viewArea->Values();
     const SpanProblem problem = CheckViewAreaSpans(area);
     if (problem != SpanProblem::None) {
@@ -123,15 +161,30 @@ void SettingsDialog::accept()
         return;
     }
 
-    if (analyser) {
-        if (!OpenSelectedCard(*analyser, *misc->CardList(), this)) {
+    if (!analyser) {
+        FinishAccept(area);
+        return;
+    }
+    SetBusy(true);
+    const uint64_t mine = ++request;
+    const std::string chosen = misc->CardList()->currentText().toStdString();
+    OpenSelectedCard(*analyser, *misc->CardList(), this,
+                     [this, guard = QPointer<SettingsDialog>(this), mine, chosen, area](bool opened) {
+        if (!guard || mine != request)
+            return;
+        SetBusy(false);
+        if (!opened) {
             ShowPage(MiscellaneousPage);
             misc->CardList()->setFocus(Qt::OtherFocusReason);
             return;
         }
-        Settings().SoundCardName = misc->CardList()->currentText().toStdString();
-    }
+        Settings().SoundCardName = chosen;
+        FinishAccept(area);
+    });
+}
 
+void SettingsDialog::FinishAccept(const Rect& area)
+{
     AppSettings& settings = Settings();
     settings.ViewArea = area;
     misc->StoreOptions(settings);
@@ -145,16 +198,29 @@ void SettingsDialog::accept()
 
 void SettingsDialog::reject()
 {
-    if (analyser) {
-        const QString error = analyser->RestoreDevice();
-        if (!error.isEmpty()) {
+    if (restoring)
+        return;
+    if (!analyser) {
+        QDialog::reject();
+        return;
+    }
+    // Also gives up an open that is still waiting for the server.
+    restoring = true;
+    SetBusy(true);
+    const uint64_t mine = ++request;
+    analyser->RestoreDevice([this, guard = QPointer<SettingsDialog>(this), mine](const CaptureOutcome& outcome) {
+        if (!guard || mine != request)
+            return;
+        if (!outcome.Ok() && !outcome.Superseded()) {
             // The next start chooses a card again.
             Settings().SoundCardName.clear();
             ShowMessage(this, MsgIconError, "Error", "Failed to re-open previous sound card:\n%s",
-                        error.toUtf8().constData());
+                        outcome.text.toUtf8().constData());
         }
-    }
-    QDialog::reject();
+        SetBusy(false);
+        restoring = false;
+        QDialog::reject();
+    });
 }
 
 bool RunSettingsDialog(int initialPage, QWidget* owner, VoiceAnalyzer* analyser, ChartView* chart)

@@ -3,10 +3,16 @@
 #include "settings/Geometry.h"
 
 #include <QDialog>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
 
 class ChartView;
 class MiscPage;
 class QComboBox;
+class QLabel;
+class QPushButton;
 class QTabWidget;
 class ViewAreaPage;
 class VoiceAnalyzer;
@@ -23,14 +29,19 @@ enum class SpanProblem {
 SpanProblem CheckViewAreaSpans(const Rect& area);
 
 // Opens the device of the card list's current entry (the last entry is the system's
-// automatic choice, id -1). On failure shows "Failed to open sound card '...'" owned by
-// owner and returns false.
-bool OpenSelectedCard(VoiceAnalyzer& analyser, const QComboBox& list, QWidget* owner);
+// automatic choice, id -1). The outcome follows from the event loop: `done(true)` once the
+// card records; on failure "Failed to open sound card '...'" is shown owned by owner (while
+// it exists), then `done(false)`. A request replaced by a later one ends with done(false)
+// and no message.
+void OpenSelectedCard(VoiceAnalyzer& analyser, const QComboBox& list, QWidget* owner,
+                      std::function<void(bool opened)> done);
 
 // The modal "Sonagrove Settings" with its pages "Miscellaneous" and "Frequency ranges".
 // Nothing reaches the settings record before OK; OK checks the frequency ranges, opens the
 // chosen card and only then stores the page values. "Test" already switches the capture to
 // the chosen card, so Cancel puts back the card that was open when the dialog appeared.
+// While the sound server answers a card request the dialog stays responsive with OK and
+// "Test" disabled, says so after a second, and Cancel gives up the wait.
 //
 // analyser may be null (no capture: the card list holds only the automatic choice and no
 // card is opened); chart may be null (nothing to refresh).
@@ -44,6 +55,9 @@ public:
     MiscPage* Misc() const { return misc; }
     ViewAreaPage* ViewArea() const { return viewArea; }
     QTabWidget* Tabs() const { return tabs; }
+    // A card request of this dialog waits for its outcome.
+    bool Busy() const { return busy; }
+    QLabel* WaitNotice() const { return waitNotice; }
 
 public slots:
     // OK: check, open the card, store, refresh the chart, close. The dialog stays open when
@@ -55,12 +69,20 @@ public slots:
 private:
     void RunTest();
     void ShowPage(int index);
+    void SetBusy(bool on);
+    void FinishAccept(const Rect& area);
 
     VoiceAnalyzer* analyser;
     ChartView* chart;
     QTabWidget* tabs = nullptr;
     MiscPage* misc = nullptr;
     ViewAreaPage* viewArea = nullptr;
+    QPushButton* okButton = nullptr;
+    QLabel* waitNotice = nullptr;
+    QTimer waitTimer;
+    bool busy = false;
+    bool restoring = false;
+    uint64_t request = 0; // the newest card request; older outcomes are ignored
 };
 
 // Runs the settings dialog over owner at page 0 ("Miscellaneous") or, for any other value,

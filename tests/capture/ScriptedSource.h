@@ -35,6 +35,10 @@ public:
             return startError;
         sink = &target;
         next = 0;
+        // A server that never answers the open: nothing follows.
+        if (!answers)
+            return 0;
+        target.OnSourceReady();
         if (immediate) {
             while (sink && next < script.size())
                 PlayStep();
@@ -65,6 +69,8 @@ public:
 
     // A device that is slow to stop: the first Stop takes this long.
     std::atomic<int> stopDelayMs{0};
+    // False: Start neither becomes ready nor fails.
+    std::atomic<bool> answers{true};
     // Observed from the test thread.
     std::atomic<bool> finished{false};
     std::atomic<int> starts{0};

@@ -19,12 +19,14 @@ TEST(NoSoundServer, OpenFromSettingsSaysThereIsNoSoundCard)
     Settings().SoundCardName = "Some Microphone";
     VoiceAnalyzer analyzer(nullptr);
     EXPECT_TRUE(analyzer.GetDeviceNames().empty());
-    EXPECT_EQ(analyzer.OpenFromSettings(),
+    EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.OpenFromSettings(done); }).text,
               "This computer has no sound card capable of recording (or a driver is missing).");
+    EXPECT_TRUE(analyzer.GetDeviceNames().empty());
     EXPECT_EQ(Settings().SoundCardName, "");
     EXPECT_EQ(analyzer.Card(), nullptr);
-    EXPECT_EQ(analyzer.OpenDevice(-1), CaptureErrorText(CaptureNoDevice));
-    EXPECT_EQ(analyzer.ReopenDevice(), VoiceAnalyzer::NoCardText);
+    EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.OpenDevice(-1, done); }).text,
+              CaptureErrorText(CaptureNoDevice));
+    EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.ReopenDevice(done); }).text, VoiceAnalyzer::NoCardText);
 }
 
 } // namespace

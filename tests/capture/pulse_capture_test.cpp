@@ -1,4 +1,5 @@
-// Capture from a real (private) PulseAudio server through Qt Multimedia.
+// Capture from a real (private) PulseAudio server, also one that stalls, refuses, restarts
+// or changes its default.
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureErrors.h"
 #include "capture/SoundCard.h"
@@ -9,9 +10,8 @@
 #include "CaptureTestSupport.h"
 #include "support/PrivatePulse.h"
 
-#include <QAudioDevice>
 #include <QElapsedTimer>
-#include <QMediaDevices>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -82,28 +82,37 @@ protected:
     // An analyser on the private server whose reports reach it as the main window's would.
     std::unique_ptr<VoiceAnalyzer> MakeAnalyzer(bool preferDeviceFormat)
     {
-        auto analyzer = std::make_unique<VoiceAnalyzer>(&recorder, MakeQtCaptureBackend(preferDeviceFormat));
-        recorder.forward = [a = analyzer.get()](int p) { a->OnBufferReport(p); };
+        auto analyzer = std::make_unique<VoiceAnalyzer>(&recorder, MakePulseCaptureBackend(preferDeviceFormat));
+        recorder.forwardReport = [a = analyzer.get()](const BufferFilledEvent& e) { a->OnBufferReport(e); };
         return analyzer;
     }
 
-    // The audio layer learns of added and removed sources a little later than the server.
-    static bool WaitForListed(const char* description, bool listed)
-    {
-        return WaitUntil([&] {
-            const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
-            const bool found = std::any_of(inputs.begin(), inputs.end(), [&](const QAudioDevice& d) {
-                return d.description() == QLatin1String(description);
-            });
-            return found == listed;
-        }, 5000);
-    }
-
+    // The id of a device once the server's list has arrived; -3 when it is not listed.
     static int IdOf(VoiceAnalyzer& analyzer, const std::string& name)
     {
-        const auto& names = analyzer.GetDeviceNames();
-        const auto it = std::find(names.begin(), names.end(), name);
-        return it == names.end() ? -3 : static_cast<int>(it - names.begin());
+        int id = -3;
+        WaitUntil([&] {
+            const auto& names = analyzer.GetDeviceNames();
+            const auto it = std::find(names.begin(), names.end(), name);
+            id = it == names.end() ? -3 : static_cast<int>(it - names.begin());
+            return id >= 0;
+        }, 5000);
+        return id;
+    }
+
+    static QString Open(VoiceAnalyzer& analyzer, int id, int timeoutMs = 8000)
+    {
+        return Await([&](CaptureOutcomeHandler done) { analyzer.OpenDevice(id, done); }, timeoutMs).text;
+    }
+    static QString Reopen(VoiceAnalyzer& analyzer, int timeoutMs = 8000)
+    {
+        return Await([&](CaptureOutcomeHandler done) { analyzer.ReopenDevice(done); }, timeoutMs).text;
+    }
+    // Until `n` more reports have arrived.
+    bool ReportsFlow(size_t n = 3, int timeoutMs = 5000)
+    {
+        const size_t before = recorder.positions.size();
+        return WaitUntil([&] { return recorder.positions.size() >= before + n; }, timeoutMs);
     }
 
     const std::string& startError = PulseEnvironment::startError;
@@ -129,7 +138,8 @@ TEST_P(PulseCaptureTest, ReportsArriveInOrderAndCarryTheVowel)
         times.push_back(clock.elapsed());
         analyzer->OnBufferReport(p);
     };
-    ASSERT_EQ(analyzer->OpenDevice(id), QString());
+    recorder.forwardReport = nullptr;
+    ASSERT_EQ(Open(*analyzer, id), QString());
     // The pipe holds what was fed while nobody recorded, up to 64 KiB: it comes first in a
     // burst; the steady pace is measured over the last two seconds.
     constexpr size_t Reports = 48;
@@ -177,7 +187,7 @@ TEST_F(PulseCaptureTest, SourceRemovedWhileCapturingStopsAndRecovers)
     auto analyzer = MakeAnalyzer(false);
     const int id = IdOf(*analyzer, name);
     ASSERT_GE(id, 0);
-    ASSERT_EQ(analyzer->OpenDevice(id), QString());
+    ASSERT_EQ(Open(*analyzer, id), QString());
     ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() >= 3; }, 5000));
 
     ASSERT_TRUE(server->UnloadModule(module));
@@ -188,15 +198,14 @@ TEST_F(PulseCaptureTest, SourceRemovedWhileCapturingStopsAndRecovers)
     ASSERT_FALSE(recorder.stopCodes.empty());
     EXPECT_EQ(recorder.stopCodes.back(), CaptureDeviceGone);
 
-    EXPECT_EQ(analyzer->ReopenDevice(), CaptureErrorText(CaptureBadDevice));
+    EXPECT_EQ(Reopen(*analyzer), CaptureErrorText(CaptureBadDevice));
     EXPECT_EQ(analyzer->Card(), nullptr);
-    EXPECT_EQ(analyzer->ReopenDevice(), VoiceAnalyzer::NoCardText);
+    EXPECT_EQ(Reopen(*analyzer), VoiceAnalyzer::NoCardText);
 
     module = server->LoadPipeSource(name, 11025, 1, &fifo);
     ASSERT_GE(module, 0);
-    ASSERT_TRUE(WaitForListed(name, true));
     recorder.positions.clear();
-    ASSERT_EQ(analyzer->OpenDevice(id), QString());
+    ASSERT_EQ(Open(*analyzer, id), QString());
     ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() >= 3; }, 5000));
     EXPECT_EQ(recorder.positions.front(), 0);
 
@@ -205,9 +214,8 @@ TEST_F(PulseCaptureTest, SourceRemovedWhileCapturingStopsAndRecovers)
     ASSERT_TRUE(WaitUntil([&] { return !analyzer->Card()->Started(); }, 5000));
     module = server->LoadPipeSource(name, 11025, 1, &fifo);
     ASSERT_GE(module, 0);
-    ASSERT_TRUE(WaitForListed(name, true));
     recorder.positions.clear();
-    ASSERT_EQ(analyzer->ReopenDevice(), QString());
+    ASSERT_EQ(Reopen(*analyzer), QString());
     EXPECT_TRUE(WaitUntil([&] { return recorder.positions.size() >= 3; }, 5000));
 
     analyzer.reset();

@@ -12,6 +12,7 @@ namespace {
 struct Collect final : CaptureSink {
     std::vector<int16_t> samples;
     void OnSamples(const int16_t* s, size_t n) override { samples.insert(samples.end(), s, s + n); }
+    void OnSourceReady() override {}
     void OnSourceError(int) override {}
 };
 

@@ -4,6 +4,7 @@
 
 #include "CaptureTestSupport.h"
 #include "ScriptedSource.h"
+#include "support/TaskThreadLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -43,15 +44,19 @@ protected:
         auto owned = std::make_unique<ScriptedSource>(std::move(script), immediate);
         source = owned.get();
         int error = -1;
-        auto card = SoundCard::Create(std::move(owned), 3, &error);
+        auto card = SoundCard::Create(loop, std::move(owned), 3, &error);
         EXPECT_EQ(error, CaptureOk);
         if (!card)
             return nullptr;
         card->SetReportWindow(&recorder);
-        EXPECT_EQ(card->Start(ring.buffers.data(), Buffers, BufferSamplesHere * 2, depth), CaptureOk);
+        EXPECT_EQ(card->Start(ring.buffers.data(), Buffers, BufferSamplesHere * 2, depth,
+                              [this](int code) { startCodes.push_back(code); }),
+                  CaptureOk);
         return card;
     }
 
+    TaskThreadLoop loop;
+    std::vector<int> startCodes;
     Ring ring;
     ReportRecorder recorder;
     ScriptedSource* source = nullptr;
@@ -129,7 +134,7 @@ TEST_F(SoundCardTest, StartRejectsUnusableBuffersAndLeavesTheCardIdle)
         auto owned = std::make_unique<ScriptedSource>(std::vector<Step>{{5000, 0}}, true);
         ScriptedSource* s = owned.get();
         int error = -1;
-        auto card = SoundCard::Create(std::move(owned), 0, &error);
+        auto card = SoundCard::Create(loop, std::move(owned), 0, &error);
         ASSERT_TRUE(card);
         card->SetReportWindow(&recorder);
         EXPECT_EQ(card->Start(ring.buffers.data(), c.count, c.bytes, c.depth), CaptureInvalidParam);
@@ -147,6 +152,8 @@ TEST_F(SoundCardTest, SecondStartIsRefusedWhileCapturing)
     ASSERT_TRUE(card);
     EXPECT_EQ(card->Start(ring.buffers.data(), Buffers, 2424, 4), CaptureAlreadyStarted);
     EXPECT_TRUE(card->Started());
+    EXPECT_TRUE(WaitUntil([&] { return source->starts.load() == 1; }, 2000));
+    WaitUntil([] { return false; }, 50);
     EXPECT_EQ(source->starts.load(), 1);
 }
 
@@ -169,52 +176,77 @@ TEST_F(SoundCardTest, SourceFailureStopsCaptureAndStaysInLastError)
     EXPECT_EQ(card->Close(), CaptureOk);
 }
 
-TEST_F(SoundCardTest, SourceThatCannotStartGivesItsCodeAndLeavesTheCardStopped)
+// The outcome of a start arrives from the event loop: success once the source records, its
+// code when it refuses, and a time-out when it never answers; a failed start leaves the
+// card stopped with the code and the source stopped.
+TEST_F(SoundCardTest, StartOutcomeArrivesLater)
 {
-    auto owned = std::make_unique<ScriptedSource>(std::vector<Step>{}, false, CaptureOpenFailed);
-    int error = -1;
-    auto card = SoundCard::Create(std::move(owned), 0, &error);
-    ASSERT_TRUE(card);
-    EXPECT_EQ(card->Start(ring.buffers.data(), Buffers, 2424, 4), CaptureOpenFailed);
-    EXPECT_FALSE(card->Started());
+    struct Case {
+        const char* name;
+        int startError;
+        bool answers;
+        int expect;
+    };
+    const Case cases[] = {
+        {"records", 0, true, CaptureOk},
+        {"refused at once", CaptureOpenFailed, true, CaptureOpenFailed},
+        {"never answers", 0, false, CaptureStartTimedOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startCodes.clear();
+        auto owned = std::make_unique<ScriptedSource>(std::vector<Step>{}, false, c.startError);
+        owned->answers = c.answers;
+        ScriptedSource* s = owned.get();
+        int error = -1;
+        auto card = SoundCard::Create(loop, std::move(owned), 0, &error);
+        ASSERT_TRUE(card);
+        ASSERT_EQ(card->Start(ring.buffers.data(), Buffers, 2424, 4, [this](int code) { startCodes.push_back(code); }),
+                  CaptureOk);
+        EXPECT_TRUE(startCodes.empty()) << "the outcome must not arrive within the call";
+        EXPECT_TRUE(card->StartPending());
+        ASSERT_TRUE(WaitUntil([&] { return !startCodes.empty(); }, SoundCard::StartTimeoutMs + 3000));
+        EXPECT_EQ(startCodes, std::vector<int>{c.expect});
+        EXPECT_FALSE(card->StartPending());
+        EXPECT_EQ(card->Started(), c.expect == CaptureOk);
+        EXPECT_EQ(card->LastError(), c.expect);
+        if (c.expect == CaptureStartTimedOut) {
+            EXPECT_TRUE(WaitUntil([&] { return s->stops.load() == 1; }, 2000)) << "the waiting source was not stopped";
+        }
+    }
 }
 
-// A device that does not stop in time does not hold up the caller for long: the stop gives
-// up within its bound and records the time-out, and the card can still be closed.
-TEST_F(SoundCardTest, StopIsBoundedAndRecordsATimeOut)
+// A source that is slow to stop holds up neither Stop nor Close, and what the capture
+// thread still has to do for a card outlives the card.
+TEST_F(SoundCardTest, StopAndCloseNeverWaitForTheSource)
 {
     auto card = StartCard({{1212, 0}});
     ASSERT_TRUE(card);
     ASSERT_TRUE(WaitUntil([&] { return source->finished.load(); }, 5000));
-    source->stopDelayMs = 2600;
+    source->stopDelayMs = 2000;
     const auto begun = std::chrono::steady_clock::now();
-    EXPECT_EQ(card->Stop(), CaptureStopTimedOut);
-    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(2600));
-    EXPECT_FALSE(card->Started());
-    EXPECT_EQ(card->LastError(), CaptureStopTimedOut);
-    ASSERT_TRUE(WaitUntil([&] { return !recorder.stopCodes.empty(); }, 1000));
-    EXPECT_EQ(recorder.stopCodes.back(), CaptureStopTimedOut);
+    EXPECT_EQ(card->Stop(), CaptureOk);
+    EXPECT_EQ(card->Close(), CaptureOk);
     card.reset();
-    EXPECT_FALSE(SoundCard::CaptureThreadRunning());
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(1000));
+    ASSERT_TRUE(WaitUntil([&] { return !recorder.stopCodes.empty(); }, 1000));
+    EXPECT_EQ(recorder.stopCodes.back(), CaptureOk);
 }
 
-// The thread comes with the first card and goes with the last; a card made afterwards
-// brings up a new one.
-TEST_F(SoundCardTest, CaptureThreadLivesAsLongAsCards)
+// A card destroyed while its start waits never hears of the outcome, and a later answer of
+// the source is harmless.
+TEST_F(SoundCardTest, ACardGoneBeforeItsStartOutcomeIsNotCalledBack)
 {
-    EXPECT_FALSE(SoundCard::CaptureThreadRunning());
-    {
-        auto card = StartCard({{1212, 0}});
-        ASSERT_TRUE(card);
-        EXPECT_TRUE(SoundCard::CaptureThreadRunning());
-        ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() == 1; }, 5000));
-    }
-    EXPECT_FALSE(SoundCard::CaptureThreadRunning());
-    recorder.positions.clear();
-    auto again = StartCard({{1212, 0}});
-    ASSERT_TRUE(again);
-    EXPECT_TRUE(SoundCard::CaptureThreadRunning());
-    EXPECT_TRUE(WaitUntil([&] { return recorder.positions.size() == 1; }, 5000));
+    auto owned = std::make_unique<ScriptedSource>(std::vector<Step>{{1212, 0}}, false);
+    owned->stopDelayMs = 300; // the capture thread is still busy when the card goes
+    int error = -1;
+    auto card = SoundCard::Create(loop, std::move(owned), 0, &error);
+    ASSERT_TRUE(card);
+    bool called = false;
+    ASSERT_EQ(card->Start(ring.buffers.data(), Buffers, 2424, 4, [&](int) { called = true; }), CaptureOk);
+    card.reset();
+    WaitUntil([] { return false; }, 600);
+    EXPECT_FALSE(called);
 }
 
 } // namespace

@@ -10,10 +10,13 @@
 
 #include "CaptureTestSupport.h"
 #include "ScriptedSource.h"
+#include "support/TaskThreadLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -25,10 +28,22 @@ public:
     std::vector<std::string> names;
     std::map<int, int> createErrors; // device id -> error when making its source
     std::map<int, int> startErrors;  // device id -> error when the source starts
+    std::set<int> silent;            // device ids whose sources never answer the start
     std::vector<Step> script;
     std::vector<int> opened;         // ids, in order of the sources made
     ScriptedSource* last = nullptr;
+    bool known = true;               // the device list has arrived
+    std::vector<std::function<void()>> whenKnown;
 
+    CaptureLoop& Loop() override { return loop; }
+    bool DevicesKnown() override { return known; }
+    void WhenDevicesKnown(std::function<void()> done) override { whenKnown.push_back(std::move(done)); }
+    void ListArrives()
+    {
+        known = true;
+        for (auto& done : std::exchange(whenKnown, {}))
+            done();
+    }
     std::vector<std::string> DeviceNames() override { return names; }
 
     std::unique_ptr<CaptureSource> CreateSource(int id, int* error) override
@@ -40,11 +55,14 @@ public:
         const auto start = startErrors.find(id);
         auto source = std::make_unique<ScriptedSource>(script, true,
                                                        start == startErrors.end() ? 0 : start->second);
+        source->answers = silent.count(id) == 0;
         last = source.get();
         opened.push_back(id);
         *error = CaptureOk;
         return source;
     }
+
+    TaskThreadLoop loop;
 };
 
 struct RecordingPresenter final : MessagePresenter {
@@ -81,7 +99,7 @@ protected:
         backend = owned.get();
         backend->names = {"Line In", "USB Headset", "Webcam"};
         analyzer = std::make_unique<VoiceAnalyzer>(&recorder, std::move(owned));
-        recorder.forward = [this](int p) { analyzer->OnBufferReport(p); };
+        recorder.forwardReport = [this](const BufferFilledEvent& e) { analyzer->OnBufferReport(e); };
     }
 
     void TearDown() override
@@ -91,6 +109,11 @@ protected:
     }
 
     int OpenId() const { return analyzer->Card() ? analyzer->Card()->DeviceId() : VoiceAnalyzer::NoDevice; }
+    QString Open(int id) { return Await([&](CaptureOutcomeHandler done) { analyzer->OpenDevice(id, done); }).text; }
+    QString Reopen() { return Await([&](CaptureOutcomeHandler done) { analyzer->ReopenDevice(done); }).text; }
+    QString Restore() { return Await([&](CaptureOutcomeHandler done) { analyzer->RestoreDevice(done); }).text; }
+    // Until no request waits any more, for requests made without a handler.
+    bool Settled() { return WaitUntil([&] { return !analyzer->RequestPending(); }, 8000); }
 
     RecordingPresenter presenter;
     ReportRecorder recorder;
@@ -131,7 +154,7 @@ TEST_F(VoiceAnalyzerTest, OpenFromSettingsChoosesTheDeviceAndKeepsTheStoredName)
         owned->createErrors = c.createErrors;
         VoiceAnalyzer a(nullptr, std::move(owned));
         Settings().SoundCardName = c.stored;
-        EXPECT_EQ(a.OpenFromSettings(), c.expectText);
+        EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { a.OpenFromSettings(done); }).text, c.expectText);
         EXPECT_EQ(a.Card() ? a.Card()->DeviceId() : VoiceAnalyzer::NoDevice, c.expectId);
         EXPECT_EQ(Settings().SoundCardName, c.expectStored);
         if (!c.expectText.isEmpty()) {
@@ -150,9 +173,9 @@ TEST_F(VoiceAnalyzerTest, DeviceNamesAreBuiltOnceAndStopAtANamelessDevice)
 
 TEST_F(VoiceAnalyzerTest, OpeningTheOpenDeviceKeepsItsCaptureRunning)
 {
-    ASSERT_TRUE(analyzer->OpenDevice(1).isEmpty());
+    ASSERT_TRUE(Open(1).isEmpty());
     const SoundCard* card = analyzer->Card();
-    EXPECT_TRUE(analyzer->OpenDevice(1).isEmpty());
+    EXPECT_TRUE(Open(1).isEmpty());
     EXPECT_EQ(analyzer->Card(), card);
     EXPECT_EQ(backend->opened, (std::vector<int>{1}));
     EXPECT_TRUE(card->Started());
@@ -160,22 +183,22 @@ TEST_F(VoiceAnalyzerTest, OpeningTheOpenDeviceKeepsItsCaptureRunning)
 
 TEST_F(VoiceAnalyzerTest, AFailedOpenLeavesNoCardAndTheOldOneClosed)
 {
-    ASSERT_TRUE(analyzer->OpenDevice(0).isEmpty());
+    ASSERT_TRUE(Open(0).isEmpty());
     backend->startErrors[2] = CaptureOpenFailed;
-    EXPECT_EQ(analyzer->OpenDevice(2), CaptureErrorText(CaptureOpenFailed));
+    EXPECT_EQ(Open(2), CaptureErrorText(CaptureOpenFailed));
     EXPECT_EQ(analyzer->Card(), nullptr);
     EXPECT_EQ(backend->opened, (std::vector<int>{0, 2}));
     // An id beyond the list is refused by the audio system with a text of its own.
     backend->createErrors[7] = CaptureBadDevice;
-    EXPECT_EQ(analyzer->OpenDevice(7), CaptureErrorText(CaptureBadDevice));
+    EXPECT_EQ(Open(7), CaptureErrorText(CaptureBadDevice));
 }
 
 TEST_F(VoiceAnalyzerTest, ReopenAndRestore)
 {
-    EXPECT_EQ(analyzer->ReopenDevice(), VoiceAnalyzer::NoCardText);
+    EXPECT_EQ(Reopen(), VoiceAnalyzer::NoCardText);
 
-    ASSERT_TRUE(analyzer->OpenDevice(1).isEmpty());
-    EXPECT_TRUE(analyzer->ReopenDevice().isEmpty());
+    ASSERT_TRUE(Open(1).isEmpty());
+    EXPECT_TRUE(Reopen().isEmpty());
     EXPECT_EQ(backend->opened, (std::vector<int>{1, 1})) << "a re-open makes a new card";
     EXPECT_EQ(OpenId(), 1);
 
@@ -183,15 +206,15 @@ TEST_F(VoiceAnalyzerTest, ReopenAndRestore)
     ASSERT_TRUE(analyzer->CloseDevice().isEmpty());
     analyzer->RememberDevice();
     EXPECT_EQ(analyzer->RememberedDevice(), VoiceAnalyzer::NoDevice);
-    ASSERT_TRUE(analyzer->OpenDevice(2).isEmpty());
-    EXPECT_TRUE(analyzer->RestoreDevice().isEmpty());
+    ASSERT_TRUE(Open(2).isEmpty());
+    EXPECT_TRUE(Restore().isEmpty());
     EXPECT_EQ(analyzer->Card(), nullptr);
 
     // Remembered device 0: restoring after a switch opens it again.
-    ASSERT_TRUE(analyzer->OpenDevice(0).isEmpty());
+    ASSERT_TRUE(Open(0).isEmpty());
     analyzer->RememberDevice();
-    ASSERT_TRUE(analyzer->OpenDevice(2).isEmpty());
-    EXPECT_TRUE(analyzer->RestoreDevice().isEmpty());
+    ASSERT_TRUE(Open(2).isEmpty());
+    EXPECT_TRUE(Restore().isEmpty());
     EXPECT_EQ(OpenId(), 0);
 }
 
@@ -201,21 +224,24 @@ TEST_F(VoiceAnalyzerTest, ReopenAndRestore)
 TEST_F(VoiceAnalyzerTest, ReopenSoundCardRecoversFromACaptureFailure)
 {
     backend->script = {{1212 * 2, 0}, {0, CaptureIoError}};
-    ASSERT_TRUE(analyzer->OpenDevice(1).isEmpty());
+    ASSERT_TRUE(Open(1).isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return !analyzer->Card()->Started(); }, 5000));
     EXPECT_EQ(analyzer->LastError(), CaptureIoError);
     EXPECT_EQ(analyzer->LastErrorText(), CaptureErrorText(CaptureIoError));
 
     backend->script = {{1212, 0}};
-    EXPECT_TRUE(ReopenSoundCard(nullptr));
+    ReopenSoundCard(nullptr);
+    ASSERT_TRUE(Settled());
+    WaitUntil([] { return false; }, 50);
     EXPECT_TRUE(presenter.boxes.empty());
     EXPECT_EQ(OpenId(), 1);
     EXPECT_EQ(analyzer->LastError(), CaptureOk);
 
     backend->createErrors[1] = CaptureBadDevice;
-    EXPECT_FALSE(ReopenSoundCard(nullptr));
-    EXPECT_FALSE(ReopenSoundCard(nullptr));
-    ASSERT_EQ(presenter.boxes.size(), 2u);
+    ReopenSoundCard(nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return presenter.boxes.size() == 1; }, 5000));
+    ReopenSoundCard(nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return presenter.boxes.size() == 2; }, 5000));
     EXPECT_EQ(presenter.boxes[0].caption, "Error");
     EXPECT_EQ(presenter.boxes[0].style & MsgIconMask, unsigned{MsgIconError});
     EXPECT_EQ(presenter.boxes[0].text,
@@ -227,7 +253,8 @@ TEST_F(VoiceAnalyzerTest, ReopenSoundCardWithoutAnAnalyserSucceeds)
 {
     analyzer.reset();
     EXPECT_EQ(VoiceAnalyzer::Instance(), nullptr);
-    EXPECT_TRUE(ReopenSoundCard(nullptr));
+    ReopenSoundCard(nullptr);
+    WaitUntil([] { return false; }, 50);
     EXPECT_TRUE(presenter.boxes.empty());
 }
 
@@ -237,20 +264,20 @@ TEST_F(VoiceAnalyzerTest, ReportsGoWhereTheConsumerModeSays)
     backend->script = {{1212 * 2, 0}};
 
     analyzer->SetConsumer(ConsumerNone, &consumer);
-    ASSERT_TRUE(analyzer->OpenDevice(0).isEmpty());
+    ASSERT_TRUE(Open(0).isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() == 2; }, 5000));
     EXPECT_TRUE(consumer.results.empty());
     EXPECT_TRUE(consumer.scopePositions.empty());
 
     analyzer->SetConsumer(ConsumerScope, &consumer);
-    ASSERT_TRUE(analyzer->ReopenDevice().isEmpty());
+    ASSERT_TRUE(Reopen().isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() == 4; }, 5000));
     EXPECT_EQ(consumer.scopePositions, (std::vector<int>{0, 1}));
     EXPECT_TRUE(consumer.results.empty());
     EXPECT_EQ(analyzer->Result(), VoiceResult{});
 
     analyzer->SetConsumer(ConsumerAnalysis, &consumer);
-    ASSERT_TRUE(analyzer->ReopenDevice().isEmpty());
+    ASSERT_TRUE(Reopen().isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() == 6; }, 5000));
     ASSERT_EQ(consumer.results.size(), 2u);
     EXPECT_EQ(consumer.results.back(), analyzer->Result());
@@ -264,7 +291,7 @@ TEST_F(VoiceAnalyzerTest, ReportsOlderThanEightBuffersAreDropped)
     RecordingConsumer consumer;
     analyzer->SetConsumer(ConsumerScope, &consumer);
     backend->script = {{1212 * 10, 0}};
-    ASSERT_TRUE(analyzer->OpenDevice(0).isEmpty());
+    ASSERT_TRUE(Open(0).isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() == 10; }, 5000));
     EXPECT_EQ(consumer.scopePositions, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9}));
 
@@ -272,6 +299,119 @@ TEST_F(VoiceAnalyzerTest, ReportsOlderThanEightBuffersAreDropped)
     analyzer->OnBufferReport(12);
     analyzer->OnBufferReport(-1);
     EXPECT_EQ(consumer.scopePositions.size(), 8u);
+}
+
+// Requests overlap: one for the device being opened joins it, a different one supersedes
+// it (whose handler hears so, and no message is due), and the pending state is told as it
+// begins and ends.
+TEST_F(VoiceAnalyzerTest, OverlappingRequestsJoinOrSupersede)
+{
+    std::vector<bool> pendingStates;
+    analyzer->SetPendingListener([&](bool p) { pendingStates.push_back(p); });
+    backend->silent = {0};
+    auto first = std::make_shared<std::optional<CaptureOutcome>>();
+    auto joined = std::make_shared<std::optional<CaptureOutcome>>();
+    analyzer->OpenDevice(0, [first](const CaptureOutcome& o) { *first = o; });
+    analyzer->OpenDevice(0, [joined](const CaptureOutcome& o) { *joined = o; });
+    EXPECT_TRUE(analyzer->RequestPending());
+    EXPECT_EQ(backend->opened, std::vector<int>{0}) << "a joining request must not open again";
+
+    EXPECT_TRUE(Open(1).isEmpty());
+    ASSERT_TRUE(first->has_value() && joined->has_value());
+    EXPECT_TRUE((*first)->Superseded());
+    EXPECT_TRUE((*joined)->Superseded());
+    EXPECT_EQ(OpenId(), 1);
+    EXPECT_FALSE(analyzer->RequestPending());
+    ASSERT_FALSE(pendingStates.empty());
+    EXPECT_TRUE(pendingStates.front());
+    EXPECT_FALSE(pendingStates.back());
+
+    // "Reset sound card" while a card opens waits for that open instead of starting over.
+    backend->silent.clear();
+    analyzer->CloseDevice();
+    auto opening = std::make_shared<std::optional<CaptureOutcome>>();
+    analyzer->OpenDevice(2, [opening](const CaptureOutcome& o) { *opening = o; });
+    EXPECT_TRUE(Reopen().isEmpty());
+    EXPECT_TRUE(opening->has_value() && (*opening)->Ok());
+    EXPECT_EQ(backend->opened, (std::vector<int>{0, 1, 2}));
+}
+
+// A server that never answers an open: the request ends with the time-limit text and no
+// card, and the window hears when the wait began and ended.
+TEST_F(VoiceAnalyzerTest, AnOpenTheServerNeverAnswersEndsWithItsTimeLimit)
+{
+    backend->silent = {1};
+    std::vector<bool> pendingStates;
+    analyzer->SetPendingListener([&](bool p) { pendingStates.push_back(p); });
+    const CaptureOutcome outcome =
+        Await([&](CaptureOutcomeHandler done) { analyzer->OpenDevice(1, done); }, SoundCard::StartTimeoutMs + 3000);
+    EXPECT_EQ(outcome.code, CaptureStartTimedOut);
+    EXPECT_EQ(outcome.text, CaptureErrorText(CaptureStartTimedOut));
+    EXPECT_EQ(analyzer->Card(), nullptr);
+    EXPECT_EQ(pendingStates, (std::vector<bool>{true, false}));
+    ASSERT_TRUE(backend->last);
+    EXPECT_TRUE(WaitUntil([&] { return backend->last->stops.load() == 1; }, 2000));
+}
+
+// At start-up the device list may not have arrived: the stored card is chosen once it
+// does; when it never does, the request ends with a text and the stored choice is kept.
+TEST_F(VoiceAnalyzerTest, OpenFromSettingsWaitsForTheDeviceList)
+{
+    Settings().SoundCardName = "USB Headset";
+    backend->known = false;
+    auto outcome = std::make_shared<std::optional<CaptureOutcome>>();
+    analyzer->OpenFromSettings([outcome](const CaptureOutcome& o) { *outcome = o; });
+    EXPECT_TRUE(analyzer->RequestPending());
+    WaitUntil([] { return false; }, 100);
+    EXPECT_FALSE(outcome->has_value());
+    EXPECT_TRUE(backend->opened.empty());
+    backend->ListArrives();
+    ASSERT_TRUE(WaitUntil([&] { return outcome->has_value(); }, 5000));
+    EXPECT_TRUE((*outcome)->Ok());
+    EXPECT_EQ(OpenId(), 1);
+    EXPECT_EQ(Settings().SoundCardName, "USB Headset");
+
+    analyzer->CloseDevice();
+    backend->known = false;
+    const CaptureOutcome late = Await([&](CaptureOutcomeHandler done) { analyzer->OpenFromSettings(done); },
+                                      VoiceAnalyzer::DeviceListTimeoutMs + 3000);
+    EXPECT_EQ(late.code, CaptureServerTimedOut);
+    EXPECT_EQ(Settings().SoundCardName, "USB Headset");
+    EXPECT_EQ(analyzer->Card(), nullptr);
+}
+
+// Lateness counts whole reports, not ring positions: a report 12 to 20 buffers late names
+// the same position as a fresh one but is dropped; so is a report from another card.
+TEST_F(VoiceAnalyzerTest, ReportsAreJudgedByTheirNumber)
+{
+    RecordingConsumer consumer;
+    analyzer->SetConsumer(ConsumerScope, &consumer);
+    recorder.forwardReport = nullptr;
+    backend->script = {{1212 * 25, 0}};
+    ASSERT_TRUE(Open(0).isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() == 25; }, 5000));
+    const SoundCard* card = analyzer->Card();
+    struct Case {
+        const char* name;
+        uint32_t late;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {"the newest", 0, true}, {"seven late", 7, true}, {"eight late", 8, false},
+        {"twelve late", 12, false}, {"twenty late", 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        consumer.scopePositions.clear();
+        const uint32_t number = 25 - c.late;
+        const int position = static_cast<int>((number - 1) % RingBuffers);
+        analyzer->OnBufferReport(BufferFilledEvent(position, card, number));
+        EXPECT_EQ(consumer.scopePositions.size(), c.delivered ? 1u : 0u);
+    }
+    consumer.scopePositions.clear();
+    SoundCard* other = reinterpret_cast<SoundCard*>(0x10);
+    analyzer->OnBufferReport(BufferFilledEvent(0, other, 25));
+    EXPECT_TRUE(consumer.scopePositions.empty()) << "a report of another card was used";
 }
 
 } // namespace

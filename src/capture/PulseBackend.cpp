@@ -1,0 +1,145 @@
+#include "capture/CaptureBackend.h"
+
+#include "capture/CaptureErrors.h"
+#include "capture/PulseCaptureSource.h"
+#include "capture/PulseConnection.h"
+#include "capture/PulseLoop.h"
+
+#include <QSocketNotifier>
+
+#include <memory>
+
+namespace {
+
+// At most 31 bytes, cut at a whole UTF-8 character, so that what is listed is what the
+// settings can hold.
+std::string DeviceName(const std::string& description)
+{
+    constexpr size_t MaxBytes = 31;
+    if (description.size() <= MaxBytes)
+        return description;
+    size_t end = MaxBytes;
+    while (end > 0 && (static_cast<unsigned char>(description[end]) & 0xC0) == 0x80)
+        --end;
+    return description.substr(0, end);
+}
+
+class PulseBackend final : public CaptureBackend {
+public:
+    explicit PulseBackend(bool prefer) : preferDeviceFormat(prefer) {}
+
+    bool Start()
+    {
+        if (!directory->changed.Valid() || !loop.Start())
+            return false;
+        connection = std::make_shared<PulseConnection>(loop, directory);
+        notifier = std::make_unique<QSocketNotifier>(directory->changed.Descriptor(), QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [this] { OnDirectoryChanged(); });
+        auto c = connection;
+        return loop.Post([c] { c->Connect(); });
+    }
+
+    ~PulseBackend() override
+    {
+        notifier.reset();
+        if (connection) {
+            auto c = connection;
+            loop.Post([c] { c->Shutdown(); });
+        }
+        loop.Stop();
+        if (connection)
+            connection->Shutdown();
+    }
+
+    CaptureLoop& Loop() override { return loop; }
+
+    bool DevicesKnown() override
+    {
+        std::lock_guard lock(directory->mutex);
+        return directory->known;
+    }
+
+    void WhenDevicesKnown(std::function<void()> known) override
+    {
+        waiting.push_back(std::move(known));
+        // Also when already known: the caller is answered from the event loop.
+        directory->changed.Signal();
+    }
+
+    std::vector<std::string> DeviceNames() override
+    {
+        TakeSnapshot();
+        std::vector<std::string> names;
+        for (const PulseDevice& d : snapshot)
+            names.push_back(DeviceName(d.description));
+        return names;
+    }
+
+    std::unique_ptr<CaptureSource> CreateSource(int deviceId, int* error) override
+    {
+        TakeSnapshot();
+        std::string name;
+        std::optional<pa_sample_spec> spec;
+        if (deviceId == -1) {
+            std::lock_guard lock(directory->mutex);
+            if (directory->known && directory->devices.empty()) {
+                *error = CaptureNoDevice;
+                return nullptr;
+            }
+            for (const PulseDevice& d : directory->devices) {
+                if (d.name == directory->defaultSource)
+                    spec = d.spec;
+            }
+        } else if (deviceId >= 0 && static_cast<size_t>(deviceId) < snapshot.size()) {
+            name = snapshot[static_cast<size_t>(deviceId)].name;
+            spec = snapshot[static_cast<size_t>(deviceId)].spec;
+        } else {
+            *error = CaptureBadDevice;
+            return nullptr;
+        }
+        *error = CaptureOk;
+        return std::make_unique<PulseCaptureSource>(connection, name,
+                                                    preferDeviceFormat && spec ? &*spec : nullptr);
+    }
+
+private:
+    // Ids stay tied to the first list the user was shown, for the whole run; a list that
+    // is still empty is read again.
+    void TakeSnapshot()
+    {
+        if (!snapshot.empty())
+            return;
+        std::lock_guard lock(directory->mutex);
+        if (directory->known)
+            snapshot = directory->devices;
+    }
+
+    void OnDirectoryChanged()
+    {
+        directory->changed.Drain();
+        if (waiting.empty() || !DevicesKnown())
+            return;
+        std::vector<std::function<void()>> due;
+        due.swap(waiting);
+        for (auto& known : due)
+            known();
+    }
+
+    bool preferDeviceFormat;
+    PulseLoop loop;
+    std::shared_ptr<PulseDirectory> directory = std::make_shared<PulseDirectory>();
+    std::shared_ptr<PulseConnection> connection;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::vector<std::function<void()>> waiting;
+    std::vector<PulseDevice> snapshot;
+};
+
+} // namespace
+
+std::unique_ptr<CaptureBackend> MakePulseCaptureBackend(bool preferDeviceFormat)
+{
+    auto backend = std::make_unique<PulseBackend>(preferDeviceFormat);
+    if (!backend->Start())
+        return nullptr;
+    return backend;
+}

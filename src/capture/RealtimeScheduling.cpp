@@ -1,0 +1,6 @@
+#include "capture/RealtimeScheduling.h"
+
+bool RequestRealtimeScheduling()
+{
+    return false;
+}
