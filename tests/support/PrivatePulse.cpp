@@ -1,7 +1,10 @@
 #include "support/PrivatePulse.h"
 #include "support/Spawn.h"
 
+#include <pulse/pulseaudio.h>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -18,6 +21,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 extern char** environ;
 
@@ -40,6 +45,68 @@ void WriteClientConfig(const std::string& path)
     std::ofstream(path) << "autospawn = no\n";
 }
 
+std::vector<std::vector<std::string>> Rows(const std::string& tabSeparated)
+{
+    std::vector<std::vector<std::string>> table;
+    std::istringstream lines(tabSeparated);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string>& fields = table.emplace_back();
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            fields.push_back(cell);
+    }
+    return table;
+}
+
+// pactl has no command that ends a stream, so a connection of our own ends them all, bounded
+// by timeoutMs. Returns how many the server confirmed.
+int KillSourceOutputsByIndex(const std::string& server, const std::vector<uint32_t>& indexes, int timeoutMs)
+{
+    struct Tally {
+        int pending = 0;
+        int killed = 0;
+    } tally;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    pa_mainloop* loop = pa_mainloop_new();
+    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "test harness");
+    auto iterate = [&] {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now()).count();
+        return left > 0 && pa_mainloop_prepare(loop, static_cast<int>(std::min<long long>(left, 100000))) >= 0 &&
+               pa_mainloop_poll(loop) >= 0 && pa_mainloop_dispatch(loop) >= 0;
+    };
+    if (context && pa_context_connect(context, server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+        while (PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) &&
+               pa_context_get_state(context) != PA_CONTEXT_READY && iterate()) {
+        }
+        if (pa_context_get_state(context) == PA_CONTEXT_READY) {
+            for (uint32_t index : indexes) {
+                pa_operation* operation = pa_context_kill_source_output(
+                    context, index,
+                    [](pa_context*, int success, void* userdata) {
+                        auto* t = static_cast<Tally*>(userdata);
+                        --t->pending;
+                        t->killed += success ? 1 : 0;
+                    },
+                    &tally);
+                if (operation) {
+                    ++tally.pending;
+                    pa_operation_unref(operation);
+                }
+            }
+            while (tally.pending > 0 && PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) && iterate()) {
+            }
+        }
+    }
+    // Disconnecting cancels what is still pending without calling back.
+    if (context) {
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+    }
+    pa_mainloop_free(loop);
+    return tally.killed;
+}
+
 } // namespace
 
 PrivatePulseServer::PrivatePulseServer() = default;
@@ -56,23 +123,60 @@ std::string PrivatePulseServer::ServerAddress() const
 
 bool PrivatePulseServer::Start(std::string* error)
 {
-    auto fail = [&](const std::string& text) {
-        if (error)
-            *error = text;
-        Stop();
-        return false;
-    };
     if (pid > 0)
         return true;
+    // After Kill the folders are still there and are used again, which keeps the socket path.
+    if (baseDir.empty() && !MakeFolders(error))
+        return false;
+    return Launch(error);
+}
+
+bool PrivatePulseServer::Restart(std::string* error)
+{
+    Kill();
+    return Start(error);
+}
+
+bool PrivatePulseServer::MakeFolders(std::string* error)
+{
     std::string pattern = Env("TMPDIR", "/tmp") + "/sg-pulse-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        return fail("cannot make a temporary folder");
+    if (!mkdtemp(pattern.data())) {
+        if (error)
+            *error = "cannot make a temporary folder";
+        return false;
+    }
     baseDir = pattern;
     for (const char* sub : {"home", "runtime", "config", "state"})
         std::filesystem::create_directories(baseDir + "/" + sub);
     chmod((baseDir + "/runtime").c_str(), 0700);
     socketPath = baseDir + "/runtime/native";
     WriteClientConfig(baseDir + "/client.conf");
+    return true;
+}
+
+bool PrivatePulseServer::Launch(std::string* error)
+{
+    const std::string logPath = baseDir + "/pulseaudio.log";
+    auto fail = [&](const std::string& text) {
+        if (error) {
+            // The log goes with the folders, so its end travels in the message.
+            std::ifstream in(logPath);
+            std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (log.size() > 600)
+                log.erase(0, log.size() - 600);
+            *error = log.empty() ? text : text + "; log: " + log;
+        }
+        Stop();
+        return false;
+    };
+    // A killed server leaves its socket and the pipes of its pipe sources behind, and a pipe
+    // source refuses to load over an existing pipe. Nothing of ours serves them now. A
+    // PipeFeeder finds the new pipe once the source is loaded again.
+    std::error_code ignored;
+    std::filesystem::remove(socketPath, ignored);
+    for (const auto& entry : std::filesystem::directory_iterator(baseDir + "/runtime", ignored))
+        if (entry.is_fifo(ignored))
+            std::filesystem::remove(entry.path(), ignored);
 
     const std::vector<std::string> environment = {
         "PATH=" + Env("PATH", "/usr/bin:/bin"),
@@ -83,22 +187,27 @@ bool PrivatePulseServer::Start(std::string* error)
         "PULSE_STATE_PATH=" + baseDir + "/state",
         "PULSE_CLIENTCONFIG=" + baseDir + "/client.conf",
     };
+    // The server's own limits stand: 256 recording streams per source, 64 clients per
+    // socket (StreamHog holds all its streams on one connection).
     pid = Spawn({"pulseaudio", "-n", "--daemonize=no", "--system=no", "--exit-idle-time=-1",
                  "--use-pid-file=no", "--disable-shm=yes", "--high-priority=no", "--realtime=no",
                  "--log-target=stderr", "--log-level=error",
                  "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socketPath},
-                environment, -1, baseDir + "/pulseaudio.log");
+                environment, -1, logPath);
     if (pid <= 0)
         return fail("cannot start pulseaudio");
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             pid = -1;
-            return fail("pulseaudio exited at start; see its log");
+            return fail("pulseaudio exited at start");
         }
-        if (std::filesystem::exists(socketPath) && Pactl({"info"}))
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (std::filesystem::exists(socketPath) &&
+            Pactl({"info"}, nullptr, static_cast<int>(std::clamp<long long>(left.count(), 1, 2000))))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -108,6 +217,8 @@ bool PrivatePulseServer::Start(std::string* error)
 void PrivatePulseServer::Stop()
 {
     if (pid > 0) {
+        // A stopped process would sit on SIGTERM until the SIGKILL below.
+        kill(pid, SIGCONT);
         kill(pid, SIGTERM);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         int status = 0;
@@ -125,11 +236,63 @@ void PrivatePulseServer::Stop()
         }
         pid = -1;
     }
+    frozen = false;
     if (!baseDir.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(baseDir, ignored);
         baseDir.clear();
     }
+}
+
+void PrivatePulseServer::Kill()
+{
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid = -1;
+    }
+    frozen = false;
+}
+
+bool PrivatePulseServer::Freeze()
+{
+    if (pid <= 0)
+        return false;
+    if (frozen)
+        return true;
+    if (kill(pid, SIGSTOP) != 0)
+        return false;
+    // SIGSTOP takes effect when each of the server's threads gets to it; the stop is
+    // reported once all of them have, and only then may a test count on no answer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WUNTRACED | WNOHANG);
+        if (r == pid && WIFSTOPPED(status)) {
+            frozen = true;
+            return true;
+        }
+        if (r == pid) { // it ended meanwhile
+            pid = -1;
+            return false;
+        }
+        if (r < 0 && errno != EINTR)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(pid, SIGCONT);
+    return false;
+}
+
+bool PrivatePulseServer::Thaw()
+{
+    // SIGCONT resumes the process as it is sent, so there is nothing to wait for.
+    if (pid <= 0 || kill(pid, SIGCONT) != 0)
+        return false;
+    frozen = false;
+    return true;
 }
 
 void PrivatePulseServer::ExportEnvironment() const
@@ -148,12 +311,14 @@ void PrivatePulseServer::ExportNoServerEnvironment(const std::string& dir)
     setenv("PULSE_CLIENTCONFIG", (dir + "/client.conf").c_str(), 1);
 }
 
-bool PrivatePulseServer::Pactl(const std::vector<std::string>& arguments, std::string* output) const
+bool PrivatePulseServer::Pactl(const std::vector<std::string>& arguments, std::string* output,
+                               int timeoutMs) const
 {
     if (socketPath.empty())
         return false;
+    // Close-on-exec, so that no other child spawned meanwhile keeps the pipe open past pactl.
     int pipeFds[2];
-    if (pipe(pipeFds) != 0)
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return false;
     std::vector<std::string> argv = {"pactl"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -163,19 +328,44 @@ bool PrivatePulseServer::Pactl(const std::vector<std::string>& arguments, std::s
                                "PULSE_CLIENTCONFIG=" + baseDir + "/client.conf"},
                               pipeFds[1], baseDir + "/pactl.log");
     close(pipeFds[1]);
-    std::string text;
-    char chunk[512];
-    ssize_t n;
-    while ((n = read(pipeFds[0], chunk, sizeof chunk)) > 0)
-        text.append(chunk, static_cast<size_t>(n));
-    close(pipeFds[0]);
-    if (child <= 0)
+    if (child <= 0) {
+        close(pipeFds[0]);
         return false;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string text;
+    bool timedOut = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd readable{pipeFds[0], POLLIN, 0};
+        const int ready = poll(&readable, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            timedOut = ready == 0;
+            break;
+        }
+        char chunk[4096];
+        const ssize_t n = read(pipeFds[0], chunk, sizeof chunk);
+        if (n > 0)
+            text.append(chunk, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    close(pipeFds[0]);
+    if (timedOut)
+        kill(child, SIGKILL);
     int status = 0;
-    waitpid(child, &status, 0);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
     if (output)
         *output = text;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 int PrivatePulseServer::LoadPipeSource(const std::string& name, int rate, int channels,
@@ -196,6 +386,50 @@ int PrivatePulseServer::LoadPipeSource(const std::string& name, int rate, int ch
 bool PrivatePulseServer::UnloadModule(int moduleIndex)
 {
     return Pactl({"unload-module", std::to_string(moduleIndex)});
+}
+
+bool PrivatePulseServer::SetDefaultSource(const std::string& name)
+{
+    return Pactl({"set-default-source", name});
+}
+
+bool PrivatePulseServer::SuspendSource(const std::string& name, bool suspend)
+{
+    return Pactl({"suspend-source", name, suspend ? "1" : "0"});
+}
+
+bool PrivatePulseServer::SourceOutputs(const std::string& sourceName, std::vector<int>* outputs) const
+{
+    // Short listings are tab-separated: sources "index name driver spec state", source
+    // outputs "index source-index client driver spec".
+    std::string text;
+    if (!Pactl({"list", "short", "sources"}, &text))
+        return false;
+    std::string sourceIndex;
+    for (const auto& row : Rows(text))
+        if (row.size() >= 2 && row[1] == sourceName)
+            sourceIndex = row[0];
+    if (sourceIndex.empty() || !Pactl({"list", "short", "source-outputs"}, &text))
+        return false;
+    outputs->clear();
+    for (const auto& row : Rows(text))
+        if (row.size() >= 2 && row[1] == sourceIndex)
+            outputs->push_back(std::atoi(row[0].c_str()));
+    return true;
+}
+
+int PrivatePulseServer::CountSourceOutputs(const std::string& sourceName) const
+{
+    std::vector<int> outputs;
+    return SourceOutputs(sourceName, &outputs) ? static_cast<int>(outputs.size()) : -1;
+}
+
+bool PrivatePulseServer::KillSourceOutputs(const std::string& sourceName)
+{
+    std::vector<int> outputs;
+    if (!SourceOutputs(sourceName, &outputs) || outputs.empty())
+        return false;
+    return KillSourceOutputsByIndex(ServerAddress(), std::vector<uint32_t>(outputs.begin(), outputs.end()), 5000) > 0;
 }
 
 PipeFeeder::PipeFeeder(std::string path, int r, int c, Generator g)

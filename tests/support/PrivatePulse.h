@@ -4,7 +4,7 @@
 //
 //   PrivatePulseServer server;
 //   ASSERT_TRUE(server.Start(&error)) << error;  // pulseaudio -n, private dirs, own socket
-//   server.ExportEnvironment();                  // before the first QMediaDevices use
+//   server.ExportEnvironment();                  // before the first sound server connection
 //   std::string fifo;
 //   int module = server.LoadPipeSource("mic", 11025, 1, &fifo);
 //   PipeFeeder feeder(fifo, 11025, 1, VowelGenerator(11025, 1));
@@ -18,6 +18,14 @@
 // temporary folder, loads nothing but its unix socket (anonymous access) and the modules a
 // test asks for, and never touches a sound server of the user's. ExportNoServerEnvironment
 // points the process at a server that does not exist, for tests of "no sound system".
+//
+// Misbehaving servers, for the capture's recovery paths:
+//   server.Freeze(); ... server.Thaw();          // SIGSTOP / SIGCONT: a hung server
+//   server.Restart();                            // a crash and a fresh server on the same
+//                                                // socket; modules must be loaded again
+//   server.KillSourceOutputs("mic");             // drops every recording stream on it
+//   server.SuspendSource("mic", true);
+// StreamHog (support/StreamHog.h) occupies a source's recording streams.
 
 #include <sys/types.h>
 
@@ -38,9 +46,22 @@ public:
 
     // Starts the server and waits (at most 10 s) until it answers. False with *error.
     bool Start(std::string* error = nullptr);
-    // Ends the server by its process id (SIGTERM, then SIGKILL after 3 s) and removes its
-    // folders. Safe to call twice.
+    // Ends the server by its process id (SIGTERM, then SIGKILL after 3 s; a frozen one is
+    // continued first) and removes its folders. Safe to call twice.
     void Stop();
+    // SIGKILLs the server by its process id and reaps it, as a crash would; the folders and
+    // the socket path stay, for Start or Restart.
+    void Kill();
+    // Kills the server and starts a new one on the same socket and folders, so an exported
+    // PULSE_SERVER stays valid. Loaded modules are gone; a pipe source loaded again under its
+    // old name gets its old pipe path, where a running PipeFeeder picks it up. Waits (at most
+    // 10 s) as Start does; on failure the server is stopped as by Stop.
+    bool Restart(std::string* error = nullptr);
+    // SIGSTOP / SIGCONT by process id. Freeze returns once the server has stopped; clients
+    // then connect but get no answer.
+    bool Freeze();
+    bool Thaw();
+    bool Frozen() const { return frozen; }
     bool Running() const { return pid > 0; }
     pid_t Pid() const { return pid; }
 
@@ -60,13 +81,28 @@ public:
     int LoadPipeSource(const std::string& name, int rate, int channels, std::string* fifoPath,
                        const std::string& description = {});
     bool UnloadModule(int moduleIndex);
-    // Runs pactl against this server; *output gets its standard output.
-    bool Pactl(const std::vector<std::string>& arguments, std::string* output = nullptr) const;
+    bool SetDefaultSource(const std::string& name);
+    // Suspends (true) or resumes the source; false when the server refuses, e.g. no such source.
+    bool SuspendSource(const std::string& name, bool suspend);
+    // Kills every recording stream on the source; true when at least one was killed.
+    bool KillSourceOutputs(const std::string& sourceName);
+    // Recording streams on the source; -1 when the server does not answer or has no such source.
+    int CountSourceOutputs(const std::string& sourceName) const;
+    // Runs pactl against this server; *output gets its standard output. pactl is killed
+    // after timeoutMs, which a frozen server would otherwise make it wait out for 30 s.
+    bool Pactl(const std::vector<std::string>& arguments, std::string* output = nullptr,
+               int timeoutMs = 5000) const;
 
 private:
+    bool MakeFolders(std::string* error);
+    bool Launch(std::string* error);
+    // Indexes of the recording streams on the source; false when that cannot be told.
+    bool SourceOutputs(const std::string& sourceName, std::vector<int>* outputs) const;
+
     std::string baseDir;
     std::string socketPath;
     pid_t pid = -1;
+    bool frozen = false;
 };
 
 // Writes interleaved s16le frames into a pipe source at real-time pace from its own
