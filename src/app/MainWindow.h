@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
@@ -13,7 +14,6 @@ class ChartView;
 class ControlPanel;
 class HelpWindow;
 class QAction;
-class QLabel;
 class SingleInstance;
 class VoiceAnalyzer;
 

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "app/Shell.h"
 #include "app/SingleInstance.h"
+#include "app/TerminationSignals.h"
 
 #include <QApplication>
 
@@ -12,5 +13,6 @@ int RunSonagrove()
     MainWindow window(&instance);
     if (!window.Start())
         return 0;
+    CloseOnTerminationSignals(&window);
     return QApplication::exec();
 }

@@ -9,6 +9,7 @@
 
 #include "CaptureTestSupport.h"
 #include "support/PrivatePulse.h"
+#include "support/StreamHog.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -222,6 +223,226 @@ TEST_F(PulseCaptureTest, SourceRemovedWhileCapturingStopsAndRecovers)
     feeder.Stop();
     EXPECT_TRUE(server->UnloadModule(module));
     EXPECT_TRUE(server->Pactl({"info"})) << "the server did not survive";
+}
+
+// A capture on a source of its own, fed with the vowel, for the tests of a misbehaving
+// server; the source goes when the test ends.
+class FaultTest : public PulseCaptureTest {
+protected:
+    void SetUp() override
+    {
+        PulseCaptureTest::SetUp();
+        if (IsSkipped())
+            return;
+        AddSource("SgMicFault");
+    }
+
+    void TearDown() override
+    {
+        analyzer.reset();
+        feeders.clear();
+        if (server)
+            for (int module : modules)
+                server->UnloadModule(module);
+    }
+
+    void AddSource(const std::string& name)
+    {
+        std::string fifo;
+        const int module = server->LoadPipeSource(name, 11025, 1, &fifo);
+        ASSERT_GE(module, 0);
+        modules.push_back(module);
+        feeders.push_back(std::make_unique<PipeFeeder>(fifo, 11025, 1, VowelGenerator(11025, 1)));
+        feeders.back()->Start();
+    }
+
+    // An analyser capturing from `name` with its reports arriving.
+    ::testing::AssertionResult Capture(const std::string& name)
+    {
+        if (!analyzer)
+            analyzer = MakeAnalyzer(false);
+        const int id = IdOf(*analyzer, name);
+        if (id < 0)
+            return ::testing::AssertionFailure() << name << " is not listed";
+        if (const QString text = Open(*analyzer, id); !text.isEmpty())
+            return ::testing::AssertionFailure() << "open: " << text.toStdString();
+        if (!ReportsFlow())
+            return ::testing::AssertionFailure() << "no reports";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The capture stopped by itself with `code`, which the report window heard of too.
+    ::testing::AssertionResult StoppedWith(int code)
+    {
+        if (!WaitUntil([&] { return analyzer->Card() && !analyzer->Card()->Started(); }, 5000))
+            return ::testing::AssertionFailure() << "the capture did not stop";
+        if (analyzer->LastError() != code)
+            return ::testing::AssertionFailure() << "stopped with " << analyzer->LastError() << " ("
+                                                 << analyzer->LastErrorText().toStdString() << "), not " << code;
+        if (!WaitUntil([&] { return !recorder.stopCodes.empty() && recorder.stopCodes.back() == code; }, 2000))
+            return ::testing::AssertionFailure() << "the report window did not hear of the stop";
+        return ::testing::AssertionSuccess();
+    }
+
+    std::unique_ptr<VoiceAnalyzer> analyzer;
+    std::vector<int> modules;
+    std::vector<std::unique_ptr<PipeFeeder>> feeders;
+};
+
+// The server stopped for 10 s while a card captures and while a new connection starts:
+// the event loop keeps turning, "Reset sound card" and a start-up open end with their
+// time-limit texts, and once the server runs again the same card records after a reset.
+TEST_F(FaultTest, AStalledServerNeverHoldsUpTheUserInterface)
+{
+    ASSERT_TRUE(Capture("SgMicFault"));
+    VoiceAnalyzer starting(nullptr, MakePulseCaptureBackend());
+    Settings().SoundCardName = "SgMicFault";
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    tick.start(20);
+
+    ASSERT_TRUE(server->Freeze());
+    auto reset = std::make_shared<std::optional<CaptureOutcome>>();
+    auto startUp = std::make_shared<std::optional<CaptureOutcome>>();
+    analyzer->ReopenDevice([reset](const CaptureOutcome& o) { *reset = o; });
+    starting.OpenFromSettings([startUp](const CaptureOutcome& o) { *startUp = o; });
+    EXPECT_TRUE(WaitUntil([&] { return reset->has_value() && startUp->has_value(); }, 9000));
+    WaitUntil([&] { return clock.elapsed() >= 10000; }, 10000);
+    const qint64 gapWhileFrozen = longestGap;
+    ASSERT_TRUE(server->Thaw());
+
+    ASSERT_TRUE(reset->has_value());
+    EXPECT_EQ((*reset)->code, CaptureStartTimedOut);
+    EXPECT_EQ((*reset)->text, CaptureErrorText(CaptureStartTimedOut));
+    ASSERT_TRUE(startUp->has_value());
+    EXPECT_EQ((*startUp)->code, CaptureServerTimedOut);
+    EXPECT_EQ(Settings().SoundCardName, "SgMicFault") << "a server that did not answer is no reason to forget the card";
+    EXPECT_LT(gapWhileFrozen, 1500) << "the event loop stood still while the server was stopped";
+
+    // The open that timed out left no card; the user chooses the card again.
+    EXPECT_EQ(analyzer->Card(), nullptr);
+    EXPECT_TRUE(Capture("SgMicFault"));
+}
+
+// A source that already carries as many recordings as the server allows refuses one more
+// with a text that says so; once one is free the card opens.
+TEST_F(FaultTest, ASourceWithNoRoomLeftRefusesWithItsText)
+{
+    StreamHog hog;
+    ASSERT_EQ(hog.Fill("SgMicFault", 256), 256) << hog.LastError();
+    analyzer = MakeAnalyzer(false);
+    const int id = IdOf(*analyzer, "SgMicFault");
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Open(*analyzer, id), CaptureErrorText(CaptureTooManyStreams));
+    EXPECT_EQ(analyzer->Card(), nullptr);
+    hog.Release();
+    EXPECT_TRUE(Capture("SgMicFault"));
+}
+
+// Failures of the server while a card captures: each stops the capture with its own code,
+// and "Reset sound card" records again once the cause is gone.
+TEST_F(FaultTest, AStreamKilledOnTheServerIsTold)
+{
+    ASSERT_TRUE(Capture("SgMicFault"));
+    ASSERT_TRUE(server->KillSourceOutputs("SgMicFault"));
+    EXPECT_TRUE(StoppedWith(CaptureStreamKilled));
+    EXPECT_EQ(Reopen(*analyzer), QString());
+    EXPECT_TRUE(ReportsFlow());
+}
+
+TEST_F(FaultTest, ASuspendedSourceIsTold)
+{
+    ASSERT_TRUE(Capture("SgMicFault"));
+    ASSERT_TRUE(server->SuspendSource("SgMicFault", true));
+    EXPECT_TRUE(StoppedWith(CaptureSuspended));
+    ASSERT_TRUE(server->SuspendSource("SgMicFault", false));
+    EXPECT_EQ(Reopen(*analyzer), QString());
+    EXPECT_TRUE(ReportsFlow());
+}
+
+// Auto-select records from the server's default source and moves with it; a named card
+// stays on its device whatever the default.
+TEST_F(FaultTest, AutoSelectFollowsTheDefaultAndANamedCardStays)
+{
+    AddSource("SgMicOther");
+    ASSERT_TRUE(server->SetDefaultSource("SgMicFault"));
+    analyzer = MakeAnalyzer(false);
+    ASSERT_EQ(Open(*analyzer, -1), QString());
+    EXPECT_TRUE(WaitUntil([&] { return server->CountSourceOutputs("SgMicFault") == 1; }, 5000));
+    EXPECT_EQ(server->CountSourceOutputs("SgMicOther"), 0);
+
+    ASSERT_TRUE(server->SetDefaultSource("SgMicOther"));
+    EXPECT_TRUE(WaitUntil([&] {
+        return server->CountSourceOutputs("SgMicOther") == 1 && server->CountSourceOutputs("SgMicFault") == 0;
+    }, 5000)) << "the capture did not follow the default source";
+    EXPECT_TRUE(ReportsFlow());
+    EXPECT_EQ(analyzer->LastError(), CaptureOk);
+
+    const int named = IdOf(*analyzer, "SgMicFault");
+    ASSERT_GE(named, 0);
+    ASSERT_EQ(Open(*analyzer, named), QString());
+    ASSERT_TRUE(server->SetDefaultSource("SgMicFault"));
+    ASSERT_TRUE(server->SetDefaultSource("SgMicOther"));
+    WaitUntil([] { return false; }, 1000);
+    EXPECT_EQ(server->CountSourceOutputs("SgMicFault"), 1) << "the named card was moved";
+    EXPECT_EQ(server->CountSourceOutputs("SgMicOther"), 0);
+    EXPECT_TRUE(ReportsFlow());
+    EXPECT_EQ(analyzer->LastError(), CaptureOk);
+}
+
+// The server killed and started again: the card's capture stops with the lost connection,
+// and a reset connects anew and records from the same device.
+TEST(ServerRestart, IsToldAndResetRecovers)
+{
+    PrivatePulseServer own;
+    std::string error;
+    if (!own.Start(&error))
+        GTEST_SKIP() << "no private PulseAudio server: " << error;
+    own.ExportEnvironment();
+    EnsureApplication();
+    Settings() = AppSettings();
+    Settings().ViewArea = DefaultViewArea;
+    std::string fifo;
+    ASSERT_GE(own.LoadPipeSource("SgMicRestart", 11025, 1, &fifo), 0);
+    PipeFeeder feeder(fifo, 11025, 1, VowelGenerator(11025, 1));
+    feeder.Start();
+
+    ReportRecorder recorder;
+    {
+        VoiceAnalyzer analyzer(&recorder, MakePulseCaptureBackend());
+        recorder.forwardReport = [&](const BufferFilledEvent& e) { analyzer.OnBufferReport(e); };
+        int id = -3;
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto& names = analyzer.GetDeviceNames();
+            const auto it = std::find(names.begin(), names.end(), "SgMicRestart");
+            id = it == names.end() ? -3 : static_cast<int>(it - names.begin());
+            return id >= 0;
+        }, 5000));
+        ASSERT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.OpenDevice(id, done); }).text, QString());
+        ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() >= 3; }, 5000));
+
+        ASSERT_TRUE(own.Restart(&error)) << error;
+        ASSERT_TRUE(WaitUntil([&] { return !analyzer.Card()->Started(); }, 5000)) << "the capture did not stop";
+        EXPECT_EQ(analyzer.LastError(), CaptureServerGone);
+
+        ASSERT_GE(own.LoadPipeSource("SgMicRestart", 11025, 1, &fifo), 0);
+        const size_t before = recorder.positions.size();
+        EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.ReopenDevice(done); }).text, QString());
+        EXPECT_TRUE(WaitUntil([&] { return recorder.positions.size() >= before + 3; }, 5000));
+        recorder.forwardReport = nullptr;
+    }
+    feeder.Stop();
+    own.Stop();
+    if (PulseEnvironment::server)
+        PulseEnvironment::server->ExportEnvironment();
 }
 
 } // namespace
