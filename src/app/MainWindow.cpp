@@ -198,10 +198,15 @@ void MainWindow::ShowServerNotice()
         serverNotice = new QLabel(QStringLiteral("Waiting for the sound server\u2026"), chart);
         serverNotice->setObjectName(QStringLiteral("serverNotice"));
         serverNotice->setAutoFillBackground(true);
-        serverNotice->setMargin(4);
+        serverNotice->setFrameShape(QFrame::StyledPanel);
+        serverNotice->setMargin(6);
     }
     serverNotice->adjustSize();
-    serverNotice->move(8, std::max(0, chart->height() - serverNotice->height() - 8));
+    // In the middle of the canvas, clear of the read-outs, the meter and the rulers.
+    const int left = chart->LeftRuler() ? chart->LeftRuler()->geometry().right() : 0;
+    const int bottom = chart->BottomRuler() ? chart->BottomRuler()->geometry().top() : chart->height();
+    serverNotice->move(std::max(0, (left + chart->width() - serverNotice->width()) / 2),
+                       std::max(0, (bottom - serverNotice->height()) / 2));
     serverNotice->show();
     serverNotice->raise();
 }
