@@ -23,8 +23,8 @@ public:
     // The caller bounds the wait itself.
     virtual void WhenDevicesKnown(std::function<void()> known);
     // Product names of the capture devices in id order, UTF-8, at most 31 bytes each; an
-    // empty name for a device whose name cannot be read. Once known, the list that was
-    // returned first keeps the ids for the rest of the run.
+    // empty name for a device whose name cannot be read. A device listed once keeps its id
+    // for the rest of the run; devices that arrive later come at the end.
     virtual std::vector<std::string> DeviceNames() = 0;
     // A source for device deviceId (0 to n - 1 of the list above, -1 the server's default
     // source, followed when it changes), or null with *error set to a CaptureError.

@@ -7,7 +7,9 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -103,15 +105,20 @@ public:
     }
 
 private:
-    // Ids stay tied to the first list the user was shown, for the whole run; a list that
-    // is still empty is read again.
+    // Ids stay tied to the devices as they were first listed, for the whole run: a device
+    // that arrives later is added at the end, one that goes keeps its place (opening it
+    // then fails).
     void TakeSnapshot()
     {
-        if (!snapshot.empty())
-            return;
         std::lock_guard lock(directory->mutex);
-        if (directory->known)
-            snapshot = directory->devices;
+        if (!directory->known)
+            return;
+        for (const PulseDevice& d : directory->devices) {
+            const bool listed = std::any_of(snapshot.begin(), snapshot.end(),
+                                            [&](const PulseDevice& s) { return s.name == d.name; });
+            if (!listed)
+                snapshot.push_back(d);
+        }
     }
 
     void OnDirectoryChanged()

@@ -82,16 +82,17 @@ VoiceAnalyzer* VoiceAnalyzer::Instance()
 
 const std::vector<std::string>& VoiceAnalyzer::GetDeviceNames()
 {
-    // Built once the server's list is known; an empty list is read again, since there are
-    // no ids in it to keep.
-    if (!haveDeviceNames && backend->DevicesKnown()) {
-        deviceNames.clear();
-        for (const std::string& name : backend->DeviceNames()) {
-            if (name.empty())
-                break; // a device without a name ends the list
-            deviceNames.push_back(name);
+    // The ids of devices once listed never change; devices that arrive later are added at
+    // the end, until a device without a name has ended the list.
+    if (!deviceListEnded && backend->DevicesKnown()) {
+        const std::vector<std::string> names = backend->DeviceNames();
+        for (size_t i = deviceNames.size(); i < names.size(); ++i) {
+            if (names[i].empty()) {
+                deviceListEnded = true;
+                break;
+            }
+            deviceNames.push_back(names[i]);
         }
-        haveDeviceNames = !deviceNames.empty();
     }
     return deviceNames;
 }

@@ -70,10 +70,10 @@ public:
     // The program's analyser, or null early in start-up and late in shutdown.
     static VoiceAnalyzer* Instance();
 
-    // The capture devices' names in id order (UTF-8, at most 31 bytes), as listed the first
-    // time the server's list was known; the list stops before the first device without a
-    // name. Empty while the server has not answered. The settings dialog shows them
-    // followed by AutoSelectName (id -1).
+    // The capture devices' names in id order (UTF-8, at most 31 bytes). A device keeps its
+    // id for the run: devices that arrive later are added at the end, and the list stops
+    // before the first device without a name. Empty while the server has not answered. The
+    // settings dialog shows them followed by AutoSelectName (id -1).
     const std::vector<std::string>& GetDeviceNames();
 
     // Opens device id (-1 for the system's default) and starts capture into the ring. A
@@ -157,7 +157,7 @@ private:
     std::array<int16_t, RingSamples> ring{};
     std::array<int16_t*, RingBuffers> ringBuffers{};
     std::unique_ptr<SoundCard> card;
-    bool haveDeviceNames = false;
+    bool deviceListEnded = false;
     std::vector<std::string> deviceNames;
     int rememberedDevice = NoDevice;
     QString errorText = QStringLiteral("No error");

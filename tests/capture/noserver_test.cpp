@@ -1,5 +1,6 @@
 // With no sound server at all.
 #include "capture/CaptureErrors.h"
+#include "capture/RealtimeScheduling.h"
 #include "capture/VoiceAnalyzer.h"
 #include "settings/AppSettings.h"
 
@@ -9,6 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <thread>
 
 namespace {
 
@@ -27,6 +33,22 @@ TEST(NoSoundServer, OpenFromSettingsSaysThereIsNoSoundCard)
     EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.OpenDevice(-1, done); }).text,
               CaptureErrorText(CaptureNoDevice));
     EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.ReopenDevice(done); }).text, VoiceAnalyzer::NoCardText);
+}
+
+// Real-time scheduling is asked for and never required: the request returns, and what
+// it says matches the thread's policy afterwards.
+TEST(RealtimeScheduling, IsAskedForAndNeverRequired)
+{
+    EnsureApplication();
+    bool granted = false;
+    int policy = -1;
+    std::thread worker([&] {
+        granted = RequestRealtimeScheduling();
+        sched_param parameters{};
+        pthread_getschedparam(pthread_self(), &policy, &parameters);
+    });
+    worker.join();
+    EXPECT_EQ(policy & ~SCHED_RESET_ON_FORK, granted ? SCHED_RR : SCHED_OTHER);
 }
 
 } // namespace

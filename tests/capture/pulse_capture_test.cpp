@@ -332,6 +332,21 @@ TEST_F(FaultTest, AStalledServerNeverHoldsUpTheUserInterface)
     EXPECT_TRUE(Capture("SgMicFault"));
 }
 
+// A microphone plugged in while the program runs is listed at the end, where the ids of the
+// devices listed before stay, and it records.
+TEST_F(FaultTest, AnArrivingDeviceIsListedAtTheEnd)
+{
+    analyzer = MakeAnalyzer(false);
+    ASSERT_GE(IdOf(*analyzer, "SgMicFault"), 0);
+    const std::vector<std::string> before = analyzer->GetDeviceNames();
+    AddSource("SgMicPlugged");
+    const int id = IdOf(*analyzer, "SgMicPlugged");
+    ASSERT_EQ(id, static_cast<int>(before.size()));
+    const std::vector<std::string> after = analyzer->GetDeviceNames();
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    EXPECT_TRUE(Capture("SgMicPlugged"));
+}
+
 // A source that already carries as many recordings as the server allows refuses one more
 // with a text that says so; once one is free the card opens.
 TEST_F(FaultTest, ASourceWithNoRoomLeftRefusesWithItsText)

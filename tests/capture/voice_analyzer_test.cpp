@@ -163,12 +163,21 @@ TEST_F(VoiceAnalyzerTest, OpenFromSettingsChoosesTheDeviceAndKeepsTheStoredName)
     }
 }
 
-TEST_F(VoiceAnalyzerTest, DeviceNamesAreBuiltOnceAndStopAtANamelessDevice)
+// Ids never change within a run: a device that arrives comes at the end, and a nameless
+// device ends the list for good.
+TEST_F(VoiceAnalyzerTest, DeviceIdsStayAndANamelessDeviceEndsTheList)
 {
-    backend->names = {"A", "B", "", "D"};
-    EXPECT_EQ(analyzer->GetDeviceNames(), (std::vector<std::string>{"A", "B"}));
+    using Names = std::vector<std::string>;
+    backend->names = {"A", "B"};
+    EXPECT_EQ(analyzer->GetDeviceNames(), (Names{"A", "B"}));
+    backend->names = {"A", "B", "C"};
+    EXPECT_EQ(analyzer->GetDeviceNames(), (Names{"A", "B", "C"})) << "an arriving device is listed at the end";
     backend->names = {"X"};
-    EXPECT_EQ(analyzer->GetDeviceNames(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(analyzer->GetDeviceNames(), (Names{"A", "B", "C"}));
+    backend->names = {"A", "B", "C", "", "E"};
+    EXPECT_EQ(analyzer->GetDeviceNames(), (Names{"A", "B", "C"}));
+    backend->names = {"A", "B", "C", "", "E", "F"};
+    EXPECT_EQ(analyzer->GetDeviceNames(), (Names{"A", "B", "C"}));
 }
 
 TEST_F(VoiceAnalyzerTest, OpeningTheOpenDeviceKeepsItsCaptureRunning)

@@ -1,5 +1,6 @@
 // The real program against a private sound server: it records from the microphone, lives
-// through a server that stops for ten seconds (while it records, and while it opens), and
+// through a server that stops for ten seconds (while it records, and while it opens) and a
+// recording the server ends, and
 // ends with status 0 on SIGTERM with its settings saved. Under ThreadSanitizer (./dev tsan)
 // the same runs check the whole program; a report makes it exit with its own status.
 #include "support/PrivatePulse.h"
@@ -147,6 +148,14 @@ TEST_F(ProgramRun, RecordsAndOutlivesAStoppedServer)
     EXPECT_TRUE(Alive());
     ASSERT_TRUE(server.Thaw());
     EXPECT_TRUE(WaitFor([&] { return Recording(); }, 5s));
+
+    // A recording the server ends is noticed once; nothing goes on printing about it.
+    ASSERT_TRUE(server.KillSourceOutputs("SgProgramMic"));
+    std::this_thread::sleep_for(1s);
+    const auto printed = fs::file_size(log);
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(fs::file_size(log), printed) << ReadFile(log);
+    EXPECT_TRUE(Alive());
 
     EXPECT_EQ(Terminate(), 0);
     EXPECT_NE(StoredSettings().find("SoundCard=ProgramMic"), std::string::npos)
