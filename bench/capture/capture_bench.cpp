@@ -20,7 +20,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,7 @@ public:
             return QObject::event(e);
         if (measuring)
             times.push_back(Clock::now());
-        analyzer->OnBufferReport(static_cast<BufferFilledEvent*>(e)->ringPosition);
+        analyzer->OnBufferReport(*static_cast<BufferFilledEvent*>(e));
         return true;
     }
 };
@@ -68,6 +70,34 @@ void RunFor(double seconds)
     QEventLoop loop;
     QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Runs the event loop until done() or the time-out; returns done().
+bool RunUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done() && Clock::now() < deadline)
+        RunFor(0.01);
+    return done();
+}
+
+// Opens the device named `name` once the server has listed it; false when that fails.
+bool OpenByName(VoiceAnalyzer& analyzer, const std::string& name)
+{
+    int id = -1;
+    const bool listed = RunUntil([&] {
+        const auto& names = analyzer.GetDeviceNames();
+        const auto it = std::find(names.begin(), names.end(), name);
+        id = it == names.end() ? -1 : static_cast<int>(it - names.begin());
+        return id >= 0;
+    }, 5000);
+    if (!listed)
+        return false;
+    // Shared: an answer may still come after the wait gave up.
+    auto outcome = std::make_shared<std::optional<CaptureOutcome>>();
+    analyzer.OpenDevice(id, [outcome](const CaptureOutcome& o) { *outcome = o; });
+    RunUntil([&] { return outcome->has_value(); }, 8000);
+    return outcome->has_value() && (*outcome)->Ok();
 }
 
 // One server and one application for every run: the audio layer connects once. Torn down
@@ -123,9 +153,7 @@ void BM_LiveCapture(benchmark::State& state)
     VoiceAnalyzer analyzer(&window);
     window.analyzer = &analyzer;
     analyzer.SetConsumer(state.range(0), &consumer);
-    const auto& names = analyzer.GetDeviceNames();
-    const auto it = std::find(names.begin(), names.end(), "SgBench");
-    if (it == names.end() || !analyzer.OpenDevice(static_cast<int>(it - names.begin())).isEmpty()) {
+    if (!OpenByName(analyzer, "SgBench")) {
         state.SkipWithError("cannot open the pipe source");
         return;
     }

@@ -336,11 +336,13 @@ void VoiceAnalyzer::SetConsumer(int mode, VoiceConsumer* c)
 
 void VoiceAnalyzer::OnBufferReport(const BufferFilledEvent& report)
 {
+    if (report.card && report.card != card.get())
+        return;
     if (report.reportNumber == 0) {
         OnBufferReport(report.ringPosition);
         return;
     }
-    if (!card || report.card != card.get() || report.ringPosition < 0 || report.ringPosition >= RingBuffers)
+    if (!card || report.ringPosition < 0 || report.ringPosition >= RingBuffers)
         return;
     // Reading the count orders the writer's samples before our reads of them.
     const uint32_t reported = card->Reported();

@@ -18,6 +18,7 @@
 #include "capture/CaptureEvents.h"
 #include "ui/ControlPanel.h"
 #include "ui/SettingsDialog.h"
+#include "support/TaskThreadLoop.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -64,30 +65,52 @@ public:
                 return true;
         return false;
     }
+    // The text of the last box with this caption.
+    QString TextOf(const QString& caption) const
+    {
+        for (auto s = shown.rbegin(); s != shown.rend(); ++s)
+            if (s->caption == caption)
+                return s->text;
+        return {};
+    }
     std::vector<Shown> shown;
     int yesNoAnswer = AnswerNo;
 };
 
+// A server without capture devices; a silent one never sends its device list.
 class NoDevices final : public CaptureBackend {
 public:
+    explicit NoDevices(bool silent) : silent(silent) {}
+    CaptureLoop& Loop() override { return loop; }
+    bool DevicesKnown() override { return !silent; }
+    void WhenDevicesKnown(std::function<void()> known) override
+    {
+        if (!silent)
+            CaptureBackend::WhenDevicesKnown(std::move(known));
+    }
     std::vector<std::string> DeviceNames() override { return {}; }
     std::unique_ptr<CaptureSource> CreateSource(int, int* error) override
     {
         *error = CaptureNoDevice;
         return nullptr;
     }
+
+private:
+    const bool silent;
+    TaskThreadLoop loop;
 };
 
 class TestWindow : public MainWindow {
 public:
     using MainWindow::MainWindow;
     int reopened = 0;
+    bool silentServer = false; // read by Start
 
 protected:
     void ReopenCard() override { ++reopened; }
     std::unique_ptr<VoiceAnalyzer> CreateAnalyzer() override
     {
-        return std::make_unique<VoiceAnalyzer>(this, std::make_unique<NoDevices>());
+        return std::make_unique<VoiceAnalyzer>(this, std::make_unique<NoDevices>(silentServer));
     }
 };
 
@@ -161,10 +184,46 @@ private slots:
         QVERIFY(w.Chart() && w.Panel());
         QVERIFY(!w.UndoAction()->isEnabled());
         // No card: the start-up says so and goes on, with the chart still the consumer.
-        QVERIFY(presenter->Saw(QStringLiteral("Problem with capturing voice")));
+        QTRY_VERIFY(presenter->Saw(QStringLiteral("Problem with capturing voice")));
         QCOMPARE(w.Analyzer()->Consumer(), static_cast<VoiceConsumer*>(w.Chart()));
         // The chart fills the client area right of the panel once the window is maximised.
         QTRY_COMPARE(w.Chart()->geometry(), w.ChartRectangle());
+    }
+
+    // The start-up's card request is answered from the event loop; the window says it is
+    // waiting only once the server has kept it waiting for a second, and not after.
+    void startUpWaitsForTheServer_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("server answers at once") << false;
+        QTest::newRow("server silent") << true;
+    }
+
+    void startUpWaitsForTheServer()
+    {
+        QFETCH(bool, silent);
+        StoreNormalWindowSettings(false);
+        TestWindow w;
+        w.silentServer = silent;
+        QVERIFY(w.Start());
+        const QString caption = QStringLiteral("Problem with capturing voice");
+        QVERIFY(!presenter->Saw(caption));
+        const auto noticeShown = [&] { return w.ServerNotice() && w.ServerNotice()->isVisible(); };
+        QVERIFY(!noticeShown());
+        if (silent) {
+            QTRY_VERIFY_WITH_TIMEOUT(noticeShown(), MainWindow::ServerWaitNoticeMs + 1500);
+            QCOMPARE(w.ServerNotice()->parentWidget(), w.Chart());
+            QCOMPARE(w.ServerNotice()->text(), QStringLiteral("Waiting for the sound server\u2026"));
+            QVERIFY(!presenter->Saw(caption));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(presenter->Saw(caption), VoiceAnalyzer::DeviceListTimeoutMs + 2000);
+        const QString reason = QString::fromUtf8(silent ? CaptureErrorText(CaptureServerTimedOut)
+                                                        : VoiceAnalyzer::NoDeviceText);
+        QVERIFY2(presenter->TextOf(caption).contains(reason), qPrintable(presenter->TextOf(caption)));
+        QVERIFY(!w.Analyzer()->RequestPending());
+        QVERIFY(!noticeShown());
+        QTest::qWait(MainWindow::ServerWaitNoticeMs + 200);
+        QVERIFY(!noticeShown());
     }
 
     void menu()

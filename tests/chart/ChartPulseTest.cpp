@@ -49,13 +49,19 @@ void ChartPulseTest::vowelMovesTheMarker()
     window.show();
 
     ReportRecorder recorder;
-    auto analyzer = std::make_unique<VoiceAnalyzer>(&recorder, MakeQtCaptureBackend(false));
-    recorder.forward = [a = analyzer.get()](int p) { a->OnBufferReport(p); };
+    auto analyzer = std::make_unique<VoiceAnalyzer>(&recorder, MakePulseCaptureBackend(false));
+    recorder.forwardReport = [a = analyzer.get()](const BufferFilledEvent& report) { a->OnBufferReport(report); };
     analyzer->SetConsumer(ConsumerAnalysis, view);
-    const auto& names = analyzer->GetDeviceNames();
-    const auto it = std::find(names.begin(), names.end(), name);
-    QVERIFY2(it != names.end(), "source not listed");
-    QCOMPARE(analyzer->OpenDevice(static_cast<int>(it - names.begin())), QString());
+    // The list arrives once the server has answered.
+    int device = -3;
+    QVERIFY2(WaitUntil([&] {
+        const auto& names = analyzer->GetDeviceNames();
+        const auto it = std::find(names.begin(), names.end(), name);
+        device = it == names.end() ? -3 : static_cast<int>(it - names.begin());
+        return device >= 0;
+    }, 5000), "source not listed");
+    const CaptureOutcome opened = Await([&](CaptureOutcomeHandler done) { analyzer->OpenDevice(device, std::move(done)); });
+    QVERIFY2(opened.Ok(), qPrintable(opened.text));
 
     // Four frames of 0.37 s lie wholly in the vowel after about 20 reports.
     QVERIFY(WaitUntil([&] { return recorder.positions.size() >= 20; }, 8000));

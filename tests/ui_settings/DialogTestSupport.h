@@ -5,9 +5,11 @@
 #include "capture/CaptureErrors.h"
 #include "capture/CaptureEvents.h"
 #include "capture/VoiceAnalyzer.h"
+#include "support/TaskThreadLoop.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -15,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,7 +50,7 @@ public:
     {
         if (event->type() == BufferFilledEvent::EventType) {
             if (analyser)
-                analyser->OnBufferReport(static_cast<BufferFilledEvent*>(event)->ringPosition);
+                analyser->OnBufferReport(*static_cast<BufferFilledEvent*>(event));
             return true;
         }
         return QObject::event(event);
@@ -88,17 +91,48 @@ private:
     int waited = 0;
 };
 
-// Starts, delivers nothing, stops.
+// The text of a capture request's outcome (null on success), once the event loop has
+// delivered it; "no outcome in time" when none came, which no expected text equals.
+inline QString Await(const std::function<void(CaptureOutcomeHandler)>& request, int timeoutMs = 6000)
+{
+    auto got = std::make_shared<std::optional<CaptureOutcome>>();
+    QEventLoop loop;
+    request([got, guard = QPointer<QEventLoop>(&loop)](const CaptureOutcome& outcome) {
+        *got = outcome;
+        if (guard)
+            guard->quit();
+    });
+    if (!got->has_value()) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return got->has_value() ? (*got)->text : QStringLiteral("no outcome in time");
+}
+
+// Starts at once, delivers nothing, stops.
 class QuietSource final : public CaptureSource {
+public:
+    int Start(CaptureSink& sink) override
+    {
+        sink.OnSourceReady();
+        return 0;
+    }
+    void Stop() override {}
+};
+
+// Accepts the start but never records: a server that does not answer.
+class HangingSource final : public CaptureSource {
 public:
     int Start(CaptureSink&) override { return 0; }
     void Stop() override {}
 };
 
-// Devices by name; those listed in `failing` refuse to open.
+// Devices by name; those listed in `failing` refuse to open, those in `hanging` never
+// start.
 class ScriptedBackend final : public CaptureBackend {
 public:
     explicit ScriptedBackend(std::vector<std::string> names) : names(std::move(names)) {}
+    CaptureLoop& Loop() override { return loop; }
     std::vector<std::string> DeviceNames() override { return names; }
     std::unique_ptr<CaptureSource> CreateSource(int deviceId, int* error) override
     {
@@ -107,9 +141,15 @@ public:
             *error = CaptureOpenFailed;
             return nullptr;
         }
+        if (hanging.count(deviceId))
+            return std::make_unique<HangingSource>();
         return std::make_unique<QuietSource>();
     }
     std::vector<std::string> names;
     std::set<int> failing;
+    std::set<int> hanging;
     std::vector<int> opened;
+
+private:
+    TaskThreadLoop loop;
 };

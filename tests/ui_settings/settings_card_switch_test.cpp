@@ -50,6 +50,14 @@ class SettingsCardSwitchTest : public QObject {
         return QTest::qWaitFor([&] { return analyser->Card() && analyser->Card()->Reported() >= before + 2; }, 3000);
     }
 
+    void OpenCard(int id)
+    {
+        QCOMPARE(Await([&](CaptureOutcomeHandler done) { analyser->OpenDevice(id, std::move(done)); }), QString());
+    }
+
+    // The dialog closes once its card request has its outcome.
+    static void WaitClosed(SettingsDialog& dialog) { QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 6000); }
+
     std::unique_ptr<SettingsDialog> Open()
     {
         auto dialog = std::make_unique<SettingsDialog>(mainWindow.get(), analyser.get(), chart, 0);
@@ -71,11 +79,12 @@ class SettingsCardSwitchTest : public QObject {
         bool traceDrawn = false;
     };
 
-    // Presses "Test", waits inside the test dialog until its oscilloscope shows the live
-    // trace, then closes it.
+    // Presses "Test", waits inside the test dialog, which appears once the card records,
+    // until its oscilloscope shows the live trace, then closes it.
     TestRun RunTest(SettingsDialog& dialog)
     {
         TestRun run;
+        bool closed = false;
         ModalWatcher watcher([&](QWidget* modal) {
             auto* test = qobject_cast<SoundCardTestDialog*>(modal);
             run.shown = test != nullptr;
@@ -100,9 +109,11 @@ class SettingsCardSwitchTest : public QObject {
                 }, 4000);
             }
             QTest::mouseClick(modal->findChild<QPushButton*>("close"), Qt::LeftButton);
-        });
+            closed = true;
+        }, 8000);
         watcher.Arm(&dialog);
         QTest::mouseClick(dialog.Misc()->TestButton(), Qt::LeftButton);
+        (void)QTest::qWaitFor([&] { return closed; }, 16000);
         return run;
     }
 
@@ -127,11 +138,13 @@ private slots:
         analyser = std::make_unique<VoiceAnalyzer>(&reports);
         reports.analyser = analyser.get();
         analyser->SetConsumer(ConsumerAnalysis, chart);
-        const auto& names = analyser->GetDeviceNames();
+        // The list arrives once the server has answered; both sources exist by then.
         const auto find = [&](const std::string& name) {
+            const auto& names = analyser->GetDeviceNames();
             const auto it = std::find(names.begin(), names.end(), name);
             return it == names.end() ? -3 : static_cast<int>(it - names.begin());
         };
+        (void)QTest::qWaitFor([&] { return find(MicA) >= 0 && find(MicB) >= 0; }, 5000);
         idA = find(MicA);
         idB = find(MicB);
         QVERIFY(idA >= 0);
@@ -160,7 +173,7 @@ private slots:
     // brings back the card that was open before, still capturing.
     void testThenCancelRestoresPreviousCard()
     {
-        QCOMPARE(analyser->OpenDevice(idA), QString());
+        OpenCard(idA);
         auto dialog = Open();
         Select(*dialog, MicB);
         const TestRun run = RunTest(*dialog);
@@ -173,6 +186,7 @@ private slots:
         QCOMPARE(analyser->Consumer(), static_cast<VoiceConsumer*>(chart));
 
         QTest::mouseClick(dialog->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+        WaitClosed(*dialog);
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QCOMPARE(OpenId(), idA);
         QVERIFY(Capturing());
@@ -188,6 +202,7 @@ private slots:
         QVERIFY(run.shown);
         QCOMPARE(run.cardDuring, idA);
         QTest::mouseClick(dialog->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+        WaitClosed(*dialog);
         QCOMPARE(analyser->Card(), nullptr);
     }
 
@@ -195,12 +210,13 @@ private slots:
     // chart gets analysis results from it.
     void okAfterTestKeepsTheTestedCard()
     {
-        QCOMPARE(analyser->OpenDevice(idA), QString());
+        OpenCard(idA);
         auto dialog = Open();
         Select(*dialog, MicB);
         QVERIFY(RunTest(*dialog).shown);
         const SoundCard* tested = analyser->Card();
         QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
+        WaitClosed(*dialog);
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         QCOMPARE(analyser->Card(), tested);
         QCOMPARE(OpenId(), idB);
@@ -211,10 +227,11 @@ private slots:
     // OK without "Test" switches to the chosen card itself.
     void okSwitchesCard()
     {
-        QCOMPARE(analyser->OpenDevice(idB), QString());
+        OpenCard(idB);
         auto dialog = Open();
         Select(*dialog, MicA);
         QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
+        WaitClosed(*dialog);
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         QCOMPARE(OpenId(), idA);
         QCOMPARE(Settings().SoundCardName, MicA);

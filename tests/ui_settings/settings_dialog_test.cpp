@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -60,6 +61,22 @@ class SettingsDialogTest : public QObject {
         QVERIFY2(button, name);
         QTest::mouseClick(button, Qt::LeftButton);
     }
+
+    void OpenCard(int id)
+    {
+        QCOMPARE(Await([&](CaptureOutcomeHandler done) { analyser->OpenDevice(id, std::move(done)); }), QString());
+    }
+
+    // Presses "Test" and waits until the test dialog appeared and was handled by `watcher`.
+    static void RunTest(SettingsDialog& dialog, ModalWatcher& watcher)
+    {
+        watcher.Arm(&dialog);
+        Click(dialog.Misc(), "testButton");
+        QTRY_VERIFY_WITH_TIMEOUT(watcher.seen, 6000);
+    }
+
+    // The dialog closes once its card request has its outcome.
+    static void WaitClosed(SettingsDialog& dialog) { QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 6000); }
 
 private slots:
     void init()
@@ -161,6 +178,7 @@ private slots:
         QTest::mouseClick(dialog->Misc()->findChild<QCheckBox*>("pitch"), Qt::LeftButton, {}, QPoint(4, 4));
         QTest::mouseClick(dialog->Misc()->findChild<QCheckBox*>("altFormants"), Qt::LeftButton, {}, QPoint(4, 4));
         Click(dialog.get(), "ok");
+        WaitClosed(*dialog);
 
         QVERIFY(messages->boxes.empty());
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
@@ -180,11 +198,12 @@ private slots:
     void autoSelectOpensTheSystemChoice()
     {
         Settings().SoundCardName = "Mic A";
-        analyser->OpenDevice(0);
+        OpenCard(0);
         auto dialog = Open(0);
         QCOMPARE(dialog->Misc()->CardList()->currentIndex(), 0);
         Select(*dialog, 2);
         Click(dialog.get(), "ok");
+        WaitClosed(*dialog);
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         QCOMPARE(OpenId(*analyser), -1);
         QCOMPARE(Settings().SoundCardName, std::string("Auto-select (Wave Mapper)"));
@@ -201,7 +220,8 @@ private slots:
         Select(*dialog, 1);
         Click(dialog.get(), "ok");
 
-        QCOMPARE(messages->boxes.size(), size_t{1});
+        QTRY_COMPARE(messages->boxes.size(), size_t{1});
+        QTRY_VERIFY(!dialog->Busy());
         QCOMPARE(messages->boxes[0].text,
                  QString("Failed to open sound card 'Mic B':\n") + analyser->ErrorText());
         QVERIFY(!analyser->ErrorText().isEmpty());
@@ -211,6 +231,55 @@ private slots:
         QCOMPARE(dialog->Tabs()->currentIndex(), 0);
         QCOMPARE(dialog->focusWidget(), dialog->Misc()->CardList());
         QCOMPARE(Settings().ViewArea, DefaultViewArea);
+        QCOMPARE(Settings().SoundCardName, std::string("Mic A"));
+    }
+
+    // While the chosen card's start waits for the server the dialog stays open with OK and
+    // "Test" disabled, and says so after a second. The wait ends in the start's time-out,
+    // reported like any failed card, or in Cancel, which gives it up for the previous card.
+    void okWaitsForTheServer_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("start times out") << false;
+        QTest::newRow("cancel gives up the wait") << true;
+    }
+
+    void okWaitsForTheServer()
+    {
+        QFETCH(bool, cancel);
+        Settings().SoundCardName = "Mic A";
+        OpenCard(0);
+        backend->hanging = {1};
+        auto dialog = Open(0);
+        Select(*dialog, 1);
+        auto* ok = dialog->findChild<QPushButton*>("ok");
+        Click(dialog.get(), "ok");
+        QVERIFY(dialog->Busy());
+        QVERIFY(!ok->isEnabled());
+        QVERIFY(!dialog->Misc()->TestButton()->isEnabled());
+        QVERIFY(!dialog->WaitNotice()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->WaitNotice()->isVisible(), 3000);
+        QCOMPARE(dialog->WaitNotice()->text(), QString("Waiting for the sound server\u2026"));
+        QVERIFY(dialog->isVisible());
+
+        if (cancel) {
+            Click(dialog.get(), "cancel");
+            WaitClosed(*dialog);
+            QCOMPARE(dialog->result(), int(QDialog::Rejected));
+            QCOMPARE(OpenId(*analyser), 0);
+            QVERIFY(analyser->Card()->Started());
+            QVERIFY(messages->boxes.empty());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(messages->boxes.size(), size_t{1}, SoundCard::StartTimeoutMs + 3000);
+            QCOMPARE(messages->boxes[0].text, QString("Failed to open sound card 'Mic B':\n")
+                                                  + QString::fromUtf8(CaptureErrorText(CaptureStartTimedOut)));
+            QTRY_VERIFY(!dialog->Busy());
+            QVERIFY(dialog->isVisible());
+            QVERIFY(ok->isEnabled());
+            QVERIFY(dialog->Misc()->TestButton()->isEnabled());
+            QVERIFY(!dialog->WaitNotice()->isVisible());
+            QCOMPARE(dialog->focusWidget(), dialog->Misc()->CardList());
+        }
         QCOMPARE(Settings().SoundCardName, std::string("Mic A"));
     }
 
@@ -235,7 +304,7 @@ private slots:
     // again (mode 2), and the tested card stays open.
     void testSwitchesConsumerAndBack()
     {
-        analyser->OpenDevice(0);
+        OpenCard(0);
         auto dialog = Open(0);
         Select(*dialog, 1);
         int modeDuring = -1;
@@ -250,9 +319,7 @@ private slots:
             cardDuring = OpenId(*analyser);
             QTest::mouseClick(modal->findChild<QPushButton*>("close"), Qt::LeftButton);
         });
-        watcher.Arm(dialog.get());
-        Click(dialog->Misc(), "testButton");
-        QVERIFY(watcher.seen);
+        RunTest(*dialog, watcher);
         QCOMPARE(title, QString("Sonagrove: Sound card test"));
         QCOMPARE(modeDuring, int(ConsumerScope));
         QVERIFY(consumerIsTest);
@@ -275,17 +342,16 @@ private slots:
     {
         QFETCH(int, before);
         if (before != VoiceAnalyzer::NoDevice)
-            QVERIFY(analyser->OpenDevice(before).isEmpty());
+            OpenCard(before);
         Settings().ViewArea = Rect{2000, 300, 600, 800};
         auto dialog = Open(0);
         Select(*dialog, 1);
         ModalWatcher watcher([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
-        watcher.Arm(dialog.get());
-        Click(dialog->Misc(), "testButton");
-        QVERIFY(watcher.seen);
+        RunTest(*dialog, watcher);
         QCOMPARE(OpenId(*analyser), 1);
         Click(dialog->ViewArea(), "resetButton");
         Click(dialog.get(), "cancel");
+        WaitClosed(*dialog);
 
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QCOMPARE(OpenId(*analyser), before);
@@ -295,11 +361,12 @@ private slots:
 
     void escapeIsCancel()
     {
-        QVERIFY(analyser->OpenDevice(0).isEmpty());
+        OpenCard(0);
         auto dialog = Open(0);
         Select(*dialog, 1);
-        QVERIFY(analyser->OpenDevice(1).isEmpty());
+        OpenCard(1);
         QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        WaitClosed(*dialog);
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QCOMPARE(OpenId(*analyser), 0);
     }
@@ -309,15 +376,14 @@ private slots:
     void cancelWithFailingRestore()
     {
         Settings().SoundCardName = "Mic A";
-        QVERIFY(analyser->OpenDevice(0).isEmpty());
+        OpenCard(0);
         auto dialog = Open(0);
         Select(*dialog, 1);
         ModalWatcher watcher([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
-        watcher.Arm(dialog.get());
-        Click(dialog->Misc(), "testButton");
-        QVERIFY(watcher.seen);
+        RunTest(*dialog, watcher);
         backend->failing = {0};
         Click(dialog.get(), "cancel");
+        WaitClosed(*dialog);
 
         QCOMPARE(messages->boxes.size(), size_t{1});
         QCOMPARE(messages->boxes[0].text,

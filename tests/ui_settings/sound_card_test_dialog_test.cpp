@@ -116,7 +116,7 @@ private slots:
         SoundCardTestDialog dialog(nullptr, *analyser);
         dialog.show();
         QTest::mouseClick(dialog.findChild<QPushButton*>("resetCard"), Qt::LeftButton);
-        QCOMPARE(messages->boxes.size(), size_t{1});
+        QTRY_COMPARE(messages->boxes.size(), size_t{1});
         QCOMPARE(messages->boxes[0].text, QString("Failed to re-open sound card:\nNo card was opened"));
         QCOMPARE(messages->boxes[0].ownerAtShow, &dialog);
     }
