@@ -84,7 +84,8 @@ public:
         std::optional<pa_sample_spec> spec;
         if (deviceId == -1) {
             std::lock_guard lock(directory->mutex);
-            if (directory->known && directory->devices.empty()) {
+            // Without a connection the source finds out itself (the server may be back).
+            if (directory->connected && directory->devices.empty()) {
                 *error = CaptureNoDevice;
                 return nullptr;
             }

@@ -113,7 +113,7 @@ void PulseConnection::Failed()
     refreshAgain = false;
     devices.clear();
     defaultSource.clear();
-    PublishDevices(true);
+    PublishDevices(true, false);
     const std::vector<PulseCaptureSource*> affected = sources;
     sources.clear();
     for (PulseCaptureSource* s : affected)
@@ -167,7 +167,7 @@ void PulseConnection::OnServerInfo(pa_context*, const pa_server_info* info, void
     if (name == connection->defaultSource)
         return;
     connection->defaultSource = name;
-    connection->PublishDevices(false);
+    connection->PublishDevices(false, connection->state == State::Ready);
     const std::vector<PulseCaptureSource*> affected = connection->sources;
     for (PulseCaptureSource* s : affected) {
         if (std::find(connection->sources.begin(), connection->sources.end(), s) != connection->sources.end())
@@ -192,19 +192,20 @@ void PulseConnection::OnSourceInfo(pa_context* c, const pa_source_info* info, in
     }
     connection->devices = std::move(connection->collecting);
     connection->collecting.clear();
-    connection->PublishDevices(true);
+    connection->PublishDevices(true, connection->state == State::Ready);
     if (connection->refreshAgain && pa_context_get_state(c) == PA_CONTEXT_READY) {
         connection->refreshAgain = false;
         connection->RefreshDevices();
     }
 }
 
-void PulseConnection::PublishDevices(bool known)
+void PulseConnection::PublishDevices(bool known, bool connected)
 {
     {
         std::lock_guard lock(directory->mutex);
         if (known)
             directory->known = true;
+        directory->connected = connected;
         directory->devices = devices;
         directory->defaultSource = defaultSource;
     }

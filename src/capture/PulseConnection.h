@@ -26,7 +26,8 @@ struct PulseDevice {
 // What the capture thread learns of the server's devices, for the user-interface thread.
 struct PulseDirectory {
     std::mutex mutex;
-    bool known = false; // the list was received, or the server is out of reach
+    bool known = false;     // the list was received, or the server is out of reach
+    bool connected = false; // the list is the server's own, not the empty one of no server
     std::vector<PulseDevice> devices;
     std::string defaultSource;
     WakeCounter changed; // signalled after every change of the above
@@ -66,7 +67,7 @@ private:
 
     void Failed();
     void RefreshDevices();
-    void PublishDevices(bool known);
+    void PublishDevices(bool known, bool connected);
 
     PulseLoop& loop;
     std::shared_ptr<PulseDirectory> directory;

@@ -31,7 +31,7 @@ TEST(NoSoundServer, OpenFromSettingsSaysThereIsNoSoundCard)
     EXPECT_EQ(Settings().SoundCardName, "");
     EXPECT_EQ(analyzer.Card(), nullptr);
     EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.OpenDevice(-1, done); }).text,
-              CaptureErrorText(CaptureNoDevice));
+              CaptureErrorText(CaptureNoServer));
     EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.ReopenDevice(done); }).text, VoiceAnalyzer::NoCardText);
 }
 

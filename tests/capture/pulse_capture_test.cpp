@@ -452,6 +452,16 @@ TEST(ServerRestart, IsToldAndResetRecovers)
         const size_t before = recorder.positions.size();
         EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.ReopenDevice(done); }).text, QString());
         EXPECT_TRUE(WaitUntil([&] { return recorder.positions.size() >= before + 3; }, 5000));
+
+        // The same for Auto-select, opened again after another restart.
+        ASSERT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.OpenDevice(-1, done); }).text, QString());
+        ASSERT_TRUE(own.Restart(&error)) << error;
+        ASSERT_TRUE(WaitUntil([&] { return !analyzer.Card()->Started(); }, 5000));
+        EXPECT_EQ(analyzer.LastError(), CaptureServerGone);
+        ASSERT_GE(own.LoadPipeSource("SgMicRestart", 11025, 1, &fifo), 0);
+        const size_t again = recorder.positions.size();
+        EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.ReopenDevice(done); }).text, QString());
+        EXPECT_TRUE(WaitUntil([&] { return recorder.positions.size() >= again + 3; }, 5000));
         recorder.forwardReport = nullptr;
     }
     feeder.Stop();

@@ -120,6 +120,9 @@ protected:
         if (!ended)
             return -1;
         pid = -1;
+        const std::string printed = ReadFile(log);
+        for (const char* report : {"WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "runtime error:"})
+            EXPECT_EQ(printed.find(report), std::string::npos) << printed;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
