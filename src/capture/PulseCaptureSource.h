@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureSource.h"
+#include "capture/PulseConnection.h"
 #include "capture/SampleConverter.h"
 
 #include <pulse/sample.h>
@@ -11,13 +12,11 @@
 #include <memory>
 #include <string>
 
-class PulseConnection;
-
 // Records from one source of the sound server. Made on the user-interface thread; every
 // member after that runs on the capture thread. A named device is pinned (the server may
 // not move the stream, so its loss is seen); the default device (an empty name) follows
 // the server's default source.
-class PulseCaptureSource final : public CaptureSource {
+class PulseCaptureSource final : public CaptureSource, private PulseConnectionClient {
 public:
     // deviceSpec, when not null, is the device's own format to record in and convert.
     PulseCaptureSource(std::shared_ptr<PulseConnection> connection, std::string device,
@@ -27,13 +26,12 @@ public:
     int Start(CaptureSink& sink) override;
     void Stop() override;
 
-    // From the connection.
-    void OnConnectionReady();
-    void OnConnectionFailed(int code);
-    void OnDeviceRemoved(uint32_t index);
-    void OnDefaultSourceChanged(const std::string& name);
-
 private:
+    void OnConnectionReady() override;
+    void OnConnectionFailed(int code) override;
+    void OnDeviceRemoved(uint32_t index) override;
+    void OnDefaultSourceChanged(const std::string& name) override;
+
     static void OnStreamState(pa_stream* s, void* self);
     static void OnRead(pa_stream* s, size_t length, void* self);
     static void OnSuspended(pa_stream* s, void* self);

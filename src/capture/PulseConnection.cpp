@@ -1,7 +1,6 @@
 #include "capture/PulseConnection.h"
 
 #include "capture/CaptureErrors.h"
-#include "capture/PulseCaptureSource.h"
 #include "capture/PulseLoop.h"
 
 #include <pulse/introspect.h>
@@ -49,7 +48,7 @@ void PulseConnection::Connect()
 
 void PulseConnection::Shutdown()
 {
-    sources.clear();
+    clients.clear();
     if (!context)
         return;
     pa_context_set_state_callback(context, nullptr, nullptr);
@@ -60,19 +59,19 @@ void PulseConnection::Shutdown()
     state = State::Idle;
 }
 
-void PulseConnection::Attach(PulseCaptureSource* source)
+void PulseConnection::Attach(PulseConnectionClient* client)
 {
-    if (std::find(sources.begin(), sources.end(), source) == sources.end())
-        sources.push_back(source);
+    if (std::find(clients.begin(), clients.end(), client) == clients.end())
+        clients.push_back(client);
     if (state == State::Ready)
-        source->OnConnectionReady();
+        client->OnConnectionReady();
     else
         Connect();
 }
 
-void PulseConnection::Detach(PulseCaptureSource* source)
+void PulseConnection::Detach(PulseConnectionClient* client)
 {
-    sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
+    clients.erase(std::remove(clients.begin(), clients.end(), client), clients.end());
 }
 
 void PulseConnection::OnState(pa_context* c, void* self)
@@ -88,11 +87,11 @@ void PulseConnection::OnState(pa_context* c, void* self)
                 nullptr, nullptr))
             pa_operation_unref(op);
         connection->RefreshDevices();
-        // A copy: a source may detach itself while it is told.
-        const std::vector<PulseCaptureSource*> waiting = connection->sources;
-        for (PulseCaptureSource* s : waiting) {
-            if (std::find(connection->sources.begin(), connection->sources.end(), s) != connection->sources.end())
-                s->OnConnectionReady();
+        // A copy: a client may detach itself while it is told.
+        const std::vector<PulseConnectionClient*> waiting = connection->clients;
+        for (PulseConnectionClient* c : waiting) {
+            if (std::find(connection->clients.begin(), connection->clients.end(), c) != connection->clients.end())
+                c->OnConnectionReady();
         }
         break;
     }
@@ -114,10 +113,10 @@ void PulseConnection::Failed()
     devices.clear();
     defaultSource.clear();
     PublishDevices(true, false);
-    const std::vector<PulseCaptureSource*> affected = sources;
-    sources.clear();
-    for (PulseCaptureSource* s : affected)
-        s->OnConnectionFailed(code);
+    const std::vector<PulseConnectionClient*> affected = clients;
+    clients.clear();
+    for (PulseConnectionClient* c : affected)
+        c->OnConnectionFailed(code);
 }
 
 void PulseConnection::OnEvent(pa_context* c, pa_subscription_event_type_t type, uint32_t index, void* self)
@@ -133,10 +132,10 @@ void PulseConnection::OnEvent(pa_context* c, pa_subscription_event_type_t type, 
     if (facility != PA_SUBSCRIPTION_EVENT_SOURCE)
         return;
     if (kind == PA_SUBSCRIPTION_EVENT_REMOVE) {
-        const std::vector<PulseCaptureSource*> affected = connection->sources;
-        for (PulseCaptureSource* s : affected) {
-            if (std::find(connection->sources.begin(), connection->sources.end(), s) != connection->sources.end())
-                s->OnDeviceRemoved(index);
+        const std::vector<PulseConnectionClient*> affected = connection->clients;
+        for (PulseConnectionClient* c : affected) {
+            if (std::find(connection->clients.begin(), connection->clients.end(), c) != connection->clients.end())
+                c->OnDeviceRemoved(index);
         }
     }
     connection->RefreshDevices();
@@ -168,10 +167,10 @@ void PulseConnection::OnServerInfo(pa_context*, const pa_server_info* info, void
         return;
     connection->defaultSource = name;
     connection->PublishDevices(false, connection->state == State::Ready);
-    const std::vector<PulseCaptureSource*> affected = connection->sources;
-    for (PulseCaptureSource* s : affected) {
-        if (std::find(connection->sources.begin(), connection->sources.end(), s) != connection->sources.end())
-            s->OnDefaultSourceChanged(name);
+    const std::vector<PulseConnectionClient*> affected = connection->clients;
+    for (PulseConnectionClient* c : affected) {
+        if (std::find(connection->clients.begin(), connection->clients.end(), c) != connection->clients.end())
+            c->OnDefaultSourceChanged(name);
     }
 }
 

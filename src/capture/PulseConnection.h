@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-class PulseCaptureSource;
 class PulseLoop;
 
 // A capture device as the server lists it.
@@ -33,10 +32,26 @@ struct PulseDirectory {
     WakeCounter changed; // signalled after every change of the above
 };
 
+// What records (or, later, plays) through the connection. Capture thread only.
+class PulseConnectionClient {
+public:
+    // The connection is ready for streams (at once, when it already was).
+    virtual void OnConnectionReady() = 0;
+    // It failed or was lost; code is a CaptureError. The client is detached already.
+    virtual void OnConnectionFailed(int code) = 0;
+    // The server removed the device with this index.
+    virtual void OnDeviceRemoved(uint32_t) {}
+    // The server's default source is now `name`.
+    virtual void OnDefaultSourceChanged(const std::string&) {}
+
+protected:
+    ~PulseConnectionClient() = default;
+};
+
 // The one connection to the sound server, on the capture thread: connects on demand
 // (again after the server went away), keeps the device list current from the server's
-// events, and tells the sources that use it of the server's loss, removed devices and a
-// new default source. Capture thread only, except where noted.
+// events, and tells its clients of the server's loss, removed devices and a new default
+// source. Capture thread only, except where noted.
 class PulseConnection {
 public:
     PulseConnection(PulseLoop& loop, std::shared_ptr<PulseDirectory> directory);
@@ -52,10 +67,10 @@ public:
     bool Ready() const { return state == State::Ready; }
     pa_context* Context() const { return context; }
 
-    // A source that waits for the connection or records through it; Ready() sources get
-    // OnConnectionReady, all of them the server's loss. Detach before the source goes.
-    void Attach(PulseCaptureSource* source);
-    void Detach(PulseCaptureSource* source);
+    // A client that waits for the connection or uses it: told when it is ready and of the
+    // server's loss and events. Detach before the client goes.
+    void Attach(PulseConnectionClient* client);
+    void Detach(PulseConnectionClient* client);
 
 private:
     enum class State { Idle, Connecting, Ready, Failed };
@@ -74,7 +89,7 @@ private:
     pa_context* context = nullptr;
     State state = State::Idle;
     bool wasReady = false; // this context reached Ready
-    std::vector<PulseCaptureSource*> sources;
+    std::vector<PulseConnectionClient*> clients;
     std::vector<PulseDevice> devices;
     std::vector<PulseDevice> collecting;
     bool refreshing = false;
