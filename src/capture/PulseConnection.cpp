@@ -74,6 +74,16 @@ void PulseConnection::Detach(PulseConnectionClient* client)
     clients.erase(std::remove(clients.begin(), clients.end(), client), clients.end());
 }
 
+void PulseConnection::Tell(const std::function<void(PulseConnectionClient&)>& message)
+{
+    // A copy: a client may detach itself, or another, while it is told.
+    const std::vector<PulseConnectionClient*> told = clients;
+    for (PulseConnectionClient* client : told) {
+        if (std::find(clients.begin(), clients.end(), client) != clients.end())
+            message(*client);
+    }
+}
+
 void PulseConnection::OnState(pa_context* c, void* self)
 {
     auto* connection = static_cast<PulseConnection*>(self);
@@ -87,12 +97,7 @@ void PulseConnection::OnState(pa_context* c, void* self)
                 nullptr, nullptr))
             pa_operation_unref(op);
         connection->RefreshDevices();
-        // A copy: a client may detach itself while it is told.
-        const std::vector<PulseConnectionClient*> waiting = connection->clients;
-        for (PulseConnectionClient* c : waiting) {
-            if (std::find(connection->clients.begin(), connection->clients.end(), c) != connection->clients.end())
-                c->OnConnectionReady();
-        }
+        connection->Tell([](PulseConnectionClient& c) { c.OnConnectionReady(); });
         break;
     }
     case PA_CONTEXT_FAILED:
@@ -132,11 +137,7 @@ void PulseConnection::OnEvent(pa_context* c, pa_subscription_event_type_t type, 
     if (facility != PA_SUBSCRIPTION_EVENT_SOURCE)
         return;
     if (kind == PA_SUBSCRIPTION_EVENT_REMOVE) {
-        const std::vector<PulseConnectionClient*> affected = connection->clients;
-        for (PulseConnectionClient* c : affected) {
-            if (std::find(connection->clients.begin(), connection->clients.end(), c) != connection->clients.end())
-                c->OnDeviceRemoved(index);
-        }
+        connection->Tell([index](PulseConnectionClient& c) { c.OnDeviceRemoved(index); });
     }
     connection->RefreshDevices();
 }
@@ -167,11 +168,7 @@ void PulseConnection::OnServerInfo(pa_context*, const pa_server_info* info, void
         return;
     connection->defaultSource = name;
     connection->PublishDevices(false, connection->state == State::Ready);
-    const std::vector<PulseConnectionClient*> affected = connection->clients;
-    for (PulseConnectionClient* c : affected) {
-        if (std::find(connection->clients.begin(), connection->clients.end(), c) != connection->clients.end())
-            c->OnDefaultSourceChanged(name);
-    }
+    connection->Tell([&name](PulseConnectionClient& c) { c.OnDefaultSourceChanged(name); });
 }
 
 void PulseConnection::OnSourceInfo(pa_context* c, const pa_source_info* info, int eol, void* self)

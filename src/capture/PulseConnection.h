@@ -7,6 +7,7 @@
 #include <pulse/sample.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,6 +81,7 @@ private:
     static void OnServerInfo(pa_context* c, const pa_server_info* info, void* self);
     static void OnSourceInfo(pa_context* c, const pa_source_info* info, int eol, void* self);
 
+    void Tell(const std::function<void(PulseConnectionClient&)>& message);
     void Failed();
     void RefreshDevices();
     void PublishDevices(bool known, bool connected);
