@@ -4,6 +4,9 @@
 
 #include <pulse/thread-mainloop.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 PulseLoop::PulseLoop() = default;
 
 PulseLoop::~PulseLoop()
@@ -38,8 +41,17 @@ bool PulseLoop::Start()
         return false;
     running = true;
     // The first task: the capture thread asks to be scheduled for sound work.
-    Post([] { RequestRealtimeScheduling(); });
+    Post([this] { AskForRealtime(); });
     return true;
+}
+
+void PulseLoop::AskForRealtime()
+{
+    if (MakeCurrentThreadRealtime())
+        return;
+    const long tid = static_cast<long>(syscall(SYS_gettid));
+    std::lock_guard lock(brokerMutex);
+    broker = std::thread([tid] { AskBrokerForRealtime(tid); });
 }
 
 void PulseLoop::Stop()
@@ -48,6 +60,11 @@ void PulseLoop::Stop()
         return;
     running = false;
     pa_threaded_mainloop_stop(mainloop);
+    {
+        std::lock_guard lock(brokerMutex);
+        if (broker.joinable())
+            broker.join();
+    }
     // Releases of streams and the connection's shutdown may still be queued.
     tasks.RunPending();
     tasks.Close();

@@ -4,6 +4,8 @@
 #include "capture/TaskQueue.h"
 
 #include <atomic>
+#include <mutex>
+#include <thread>
 
 struct pa_io_event;
 struct pa_mainloop_api;
@@ -31,10 +33,14 @@ public:
 
 private:
     static void OnWake(pa_mainloop_api* api, pa_io_event* event, int fd, int flags, void* self);
+    void AskForRealtime();
 
     TaskQueue tasks;
     pa_threaded_mainloop* mainloop = nullptr;
     pa_mainloop_api* api = nullptr;
     pa_io_event* wake = nullptr;
     std::atomic<bool> running{false};
+    // Asks the real-time broker for this thread, so that the loop never waits for the bus.
+    std::mutex brokerMutex;
+    std::thread broker;
 };

@@ -11,7 +11,6 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -25,7 +24,9 @@ constexpr int BrokerTimeoutMs = 1000;
 const QString BrokerService = QStringLiteral("org.freedesktop.RealtimeKit1");
 const QString BrokerPath = QStringLiteral("/org/freedesktop/RealtimeKit1");
 
-bool Direct()
+} // namespace
+
+bool MakeCurrentThreadRealtime()
 {
     rlimit limit{};
     if (getrlimit(RLIMIT_RTPRIO, &limit) != 0 || limit.rlim_cur < 1)
@@ -34,6 +35,8 @@ bool Direct()
     parameters.sched_priority = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, WantedPriority));
     return pthread_setschedparam(pthread_self(), SCHED_RR | SCHED_RESET_ON_FORK, &parameters) == 0;
 }
+
+namespace {
 
 // A property of the broker, or `fallback`.
 qlonglong BrokerProperty(QDBusConnection& bus, const char* name, qlonglong fallback)
@@ -50,7 +53,9 @@ qlonglong BrokerProperty(QDBusConnection& bus, const char* name, qlonglong fallb
     return ok ? value : fallback;
 }
 
-bool ThroughBroker()
+} // namespace
+
+bool AskBrokerForRealtime(long tid)
 {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
@@ -70,14 +75,7 @@ bool ThroughBroker()
     }
     QDBusMessage call = QDBusMessage::createMethodCall(BrokerService, BrokerPath, BrokerService,
                                                        QStringLiteral("MakeThreadRealtime"));
-    call << static_cast<qulonglong>(syscall(SYS_gettid))
+    call << static_cast<qulonglong>(tid)
          << static_cast<uint>(std::min<qlonglong>(maxPriority, WantedPriority));
     return bus.call(call, QDBus::Block, BrokerTimeoutMs).type() == QDBusMessage::ReplyMessage;
-}
-
-} // namespace
-
-bool RequestRealtimeScheduling()
-{
-    return Direct() || ThroughBroker();
 }

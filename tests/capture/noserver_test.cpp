@@ -13,6 +13,8 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -35,20 +37,23 @@ TEST(NoSoundServer, OpenFromSettingsSaysThereIsNoSoundCard)
     EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.ReopenDevice(done); }).text, VoiceAnalyzer::NoCardText);
 }
 
-// Real-time scheduling is asked for and never required: the request returns, and what
-// it says matches the thread's policy afterwards.
+// Real-time scheduling is asked for and never required: both ways return, and what they
+// say matches the thread's policy afterwards.
 TEST(RealtimeScheduling, IsAskedForAndNeverRequired)
 {
     EnsureApplication();
-    bool granted = false;
+    bool direct = false;
+    bool brokered = false;
     int policy = -1;
     std::thread worker([&] {
-        granted = RequestRealtimeScheduling();
+        direct = MakeCurrentThreadRealtime();
+        if (!direct)
+            brokered = AskBrokerForRealtime(static_cast<long>(syscall(SYS_gettid)));
         sched_param parameters{};
         pthread_getschedparam(pthread_self(), &policy, &parameters);
     });
     worker.join();
-    EXPECT_EQ(policy & ~SCHED_RESET_ON_FORK, granted ? SCHED_RR : SCHED_OTHER);
+    EXPECT_EQ(policy & ~SCHED_RESET_ON_FORK, direct || brokered ? SCHED_RR : SCHED_OTHER);
 }
 
 } // namespace
