@@ -65,12 +65,16 @@ public:
         timer.reset();
         sink = nullptr;
         ++stops;
+        if (stopCounter)
+            ++*stopCounter;
     }
 
     // A device that is slow to stop: the first Stop takes this long.
     std::atomic<int> stopDelayMs{0};
     // False: Start neither becomes ready nor fails.
     std::atomic<bool> answers{true};
+    // Counts the stops also after the source is gone (set before Start).
+    std::shared_ptr<std::atomic<int>> stopCounter;
     // Observed from the test thread.
     std::atomic<bool> finished{false};
     std::atomic<int> starts{0};

@@ -31,7 +31,8 @@ public:
     std::set<int> silent;            // device ids whose sources never answer the start
     std::vector<Step> script;
     std::vector<int> opened;         // ids, in order of the sources made
-    ScriptedSource* last = nullptr;
+    ScriptedSource* last = nullptr; // until its card is closed
+    std::shared_ptr<std::atomic<int>> stops = std::make_shared<std::atomic<int>>(0); // of every source
     bool known = true;               // the device list has arrived
     std::vector<std::function<void()>> whenKnown;
 
@@ -56,6 +57,7 @@ public:
         auto source = std::make_unique<ScriptedSource>(script, true,
                                                        start == startErrors.end() ? 0 : start->second);
         source->answers = silent.count(id) == 0;
+        source->stopCounter = stops;
         last = source.get();
         opened.push_back(id);
         *error = CaptureOk;
@@ -358,8 +360,7 @@ TEST_F(VoiceAnalyzerTest, AnOpenTheServerNeverAnswersEndsWithItsTimeLimit)
     EXPECT_EQ(outcome.text, CaptureErrorText(CaptureStartTimedOut));
     EXPECT_EQ(analyzer->Card(), nullptr);
     EXPECT_EQ(pendingStates, (std::vector<bool>{true, false}));
-    ASSERT_TRUE(backend->last);
-    EXPECT_TRUE(WaitUntil([&] { return backend->last->stops.load() == 1; }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return backend->stops->load() == 1; }, 2000)) << "the waiting source was not stopped";
 }
 
 // At start-up the device list may not have arrived: the stored card is chosen once it
