@@ -19,6 +19,9 @@ public:
     // Whether the device list is known: the server has answered, or is known to be out of
     // reach (the list is then empty).
     virtual bool DevicesKnown() { return true; }
+    // Why a known list is empty although there may be devices: CaptureNoServer when the
+    // server is out of reach; 0 when the list is the server's own.
+    virtual int ListFailure() { return 0; }
     // Calls `known` on this thread once DevicesKnown() holds (not from within this call).
     // The caller bounds the wait itself.
     virtual void WhenDevicesKnown(std::function<void()> known);

@@ -61,6 +61,12 @@ public:
         return directory->known;
     }
 
+    int ListFailure() override
+    {
+        std::lock_guard lock(directory->mutex);
+        return directory->known && !directory->connected ? CaptureNoServer : CaptureOk;
+    }
+
     void WhenDevicesKnown(std::function<void()> known) override
     {
         waiting.push_back(std::move(known));

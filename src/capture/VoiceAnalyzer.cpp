@@ -268,13 +268,16 @@ void VoiceAnalyzer::SelectFromSettings(std::vector<CaptureOutcomeHandler> handle
         }
     }
     if (id == NoDevice) {
-        stored.clear();
         if (names.empty()) {
-            const CaptureOutcome outcome = Failure(NoDeviceText);
+            // Nothing could be listed (no server, or no device plugged in yet): a passing
+            // state, not the user's choice, so the stored card stays.
+            const int reason = backend->ListFailure();
+            const CaptureOutcome outcome = reason != CaptureOk ? Failure(reason) : Failure(NoDeviceText);
             for (CaptureOutcomeHandler& done : handlers)
                 Answer(std::move(done), outcome);
             return;
         }
+        stored.clear();
         StartOpen(0, std::move(handlers), true, names.front().substr(0, SoundCardNameSize));
         return;
     }

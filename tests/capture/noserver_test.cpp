@@ -20,7 +20,7 @@
 
 namespace {
 
-TEST(NoSoundServer, OpenFromSettingsSaysThereIsNoSoundCard)
+TEST(NoSoundServer, OpenFromSettingsSaysSoAndKeepsTheStoredCard)
 {
     PrivatePulseServer::ExportNoServerEnvironment(QDir::tempPath().toStdString() + "/sg-no-pulse");
     EnsureApplication();
@@ -28,9 +28,9 @@ TEST(NoSoundServer, OpenFromSettingsSaysThereIsNoSoundCard)
     VoiceAnalyzer analyzer(nullptr);
     EXPECT_TRUE(analyzer.GetDeviceNames().empty());
     EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.OpenFromSettings(done); }).text,
-              "This computer has no sound card capable of recording (or a driver is missing).");
+              CaptureErrorText(CaptureNoServer));
     EXPECT_TRUE(analyzer.GetDeviceNames().empty());
-    EXPECT_EQ(Settings().SoundCardName, "");
+    EXPECT_EQ(Settings().SoundCardName, "Some Microphone") << "a server out of reach is no reason to forget the card";
     EXPECT_EQ(analyzer.Card(), nullptr);
     EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.OpenDevice(-1, done); }).text,
               CaptureErrorText(CaptureNoServer));

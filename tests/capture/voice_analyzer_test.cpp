@@ -136,7 +136,7 @@ TEST_F(VoiceAnalyzerTest, OpenFromSettingsChoosesTheDeviceAndKeepsTheStoredName)
     };
     const QString noDevice = QString::fromUtf8(VoiceAnalyzer::NoDeviceText);
     const Case cases[] = {
-        {"no capture device", {}, "Line In", {}, VoiceAnalyzer::NoDevice, "", noDevice},
+        {"no capture device keeps the stored card", {}, "Line In", {}, VoiceAnalyzer::NoDevice, "Line In", noDevice},
         {"the second device by name", {"A", "B", "C"}, "B", {}, 1, "B", {}},
         {"a removed device falls back to the first", {"A", "B"}, "Gone", {}, 0, "A", {}},
         {"no stored name opens the first", {"A", "B"}, "", {}, 0, "A", {}},
