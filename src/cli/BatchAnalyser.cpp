@@ -8,22 +8,53 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-void WriteJsonString(std::FILE* out, const std::string& s)
+// Length of the well-formed UTF-8 sequence at `i` (1 to 4), or 0 when the byte there does not
+// start one: overlong forms, surrogates and code points past U+10FFFF count as malformed.
+std::size_t Utf8Length(const std::string& s, std::size_t i)
 {
-    std::fputc('"', out);
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\')
-            std::fprintf(out, "\\%c", c);
-        else if (c < 0x20)
-            std::fprintf(out, "\\u%04x", c);
-        else
-            std::fputc(c, out);
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b = at(i);
+    if (b < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        low = b == 0xE0 ? 0xA0 : 0x80;
+        high = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        low = b == 0xF0 ? 0x90 : 0x80;
+        high = b == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
     }
-    std::fputc('"', out);
+    if (i + length > s.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char c = at(i + k);
+        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
+            return 0;
+    }
+    return length;
+}
+
+void AppendHexByte(std::string& out, unsigned char b)
+{
+    static const char Digits[] = "0123456789abcdef";
+    out += "\\x";
+    out += Digits[b >> 4];
+    out += Digits[b & 0xF];
 }
 
 bool ParseInt(const std::string& text, long min, long max, long& value)
@@ -46,32 +77,283 @@ struct SoxrDeleter {
     void operator()(soxr* s) const { soxr_delete(s); }
 };
 
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
 constexpr std::size_t ChunkFrames = 4096;
 
+std::size_t ReadAt(std::FILE* f, uint64_t offset, unsigned char* buffer, std::size_t count)
+{
+    if (::fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0)
+        return 0;
+    return std::fread(buffer, 1, count, f);
+}
+
+uint64_t FileSize(std::FILE* f)
+{
+    struct stat st {};
+    return ::fstat(::fileno(f), &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size)
+                                                             : 0;
+}
+
+// libsndfile decodes MPEG audio with libmpg123, which prints its own notes on standard error
+// and whose quiet flag libsndfile does not set or let us set. Descriptor 2 points at /dev/null
+// for the lifetime of this object; keep it to one library call, and write nothing meanwhile.
+class QuietStderr {
+public:
+    QuietStderr()
+    {
+        std::fflush(stderr);
+        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (saved_ < 0)
+            return;  // no standard error to protect
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0 || ::dup2(null, STDERR_FILENO) < 0) {
+            ::close(saved_);
+            saved_ = -1;
+        }
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietStderr()
+    {
+        if (saved_ < 0)
+            return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// Whether a file begins as MPEG audio does: a frame header, or an ID3v2 tag followed by one or
+// by nothing. libsndfile takes such files for MPEG, and when the decoder finds no frame it
+// only says the file "does not exist or is not a regular file".
+bool StartsLikeMpeg(const std::string& path)
+{
+    File f(std::fopen(path.c_str(), "rb"));
+    if (!f)
+        return false;
+    unsigned char b[10];
+    uint64_t frameAt = 0;
+    if (ReadAt(f.get(), 0, b, 10) == 10 && std::memcmp(b, "ID3", 3) == 0) {
+        uint64_t size = 0;
+        for (int i = 6; i < 10; ++i) {
+            if (b[i] & 0x80)
+                return false;  // tag sizes are stored seven bits a byte
+            size = size << 7 | b[i];
+        }
+        frameAt = 10 + size + ((b[5] & 0x10) ? 10 : 0);  // a footer repeats the header
+    }
+    const std::size_t got = ReadAt(f.get(), frameAt, b, 2);
+    if (got == 0)
+        return frameAt > 0;
+    // Frame sync, then a version and a layer that are not the reserved values.
+    return got == 2 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && ((b[1] >> 3) & 3) != 1
+           && ((b[1] >> 1) & 3) != 0;
+}
+
+// A WAV file's data chunk declared longer than what the file holds, in bytes.
+struct WavShortfall {
+    uint64_t declared = 0;
+    uint64_t present = 0;
+    uint32_t byteRate = 0;
+};
+
+// libsndfile quietly shortens a data chunk that runs past the end of the file, so the chunk's
+// own size is read here (RIFF, big-endian RIFX, and RF64 with its 64-bit sizes).
+// A 32-bit size of 0 or 0xFFFFFFFF is what writers leave when they stream and cannot go back:
+// it declares nothing. A shortfall of less than one sample frame is no loss.
+std::optional<WavShortfall> FindWavShortfall(const std::string& path)
+{
+    File f(std::fopen(path.c_str(), "rb"));
+    if (!f)
+        return std::nullopt;
+    const uint64_t fileSize = FileSize(f.get());
+    unsigned char head[12];
+    if (ReadAt(f.get(), 0, head, 12) != 12 || std::memcmp(head + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    const bool bigEndian = std::memcmp(head, "RIFX", 4) == 0;
+    const bool rf64 = std::memcmp(head, "RF64", 4) == 0;
+    if (!bigEndian && !rf64 && std::memcmp(head, "RIFF", 4) != 0)
+        return std::nullopt;
+    const auto number = [&](const unsigned char* p, int bytes) {
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= static_cast<uint64_t>(p[i]) << (8 * (bigEndian ? bytes - 1 - i : i));
+        return v;
+    };
+
+    uint64_t ds64DataSize = 0;
+    uint32_t byteRate = 0;
+    uint32_t blockAlign = 0;
+    for (uint64_t pos = 12; pos + 8 <= fileSize;) {
+        unsigned char chunk[8];
+        if (ReadAt(f.get(), pos, chunk, 8) != 8)
+            return std::nullopt;
+        const uint64_t size = number(chunk + 4, 4);
+        const uint64_t body = pos + 8;
+        unsigned char b[16];
+        if (rf64 && std::memcmp(chunk, "ds64", 4) == 0) {
+            if (ReadAt(f.get(), body, b, 16) == 16)
+                ds64DataSize = number(b + 8, 8);  // after the 64-bit RIFF size
+        } else if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (ReadAt(f.get(), body, b, 16) == 16) {
+                byteRate = static_cast<uint32_t>(number(b + 8, 4));
+                blockAlign = static_cast<uint32_t>(number(b + 12, 2));
+            }
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            uint64_t declared = size;
+            if (rf64 && size == 0xFFFFFFFF)
+                declared = ds64DataSize;
+            else if (size == 0 || size == 0xFFFFFFFF)
+                return std::nullopt;
+            const uint64_t present = fileSize - body;
+            if (declared <= present || declared - present < std::max<uint32_t>(blockAlign, 1))
+                return std::nullopt;
+            return WavShortfall{declared, present, byteRate};
+        }
+        pos = body + size + (size & 1);  // chunks are padded to an even length
+    }
+    return std::nullopt;
+}
+
+// Whether an Ogg file breaks off: its last page is cut, or its last whole page does not end
+// the stream. A file that is not a plain run of pages (trailing tags, damage) is not judged.
+bool OggBreaksOff(const std::string& path)
+{
+    File f(std::fopen(path.c_str(), "rb"));
+    if (!f)
+        return false;
+    const uint64_t fileSize = FileSize(f.get());
+    unsigned char lastFlags = 0;
+    for (uint64_t pos = 0; pos < fileSize;) {
+        unsigned char h[27];
+        const std::size_t got = ReadAt(f.get(), pos, h, sizeof h);
+        if (got == 0 || std::memcmp(h, "OggS", std::min<std::size_t>(got, 4)) != 0)
+            return false;
+        if (got < sizeof h)
+            return true;
+        const std::size_t segments = h[26];
+        unsigned char lacing[255];
+        if (ReadAt(f.get(), pos + sizeof h, lacing, segments) < segments)
+            return true;
+        uint64_t end = pos + sizeof h + segments;
+        for (std::size_t i = 0; i < segments; ++i)
+            end += lacing[i];
+        if (end > fileSize)
+            return true;
+        lastFlags = h[5];
+        pos = end;
+    }
+    return fileSize > 0 && !(lastFlags & 0x04);  // 0x04: the stream's last page
+}
+
+std::string Seconds(double s)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", s);
+    return text;
+}
+
 } // namespace
+
+std::string VisibleText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        const std::size_t length = Utf8Length(text, i);
+        // C1 controls (U+0080 to U+009F) are read by some terminals as escape sequences.
+        const bool c1 =
+            length == 2 && b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if (b == '\n') {
+            out += "\\n";
+        } else if (b == '\r') {
+            out += "\\r";
+        } else if (b == '\t') {
+            out += "\\t";
+        } else if (length == 0 || b < 0x20 || b == 0x7F || c1) {
+            for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k)
+                AppendHexByte(out, static_cast<unsigned char>(text[i + k]));
+        } else {
+            out.append(text, i, length);
+        }
+        i += std::max<std::size_t>(length, 1);
+    }
+    return out;
+}
+
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        const std::size_t length = Utf8Length(text, i);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";  // U+FFFD
+            ++i;
+            continue;
+        }
+        if (b == '"' || b == '\\') {
+            out += '\\';
+            out += static_cast<char>(b);
+        } else if (b == '\n') {
+            out += "\\n";
+        } else if (b == '\r') {
+            out += "\\r";
+        } else if (b == '\t') {
+            out += "\\t";
+        } else if (b < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", b);
+            out += escape;
+        } else {
+            out.append(text, i, length);
+        }
+        i += length;
+    }
+    out += '"';
+    return out;
+}
 
 FrameWriter::FrameWriter(std::FILE* out, OutputFormat format, bool severalFiles)
     : out_(out), format_(format), severalFiles_(severalFiles)
 {
 }
 
+void FrameWriter::Check(int result)
+{
+    if (result < 0 && !failed_) {
+        failed_ = true;
+        errorNumber_ = errno != 0 ? errno : EIO;
+    }
+}
+
 void FrameWriter::Begin()
 {
-    if (format_ == OutputFormat::Json)
-        std::fputs("[", out_);
+    if (!failed_ && format_ == OutputFormat::Json)
+        Check(std::fputs("[", out_));
 }
 
 void FrameWriter::BeginFile(const std::string& name)
 {
+    if (failed_)
+        return;
     if (format_ == OutputFormat::Csv) {
         if (severalFiles_)
-            std::fprintf(out_, "# %s\n", name.c_str());
-        std::fputs("time_s,level,pitch_hz,pitch_score,x1,y1,conf1,x2,y2,conf2,x3,y3,conf3\n",
-                   out_);
+            Check(std::fprintf(out_, "# %s\n", VisibleText(name).c_str()));
+        Check(std::fputs("time_s,level,pitch_hz,pitch_score,x1,y1,conf1,x2,y2,conf2,x3,y3,conf3\n",
+                         out_));
     } else {
-        std::fputs(anyFile_ ? ",\n{\"file\":" : "\n{\"file\":", out_);
-        WriteJsonString(out_, name);
-        std::fputs(",\"frames\":[", out_);
+        Check(std::fprintf(out_, "%s{\"file\":%s,\"frames\":[", anyFile_ ? ",\n" : "\n",
+                           JsonString(name).c_str()));
     }
     anyFile_ = true;
     anyFrame_ = false;
@@ -79,36 +361,44 @@ void FrameWriter::BeginFile(const std::string& name)
 
 void FrameWriter::Frame(double timeSeconds, const VoiceResult& r)
 {
+    if (failed_)
+        return;
     const auto& c = r.candidates;
     if (format_ == OutputFormat::Csv) {
-        std::fprintf(out_, "%.4f,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d\n", timeSeconds, r.level,
-                     r.pitchHz, r.pitchScore, c[0].point.x, c[0].point.y, c[0].confidence,
-                     c[1].point.x, c[1].point.y, c[1].confidence, c[2].point.x, c[2].point.y,
-                     c[2].confidence);
+        Check(std::fprintf(out_, "%.4f,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d\n", timeSeconds,
+                           r.level, r.pitchHz, r.pitchScore, c[0].point.x, c[0].point.y,
+                           c[0].confidence, c[1].point.x, c[1].point.y, c[1].confidence,
+                           c[2].point.x, c[2].point.y, c[2].confidence));
         return;
     }
-    std::fprintf(out_,
-                 "%s\n{\"time_s\":%.4f,\"level\":%d,\"pitch_hz\":%d,\"pitch_score\":%d,"
-                 "\"candidates\":[",
-                 anyFrame_ ? "," : "", timeSeconds, r.level, r.pitchHz, r.pitchScore);
+    Check(std::fprintf(out_,
+                       "%s\n{\"time_s\":%.4f,\"level\":%d,\"pitch_hz\":%d,\"pitch_score\":%d,"
+                       "\"candidates\":[",
+                       anyFrame_ ? "," : "", timeSeconds, r.level, r.pitchHz, r.pitchScore));
     for (int i = 0; i < 3; ++i)
-        std::fprintf(out_, "%s{\"x\":%d,\"y\":%d,\"confidence\":%d}", i ? "," : "",
-                     c[i].point.x, c[i].point.y, c[i].confidence);
-    std::fputs("]}", out_);
+        Check(std::fprintf(out_, "%s{\"x\":%d,\"y\":%d,\"confidence\":%d}", i ? "," : "",
+                           c[i].point.x, c[i].point.y, c[i].confidence));
+    Check(std::fputs("]}", out_));
     anyFrame_ = true;
 }
 
 void FrameWriter::EndFile()
 {
-    if (format_ == OutputFormat::Json)
-        std::fputs(anyFrame_ ? "\n]}" : "]}", out_);
+    if (!failed_ && format_ == OutputFormat::Json)
+        Check(std::fputs(anyFrame_ ? "\n]}" : "]}", out_));
 }
 
 void FrameWriter::End()
 {
-    if (format_ == OutputFormat::Json)
-        std::fputs(anyFile_ ? "\n]\n" : "]\n", out_);
-    std::fflush(out_);
+    if (!failed_ && format_ == OutputFormat::Json)
+        Check(std::fputs(anyFile_ ? "\n]\n" : "]\n", out_));
+    Flush();
+}
+
+void FrameWriter::Flush()
+{
+    if (!failed_)
+        Check(std::fflush(out_));
 }
 
 RingFeeder::RingFeeder(const AnalyseOptions& options, FrameWriter& writer)
@@ -176,27 +466,35 @@ bool ParseHop(const std::string& text, int& hop)
     return true;
 }
 
-bool AnalyseFile(const std::string& path, const AnalyseOptions& options, FrameWriter& writer,
-                 std::string& error)
+FileOutcome AnalyseFile(const std::string& path, const AnalyseOptions& options,
+                        FrameWriter& writer, std::string& message)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        error = std::strerror(errno);
-        return false;
+        message = std::strerror(errno);
+        return FileOutcome::Failed;
     }
     if (S_ISDIR(st.st_mode)) {
-        error = "is a directory";
-        return false;
+        message = "is a directory";
+        return FileOutcome::Failed;
     }
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
+    std::unique_ptr<SNDFILE, SndFileCloser> file;
+    {
+        QuietStderr quiet;
+        file.reset(sf_open(path.c_str(), SFM_READ, &info));
+    }
     if (!file) {
-        error = std::string("not a readable audio file (") + sf_strerror(nullptr) + ")";
-        return false;
+        if (sf_error(nullptr) != SF_ERR_SYSTEM && StartsLikeMpeg(path))
+            message = "not a readable audio file (it starts like MPEG audio, but no MPEG audio "
+                      "frame in it could be decoded)";
+        else
+            message = std::string("not a readable audio file (") + sf_strerror(nullptr) + ")";
+        return FileOutcome::Failed;
     }
     if (info.channels < 1 || info.samplerate < 1) {
-        error = "no audio channels or no sample rate";
-        return false;
+        message = "no audio channels or no sample rate";
+        return FileOutcome::Failed;
     }
 
     std::unique_ptr<soxr, SoxrDeleter> resampler;
@@ -207,8 +505,8 @@ bool AnalyseFile(const std::string& path, const AnalyseOptions& options, FrameWr
         resampler.reset(soxr_create(info.samplerate, SampleRate, 1, &soxrError, &io, &quality,
                                     nullptr));
         if (!resampler || soxrError) {
-            error = std::string("cannot resample: ") + (soxrError ? soxrError : "unknown error");
-            return false;
+            message = std::string("cannot resample: ") + (soxrError ? soxrError : "unknown error");
+            return FileOutcome::Failed;
         }
     }
 
@@ -236,7 +534,7 @@ bool AnalyseFile(const std::string& path, const AnalyseOptions& options, FrameWr
                                           &consumed, resampled.data(), resampled.size(),
                                           &produced);
             if (e) {
-                error = std::string("resampling failed: ") + e;
+                message = std::string("resampling failed: ") + e;
                 return false;
             }
             used += consumed;
@@ -247,10 +545,12 @@ bool AnalyseFile(const std::string& path, const AnalyseOptions& options, FrameWr
     };
 
     bool ok = true;
-    for (;;) {
+    int64_t framesRead = 0;
+    while (!writer.Failed()) {
         const sf_count_t got = sf_readf_float(file.get(), interleaved.data(), ChunkFrames);
         if (got <= 0)
             break;
+        framesRead += got;
         const std::size_t n = static_cast<std::size_t>(got);
         for (std::size_t i = 0; i < n; ++i) {
             float sum = 0.0f;
@@ -265,12 +565,40 @@ bool AnalyseFile(const std::string& path, const AnalyseOptions& options, FrameWr
             push(mono.data(), n);
         }
     }
+    if (writer.Failed())
+        return FileOutcome::Complete;  // the caller reports the output, not the file
     if (ok && sf_error(file.get()) != SF_ERR_NO_ERROR) {
-        error = std::string("read failed: ") + sf_strerror(file.get());
+        message = std::string("read failed: ") + sf_strerror(file.get());
         ok = false;
     }
     if (ok && resampler)
         ok = resample(nullptr, 0);
     writer.EndFile();
-    return ok;
+    if (!ok)
+        return FileOutcome::Failed;
+
+    const int container = info.format & SF_FORMAT_TYPEMASK;
+    if (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX || container == SF_FORMAT_RF64) {
+        if (const auto cut = FindWavShortfall(path)) {
+            const double missing = static_cast<double>(cut->declared - cut->present);
+            const double declared = static_cast<double>(cut->declared);
+            char percent[16];
+            std::snprintf(percent, sizeof percent, "%.0f %%", 100.0 * missing / declared);
+            if (cut->byteRate > 0)
+                message = "truncated: " + Seconds(missing / cut->byteRate) + " of its declared "
+                          + Seconds(declared / cut->byteRate) + " are missing (" + percent
+                          + "); analysed up to the cut";
+            else
+                message = std::string("truncated: ") + percent
+                          + " of its declared audio data is missing; analysed up to the cut";
+            return FileOutcome::Truncated;
+        }
+    } else if (container == SF_FORMAT_OGG && OggBreaksOff(path)) {
+        message = "truncated: the stream breaks off after "
+                  + Seconds(double(framesRead) / info.samplerate)
+                  + " without its end-of-stream page (an Ogg file does not declare its length, "
+                    "so how much is missing is unknown); analysed up to the cut";
+        return FileOutcome::Truncated;
+    }
+    return FileOutcome::Complete;
 }

@@ -20,6 +20,8 @@ struct AnalyseOptions {
 };
 
 // Writes frames of one or more files as CSV blocks or as one JSON array of file objects.
+// Every write is checked: after the first failure nothing more is written and Failed() says
+// so, with the errno of that failure in ErrorNumber().
 class FrameWriter {
 public:
     FrameWriter(std::FILE* out, OutputFormat format, bool severalFiles);
@@ -27,15 +29,31 @@ public:
     void BeginFile(const std::string& name);
     void Frame(double timeSeconds, const VoiceResult& result);
     void EndFile();
-    void End();                                // after the last file
+    void End();                                // after the last file; flushes
+    void Flush();
+
+    bool Failed() const { return failed_; }
+    int ErrorNumber() const { return errorNumber_; }
 
 private:
+    void Check(int result);
+
     std::FILE* out_;
     OutputFormat format_;
     bool severalFiles_;
     bool anyFile_ = false;
     bool anyFrame_ = false;
+    bool failed_ = false;
+    int errorNumber_ = 0;
 };
+
+// Text from outside (file names, option values) made safe for a terminal and for one CSV
+// comment line: control characters become \n, \r, \t or \xHH, and bytes that are not UTF-8
+// become \xHH. Everything else, backslashes included, is kept as it is.
+std::string VisibleText(const std::string& text);
+// A JSON string literal: quotes, backslashes and control characters escaped, every byte that
+// is not part of valid UTF-8 replaced by U+FFFD.
+std::string JsonString(const std::string& text);
 
 // Feeds 16-bit samples through a zero-filled ring the way live capture fills it, and runs the
 // engine every `hop` samples on the 4096 newest. With the capture buffer size as hop, frame k
@@ -58,10 +76,16 @@ private:
 // One sample of live capture: clamped, rounded, full scale at 32768.
 int16_t ToSample16(float x);
 
-// Streams one audio file through a feeder. On failure returns false with a one-line reason
-// in `error` and writes nothing if the file could not be opened.
-bool AnalyseFile(const std::string& path, const AnalyseOptions& options, FrameWriter& writer,
-                 std::string& error);
+enum class FileOutcome {
+    Complete,
+    Truncated,  // analysed up to where the file breaks off; `message` says how much is missing
+    Failed,     // `message` says why; nothing is written if the file could not be opened
+};
+
+// Streams one audio file through a feeder, with a one-line `message` unless it is Complete.
+// Stops early, as Complete, once the writer has failed.
+FileOutcome AnalyseFile(const std::string& path, const AnalyseOptions& options,
+                        FrameWriter& writer, std::string& message);
 
 // Parses "L,T,R,B": four integers 0 to 9999 with each axis at least 10 Hz wide.
 bool ParseViewArea(const std::string& text, Rect& area);

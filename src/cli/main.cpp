@@ -2,8 +2,12 @@
 
 #include "cli/BatchAnalyser.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -23,12 +27,35 @@ const char* const Usage =
     "\n"
     "CSV columns: time_s,level,pitch_hz,pitch_score,x1,y1,conf1,x2,y2,conf2,x3,y3,conf3\n"
     "With several files each CSV block is preceded by a line \"# FILE\".\n"
-    "Exit status: 0 on success, 2 when an option or a file could not be used.\n";
+    "Exit status: 0 on success, 2 when an option or a file could not be used or a file is\n"
+    "truncated, 1 when the output could not be written.\n";
+
+// Names and option values come from the command line and may hold anything.
+void Report(const std::string& message)
+{
+    std::fprintf(stderr, "sonagrove-analyse: %s\n", VisibleText(message).c_str());
+}
 
 int OptionError(const std::string& message)
 {
-    std::fprintf(stderr, "sonagrove-analyse: %s (try --help)\n", message.c_str());
+    Report(message + " (try --help)");
     return 2;
+}
+
+int OutputError(int errorNumber)
+{
+    Report(std::string("cannot write the output: ") + std::strerror(errorNumber));
+    return 1;
+}
+
+// Closing is where buffered output last meets the disk (and where some file systems report
+// their errors): returns the errno of the first failure, `earlier` if there was one, or 0.
+int CloseOutput(int earlier)
+{
+    errno = 0;
+    if (std::fclose(stdout) != 0 && earlier == 0)
+        return errno != 0 ? errno : EIO;
+    return earlier;
 }
 
 } // namespace
@@ -49,8 +76,10 @@ int main(int argc, char** argv)
             continue;
         }
         if (arg == "--help" || arg == "-h") {
-            std::fputs(Usage, stdout);
-            return 0;
+            errno = 0;
+            const int written = std::fputs(Usage, stdout) < 0 ? (errno ? errno : EIO) : 0;
+            const int error = CloseOutput(written);
+            return error ? OutputError(error) : 0;
         }
         std::string name = arg;
         std::string value;
@@ -86,17 +115,31 @@ int main(int argc, char** argv)
     if (files.empty())
         return OptionError("no input file");
 
+    // Checked before any file is opened, which could otherwise take descriptor 1.
+    if (::fcntl(STDOUT_FILENO, F_GETFD) < 0) {
+        Report("cannot write the output: standard output is closed");
+        return 1;
+    }
+
+    // A reader that goes away (`| head`) ends the program by SIGPIPE, quietly, as with any
+    // command-line tool. A caller that ignores SIGPIPE gets EPIPE here, reported like any other
+    // failed write.
     FrameWriter writer(stdout, options.format, files.size() > 1);
     writer.Begin();
     int status = 0;
     for (const auto& file : files) {
-        std::string error;
-        if (!AnalyseFile(file, options, writer, error)) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "sonagrove-analyse: %s: %s\n", file.c_str(), error.c_str());
+        if (writer.Failed())
+            break;
+        std::string message;
+        const FileOutcome outcome = AnalyseFile(file, options, writer, message);
+        if (outcome != FileOutcome::Complete) {
+            writer.Flush();  // the line follows the frames already analysed
+            Report(file + ": " + message);
             status = 2;
         }
     }
     writer.End();
+    if (const int error = CloseOutput(writer.Failed() ? writer.ErrorNumber() : 0))
+        return OutputError(error);
     return status;
 }
