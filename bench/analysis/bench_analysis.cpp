@@ -122,7 +122,7 @@ void BatchThroughput(benchmark::State& state, int rate, int channels, const char
         const std::clock_t start = std::clock();
         FrameWriter writer(sink, OutputFormat::Csv, false);
         std::string error;
-        if (!AnalyseFile(path, AnalyseOptions{}, writer, error))
+        if (AnalyseFile(path, AnalyseOptions{}, writer, error) != FileOutcome::Complete)
             state.SkipWithError(error.c_str());
         cpu += double(std::clock() - start) / CLOCKS_PER_SEC;
     }
