@@ -1,6 +1,7 @@
 #include "pictures/ChartCanvas.h"
 
 #include "app/Messages.h"
+#include "pictures/PictureFile.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -18,6 +19,7 @@ namespace {
 constexpr qsizetype MaxPicturePathLength = 511;
 
 const char* const BuiltinNote = "See \"About\" for source of built-in pictures";
+const char* const PathTooLong = "The path is too long";
 
 QImage Decode(const QString& path)
 {
@@ -27,10 +29,14 @@ QImage Decode(const QString& path)
     return reader.read();
 }
 
-int ShownPictureCount()
+// A user picture path that may be opened: not too long, naming a regular file.
+bool UsablePicturePath(const QString& path, QString& reason)
 {
-    const AppSettings& s = Settings();
-    return static_cast<int>(std::count(s.ShowPicture.begin(), s.ShowPicture.begin() + GridLevel1, true));
+    if (path.size() > MaxPicturePathLength) {
+        reason = QString::fromUtf8(PathTooLong);
+        return false;
+    }
+    return IsPictureFile(path, reason);
 }
 
 // x * a / 255, rounded, for 8-bit x and a.
@@ -294,6 +300,16 @@ bool ChartCanvas::MakeBitmaps(int width, int height)
 
 bool ChartCanvas::Create(int width, int height)
 {
+    // A file that is not there at start-up may only be on a drive not mounted yet: its row is
+    // kept, hidden or not, so that ticking it later does not drop the user's calibration.
+    const AppSettings& s = Settings();
+    for (int k = 0; k < UserPictureCount; ++k) {
+        QString reason;
+        if (!s.UserPicFile[k].empty() && !UsablePicturePath(QString::fromUtf8(s.UserPicFile[k]), reason)) {
+            missing[k] = MissingPicture{s.UserPicFile[k], reason};
+            Notify(k);
+        }
+    }
     if (MakeBitmaps(width, height))
         Compose();
     firstComposition = false;
@@ -321,6 +337,38 @@ ScaleSpec ChartCanvas::YScale(bool recompute)
     return yScale;
 }
 
+bool ChartCanvas::UserPictureMissing(int k) const
+{
+    if (k < 0 || k >= UserPictureCount)
+        return false;
+    const MissingPicture& m = missing[static_cast<size_t>(k)];
+    return !m.path.empty() && m.path == Settings().UserPicFile[static_cast<size_t>(k)];
+}
+
+QString ChartCanvas::MissingReason(int k) const
+{
+    return UserPictureMissing(k) ? missing[static_cast<size_t>(k)].reason : QString();
+}
+
+int ChartCanvas::ShownPictureCount() const
+{
+    const AppSettings& s = Settings();
+    int n = 0;
+    for (int i = 0; i < GridLevel1; ++i)
+        n += s.ShowPicture[i] && !(i >= UserPicture1 && UserPictureMissing(i - UserPicture1));
+    return n;
+}
+
+QImage ChartCanvas::ReadUserPicture(int k, QString& reason) const
+{
+    const QString path = QString::fromUtf8(Settings().UserPicFile[static_cast<size_t>(k)]);
+    if (path.size() > MaxPicturePathLength) {
+        reason = QString::fromUtf8(PathTooLong);
+        return {};
+    }
+    return ReadPictureFile(path, reason);
+}
+
 bool ChartCanvas::Compose()
 {
     AppSettings& s = Settings();
@@ -331,8 +379,7 @@ bool ChartCanvas::Compose()
 
     bool ok = true;
     int builtins = 0;
-    for (bool again = true; again;) {
-        again = false;
+    for (int pass = 0; pass < 2; ++pass) {
         pictureBitmap.fill(Qt::white);
         const int n = ShownPictureCount();
         ok = true;
@@ -340,8 +387,14 @@ bool ChartCanvas::Compose()
         for (int i = 0; i < GridLevel1; ++i) {
             if (!s.ShowPicture[i] || (soloLayer != -1 && soloLayer != i))
                 continue;
+            const bool user = i >= UserPicture1;
+            const int k = i - UserPicture1;
+            // A missing picture is tried once per composition.
+            if (user && pass > 0 && UserPictureMissing(k))
+                continue;
             QImage image;
-            if (i <= BuiltinFrenchHear) {
+            QString reason;
+            if (!user) {
                 ++builtins;
                 image = Decode(BuiltinPicturePath(i));
                 if (image.isNull()) {
@@ -349,18 +402,16 @@ bool ChartCanvas::Compose()
                     continue;
                 }
             } else {
-                const QString path = QString::fromUtf8(s.UserPicFile[i - UserPicture1]);
-                if (!path.isEmpty() && path.size() <= MaxPicturePathLength)
-                    image = Decode(path);
+                image = ReadUserPicture(k, reason);
                 if (image.isNull()) {
-                    LoadFailed(i - UserPicture1);
+                    LoadFailed(k, reason);
                     continue;
                 }
             }
 
             Destination d{0, 0, w, h};
             if (soloLayer == -1) {
-                const Rect& area = i <= BuiltinFrenchHear ? BuiltinPictureArea : s.PicScale[i - UserPicture1];
+                const Rect& area = !user ? BuiltinPictureArea : s.PicScale[k];
                 const HzPoint a = HzToPixel({area.left, area.top}, s.ViewArea, w, h);
                 const HzPoint b = HzToPixel({area.right, area.bottom}, s.ViewArea, w, h);
                 d = Destination{a.x, a.y, int64_t(b.x) - a.x, int64_t(b.y) - a.y};
@@ -370,15 +421,21 @@ bool ChartCanvas::Compose()
                                    ? DrawOriginal(std::move(image), d)
                                    : DrawTinted(std::move(image), d, s.PicColor[i]);
             if (!drawn) {
-                if (i <= BuiltinFrenchHear)
+                if (!user)
                     ok = false;
                 else
-                    LoadFailed(i - UserPicture1);
+                    LoadFailed(k, QStringLiteral("The picture could not be drawn"));
+            } else if (user && UserPictureMissing(k)) {
+                missing[static_cast<size_t>(k)] = MissingPicture{};
+                Notify(k);
             }
         }
-        // A failure that leaves a single picture: compose again so that it keeps its own
-        // colours. The second pass has n == 1 and so never repeats.
-        again = ShownPictureCount() == 1 && n != 1;
+        // When a failure leaves a single picture, or a missing one is back beside others, the
+        // colours no longer fit the count: compose once more (a picture alone keeps its own
+        // colours).
+        const int now = ShownPictureCount();
+        if (now == 0 || (now == 1) == (n == 1))
+            break;
     }
 
     if (builtins > 0 && !DrawBuiltinNote())
@@ -413,9 +470,20 @@ bool ChartCanvas::DrawOriginal(QImage image, Destination d)
     return Stretch<Combine::And>(pictureBitmap, std::move(image), d, 0);
 }
 
-void ChartCanvas::LoadFailed(int k)
+void ChartCanvas::LoadFailed(int k, const QString& reason)
 {
     AppSettings& s = Settings();
+    MissingPicture& m = missing[static_cast<size_t>(k)];
+    // At start-up, and while it stays missing, the picture is kept without a message: its
+    // file may only be on a drive not mounted yet, and dropping it would lose the user's
+    // calibration for good.
+    if (!s.UserPicFile[k].empty() && (firstComposition || UserPictureMissing(k))) {
+        const bool changed = !UserPictureMissing(k) || m.reason != reason;
+        m = MissingPicture{s.UserPicFile[k], reason};
+        if (changed)
+            Notify(k);
+        return;
+    }
     if (!firstComposition) {
         const std::string path = s.UserPicFile[k];
         ShowMessage(MessageMainWindow(), MsgOk | MsgIconError, "Image Load Error", "Failed to load image %s",
@@ -423,8 +491,14 @@ void ChartCanvas::LoadFailed(int k)
     }
     s.ShowPicture[UserPicture1 + k] = false;
     s.UserPicFile[k].clear();
-    if (loadFailedHandler)
-        loadFailedHandler(k);
+    m = MissingPicture{};
+    Notify(k);
+}
+
+void ChartCanvas::Notify(int k) const
+{
+    if (userPictureHandler)
+        userPictureHandler(k);
 }
 
 bool ChartCanvas::DrawBuiltinNote()

@@ -6,8 +6,10 @@
 
 #include <QImage>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class QPainter;
 
@@ -17,16 +19,18 @@ class QPainter;
 // repaints use FrontBitmap() as it is. User-interface thread only.
 class ChartCanvas {
 public:
-    // Told with the user picture index (0 to 2) after a user picture was dropped because it
-    // could not be loaded or drawn, so the control panel can update that row.
-    using LoadFailedHandler = std::function<void(int userPicture)>;
+    // Told with the user picture index (0 to 2) when what the control panel shows of that
+    // row may have changed: the picture was dropped after failing to load or draw, it was
+    // kept as missing, or a missing picture loaded again.
+    using UserPictureHandler = std::function<void(int userPicture)>;
 
     ChartCanvas();
     ChartCanvas(const ChartCanvas&) = delete;
     ChartCanvas& operator=(const ChartCanvas&) = delete;
 
-    // Makes both bitmaps at w x h and composes once without reporting load failures.
-    // Always true.
+    // Makes both bitmaps at w x h and composes once. A user picture that cannot be loaded
+    // then, or whose file is not there even though it is hidden, is kept as missing rather
+    // than reported. Always true.
     bool Create(int w, int h);
     // True at once when the size is unchanged; otherwise new bitmaps and Compose().
     bool Resize(int w, int h);
@@ -57,7 +61,15 @@ public:
     DrawingLayer& Drawings() { return drawings; }
     const DrawingLayer& Drawings() const { return drawings; }
 
-    void SetLoadFailedHandler(LoadFailedHandler handler) { loadFailedHandler = std::move(handler); }
+    void SetUserPictureHandler(UserPictureHandler handler) { userPictureHandler = std::move(handler); }
+
+    // A missing user picture keeps its file, rectangle and show flag in the settings, as its
+    // file may come back (a drive mounted later). It is not drawn; each composition that
+    // shows it tries its file again, without a message, until it loads. Missing belongs to
+    // the path: a new file for the row starts afresh.
+    bool UserPictureMissing(int k) const;
+    // Why it could not be loaded; empty when it is not missing.
+    QString MissingReason(int k) const;
 
     // Resource path of a built-in layer's picture (layers 0 to 2), for instance ":/pictures/...".
     static QString BuiltinPicturePath(int layer);
@@ -75,7 +87,10 @@ private:
     bool MakeBitmaps(int width, int height);
     bool DrawTinted(QImage image, Destination d, Colour colour);
     bool DrawOriginal(QImage image, Destination d);
-    void LoadFailed(int k);
+    QImage ReadUserPicture(int k, QString& reason) const;
+    int ShownPictureCount() const;
+    void LoadFailed(int k, const QString& reason);
+    void Notify(int k) const;
     void DrawGrid(int layer);
     bool DrawBuiltinNote();
     // The one place where the baked drawing items are painted over the front bitmap.
@@ -89,6 +104,11 @@ private:
     bool firstComposition = true;
     ScaleSpec xScale;
     ScaleSpec yScale;
-    LoadFailedHandler loadFailedHandler;
+    UserPictureHandler userPictureHandler;
+    struct MissingPicture {
+        std::string path;   // the path that failed; empty: not missing
+        QString reason;
+    };
+    std::array<MissingPicture, UserPictureCount> missing;
     DrawingLayer drawings;
 };

@@ -2,9 +2,11 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include <array>
@@ -108,7 +110,19 @@ void ColourChooserDialog::ApplyOriginalColours(bool chosen)
         field->setEnabled(!chosen);
     for (QLineEdit* field : findChildren<QLineEdit*>())
         field->setEnabled(!chosen);
+    // The basic and custom colour grids, "Pick Screen Color" and "Add to Custom Colors"
+    // would change nothing either: every push button outside OK and Cancel.
+    for (QWidget* grid : findChildren<QWidget*>()) {
+        if (grid->inherits("QWellArray"))
+            grid->setEnabled(!chosen);
+    }
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (!qobject_cast<QDialogButtonBox*>(button->parentWidget()))
+            button->setEnabled(!chosen);
+    }
+    // A click on a cover would reach the panel below it and change the colour unseen.
     for (QWidget* cover : covers) {
+        cover->parentWidget()->setEnabled(!chosen);
         cover->setGeometry(cover->parentWidget()->rect());
         cover->setVisible(chosen);
         cover->raise();

@@ -11,7 +11,8 @@ class QWidget;
 
 // The colour dialog for a picture layer or for the drawings. For picture layers it offers
 // "Use original picture colors", which stands for ORIGINAL_COLOURS: while it is checked the
-// number fields are disabled and the spectrum, luminance bar and sample are covered in grey.
+// number fields, the colour grids and the screen-picking and custom-colour buttons are
+// disabled and the spectrum, luminance bar and sample are covered in grey.
 // The sixteen custom colours are shared by every such dialog for the rest of the run; they
 // start black and are not stored in the settings.
 class ColourChooserDialog final : public QColorDialog {

@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 #include "capture/VoiceAnalyzer.h"
 #include "chart/ChartView.h"
+#include "pictures/PictureFile.h"
 #include "ui/ColourChooser.h"
 #include "ui/ColourSwatch.h"
 #include "ui/EnableControls.h"
@@ -27,12 +28,14 @@
 #include <QStylePainter>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
 constexpr int PanelMargin = 8;
 constexpr int MinimumNameWidth = 125;
 constexpr int NameMargin = 12;
+constexpr int MarkSpacing = 4;
 constexpr int WholeNameLimit = 50;
 constexpr int ElidedNameLimit = 46;
 constexpr QSize ColourButtonSize{22, 20};
@@ -184,6 +187,12 @@ const PanelIcons& Icons()
         return set;
     }();
     return icons;
+}
+
+void ShowImageLoadError(const std::string& path)
+{
+    ShowMessage(MessageMainWindow(), MsgOk | MsgIconError, "Image Load Error", "Failed to load image %s",
+                path.c_str());
 }
 
 QString MenuText(const QAction* action)
@@ -459,10 +468,11 @@ void ControlPanel::AttachChart(ChartView* view)
 {
     chart = view;
     if (chart) {
-        // Composition reports a dropped picture while it runs; the row is brought up to date
-        // afterwards, as the composition that failed may still be on its way.
+        // Composition reports a change to a user picture (dropped, missing, back) while it
+        // runs; the row is brought up to date afterwards, as that composition may still be on
+        // its way.
         QPointer<ControlPanel> self(this);
-        chart->Canvas().SetLoadFailedHandler([self](int k) {
+        chart->Canvas().SetUserPictureHandler([self](int k) {
             if (self)
                 QMetaObject::invokeMethod(self, [self, k] {
                     if (self)
@@ -519,19 +529,38 @@ void ControlPanel::ShowPictureName(int k)
     auto* name = static_cast<QPushButton*>(r.name);
     const QString path = QString::fromStdString(Settings().UserPicFile[k]);
     const bool loaded = !path.isEmpty();
+    // A picture whose file could not be read at start-up keeps its row, marked, until the
+    // file is back; it cannot be rescaled while there is nothing to show.
+    const bool missing = loaded && PictureMissing(k);
+    QString tip;
     if (!loaded) {
         name->setText("Load your own");
         r.show->setChecked(false);
     } else {
+        const int markWidth = missing ? name->iconSize().width() + MarkSpacing : 0;
         const QString label = PictureNameLabel(PictureFileNamePart(path), name->fontMetrics(),
-                                               name->width() - NameMargin);
+                                               name->width() - NameMargin - markWidth);
         // A '&' in a file name is text, not a keyboard shortcut.
         name->setText(QString(label).replace('&', "&&"));
-        name->setToolTip(path);
+        tip = missing ? QString("%1\nCould not be loaded: %2\nClick the name to try again.")
+                            .arg(path, chart->Canvas().MissingReason(k))
+                      : path;
     }
-    if (!loaded)
-        name->setToolTip(QString());
-    EnableControls({r.show, r.colour, r.rescaleX, r.rescaleY}, loaded);
+    name->setIcon(missing ? style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, name) : QIcon());
+    name->setToolTip(tip);
+    name->setAccessibleDescription(missing ? tip : QString());
+    EnableControls({r.show, r.colour}, loaded);
+    EnableControls({r.rescaleX, r.rescaleY}, loaded && !missing);
+}
+
+bool ControlPanel::PictureMissing(int k) const
+{
+    return chart && chart->Canvas().UserPictureMissing(k);
+}
+
+void ControlPanel::ReportMissing(int k)
+{
+    ShowImageLoadError(Settings().UserPicFile[k]);
 }
 
 void ControlPanel::EnableDrawingGroup(bool enable)
@@ -549,6 +578,11 @@ void ControlPanel::ShowClicked(int layer, bool checked)
 {
     Settings().ShowPicture[layer] = checked;
     Recompose();
+    // The composition tried a missing picture again without a message; the user who asked
+    // to see it is told.
+    const int k = layer - UserPicture1;
+    if (checked && k >= 0 && k < UserPictureCount && PictureMissing(k))
+        ReportMissing(k);
 }
 
 void ControlPanel::ChangeColour(int layer)
@@ -569,6 +603,21 @@ void ControlPanel::ChangeColour(int layer)
 void ControlPanel::LoadUserPicture(int k)
 {
     AppSettings& s = Settings();
+    const int layer = UserPicture1 + k;
+    // A missing picture is tried again first: once its file is back it loads as it was,
+    // calibration included, without being chosen anew.
+    if (PictureMissing(k)) {
+        const bool wasShown = s.ShowPicture[layer];
+        s.ShowPicture[layer] = true;
+        Recompose();
+        if (!PictureMissing(k)) {
+            ShowPictureName(k);
+            rows[layer].show->setChecked(true);
+            return;
+        }
+        // Nothing of it was drawn, so the chart needs no second composition.
+        s.ShowPicture[layer] = wasShown;
+    }
     QString path = QString::fromStdString(s.UserPicFile[k]);
     const std::vector<FileFilter> filters{
         {"Bitmap images (*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff)",
@@ -577,13 +626,20 @@ void ControlPanel::LoadUserPicture(int k)
     };
     if (!AskFileName(window(), "Choose a picture", path, filters, QString(), false, UserPicFileSize))
         return;
+    // Something other than a regular file (a FIFO, a device) is refused before it replaces
+    // the row's picture; it would never load.
+    QString reason;
+    if (!IsPictureFile(path, reason)) {
+        ShowImageLoadError(path.toStdString());
+        return;
+    }
     s.UserPicFile[k] = path.toStdString();
-    s.ShowPicture[UserPicture1 + k] = true;
+    s.ShowPicture[layer] = true;
     s.PicScale[k] = s.ViewArea;
     Recompose();
     ShowPictureName(k);
     // A picture that failed to load has already been dropped by the composition.
-    rows[UserPicture1 + k].show->setChecked(s.ShowPicture[UserPicture1 + k]);
+    rows[layer].show->setChecked(s.ShowPicture[layer]);
 }
 
 void ControlPanel::SaveCombined()
@@ -655,6 +711,12 @@ void ControlPanel::StartRescale(int layer, int axis)
     if (s.UserPicFile[k].empty()) {
         ShowInternalError(2);
         ShowPictureName(k);
+        return;
+    }
+    // The buttons are disabled while the picture is missing; a click that came first is told.
+    if (PictureMissing(k)) {
+        ShowPictureName(k);
+        ReportMissing(k);
         return;
     }
     if (wizard || putText || !chart)

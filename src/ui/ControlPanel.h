@@ -49,7 +49,8 @@ public:
 
     // Repaints a layer's colour button (0..7) from the settings.
     void RefreshColourButton(int layer);
-    // Brings user picture row k (0..2) up to date with its file name.
+    // Brings user picture row k (0..2) up to date with its file name, marked while the
+    // picture is missing.
     void ShowPictureName(int k);
     // Opens the rescale wizard for user picture layer 3..5 along axis 0 (X) or 1 (Y).
     void StartRescale(int layer, int axis);
@@ -82,6 +83,8 @@ private:
     void ShowClicked(int layer, bool checked);
     void ChangeColour(int layer);
     void LoadUserPicture(int k);
+    bool PictureMissing(int k) const;
+    void ReportMissing(int k);
     void SaveCombined();
     void SaveDrawings();
     void DrawColourClicked();

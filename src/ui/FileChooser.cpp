@@ -11,6 +11,7 @@ const std::vector<FileFilter>& SavePictureFilters()
     static const std::vector<FileFilter> filters{
         {QStringLiteral("Bitmap image (*.bmp)"), QStringLiteral("*.bmp")},
         {QStringLiteral("PNG image (*.png)"), QStringLiteral("*.png")},
+        {QStringLiteral("All files(*.*)"), QStringLiteral("*")},
     };
     return filters;
 }
@@ -104,7 +105,9 @@ void FileNameDialog::accept()
                         "%s already exists.\nDo you want to replace it?", shown.constData()) != AnswerYes)
             return;
     }
-    if (!save && !info.isFile()) {
+    // Anything that exists is chosen: whether it can be used (a picture, not a FIFO) is for
+    // the caller to say.
+    if (!save && !info.exists()) {
         ShowMessage(this, MsgIconWarning, caption.constData(),
                     "%s\nFile not found.\nCheck the file name and try again.", shown.constData());
         return;

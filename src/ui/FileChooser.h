@@ -16,13 +16,15 @@ struct FileFilter {
 };
 
 // What the two save commands offer: a bitmap first (the default), PNG for a name ending in
-// .png.
+// .png, and every file, to see what else the folder holds (a bare name still gets the
+// default extension).
 const std::vector<FileFilter>& SavePictureFilters();
 inline constexpr const char* SavePictureDefaultExtension = "bmp";
 
 // The open or save dialog behind AskFileName. Saving over an existing file asks first;
-// opening requires an existing file; a chosen path longer than the caller can keep is
-// refused. In each case the dialog stays open for another choice.
+// opening requires something of that name to exist (whether it is of use, the caller
+// checks); a chosen path longer than the caller can keep is refused. In each case the dialog
+// stays open for another choice.
 class FileNameDialog final : public QFileDialog {
     Q_OBJECT
 public:

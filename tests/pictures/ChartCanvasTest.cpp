@@ -1,13 +1,18 @@
 #include "app/Messages.h"
 #include "pictures/ChartCanvas.h"
 #include "settings/AppSettings.h"
+#include "support/FifoWatch.h"
 
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
+
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(Rect)
 
@@ -97,7 +102,7 @@ class ChartCanvasTest : public QObject {
 private:
     QTemporaryDir dir;
     RecordingPresenter presenter;
-    std::vector<int> failedNotices;
+    std::vector<int> rowNotices;   // the user picture rows the canvas told of, in order
     int fileCounter = 0;
 
     // Writes an image file for a user picture and returns its path.
@@ -129,7 +134,7 @@ private:
 
     void Attach(ChartCanvas& canvas)
     {
-        canvas.SetLoadFailedHandler([this](int k) { failedNotices.push_back(k); });
+        canvas.SetUserPictureHandler([this](int k) { rowNotices.push_back(k); });
     }
 
 private slots:
@@ -145,7 +150,7 @@ private slots:
         Settings() = AppSettings();
         Settings().ShowPicture.fill(false);
         presenter.shown.clear();
-        failedNotices.clear();
+        rowNotices.clear();
     }
 
     void noLayerIsPlainWhiteWithoutNote()
@@ -416,16 +421,164 @@ private slots:
         }
     }
 
-    void missingFileAtStartUpIsSilent()
+    // At start-up a user picture that cannot be loaded, or whose file is not there although it
+    // is hidden, keeps its file, rectangle and show flag; it is marked missing, silently, and
+    // stays so through later compositions and through being shown.
+    void unloadablePictureIsKeptAtStartUp_data()
     {
-        ShowUser(1, dir.filePath(QStringLiteral("gone.png")));
+        QTest::addColumn<QString>("file");   // under the test folder; "+" a text file, "*" too long
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("reason");   // empty: any
+        const QString noFile = QString::fromLocal8Bit(std::strerror(ENOENT));
+        QTest::newRow("shown, no file") << "gone.png" << true << noFile;
+        QTest::newRow("hidden, no file") << "gone.png" << false << noFile;
+        QTest::newRow("folder not mounted") << "not-mounted/pictures/vowels.png" << true << noFile;
+        QTest::newRow("shown, not a picture") << "+" << true << QString();
+        QTest::newRow("shown, path too long") << "*" << true << "The path is too long";
+    }
+    void unloadablePictureIsKeptAtStartUp()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, shown);
+        QFETCH(QString, reason);
+        const QString path = file == "+"   ? WriteBytes("just some text\n", "png")
+                             : file == "*" ? dir.filePath(QString(600, u'x') + ".png")
+                                           : dir.filePath(file);
+        const Rect calibrated{2400, 150, 600, 900};
+        ShowUser(1, path, calibrated);
+        Settings().ShowPicture[UserPicture2] = shown;
         ChartCanvas canvas;
         Attach(canvas);
         QVERIFY(canvas.Create(100, 80));
+        const auto kept = [&] {
+            QVERIFY(presenter.shown.empty());
+            QCOMPARE(QString::fromStdString(Settings().UserPicFile[1]), path);
+            QCOMPARE(Settings().PicScale[1], calibrated);
+            QVERIFY(canvas.UserPictureMissing(1));
+            if (reason.isEmpty())
+                QVERIFY(!canvas.MissingReason(1).isEmpty());
+            else
+                QCOMPARE(canvas.MissingReason(1), reason);
+        };
+        kept();
+        QCOMPARE(Settings().ShowPicture[UserPicture2], shown);
+        QCOMPARE(rowNotices, std::vector<int>{1});
+        QVERIFY(!canvas.UserPictureMissing(0));
+
+        // Shown now, or composed again: still kept and silent, and the row is not told again.
+        Settings().ShowPicture[UserPicture2] = true;
+        rowNotices.clear();
+        QVERIFY(canvas.Compose());
+        QVERIFY(canvas.Compose());
+        kept();
+        QVERIFY(Settings().ShowPicture[UserPicture2]);
+        QVERIFY(rowNotices.empty());
+        QCOMPARE(canvas.FrontBitmap().pixel(50, 40), White);
+    }
+
+    // A missing picture is left out of the count of shown pictures, so another picture keeps
+    // its own colours; once its file is back it is drawn at the next composition, and both are
+    // tinted.
+    void missingPictureLoadsOnceItsFileIsBack()
+    {
+        Settings().ShowPicture[BuiltinAustralianSpeak] = true;
+        const QString path = dir.filePath(QStringLiteral("back later.png"));
+        // Left of the built-in picture, which begins at x 66.
+        ShowUser(0, path, Rect{2500, 200, 2400, 750});
+        ChartCanvas canvas;
+        Attach(canvas);
+        QVERIFY(canvas.Create(600, 550));
+        QVERIFY(canvas.UserPictureMissing(0));
+        QVERIFY(Near(canvas.FrontBitmap().pixel(66, 300), Black, FrameTolerance));
+        QCOMPARE(canvas.FrontBitmap().pixel(10, 300), White);
+
+        QVERIFY(Plain(Black).save(path, "PNG"));
+        QVERIFY(canvas.Compose());
+        QVERIFY(!canvas.UserPictureMissing(0));
+        QVERIFY(canvas.MissingReason(0).isEmpty());
+        QCOMPARE(rowNotices, (std::vector<int>{0, 0}));
         QVERIFY(presenter.shown.empty());
-        QVERIFY(!Settings().ShowPicture[UserPicture2]);
-        QVERIFY(Settings().UserPicFile[1].empty());
-        QCOMPARE(failedNotices, std::vector<int>{1});
+        QVERIFY(Near(canvas.FrontBitmap().pixel(66, 300), Rgb(Settings().PicColor[BuiltinAustralianSpeak]),
+                     FrameTolerance));
+        QCOMPARE(canvas.FrontBitmap().pixel(10, 300), Rgb(Settings().PicColor[UserPicture1]));
+
+        // Gone again after it loaded: the failure of a running program, reported and dropped.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(canvas.Compose());
+        QCOMPARE(presenter.shown.size(), size_t(1));
+        QVERIFY(Settings().UserPicFile[0].empty());
+        QVERIFY(!canvas.UserPictureMissing(0));
+    }
+
+    // Missing belongs to the path: another file chosen for the row that fails is reported
+    // and dropped as usual.
+    void newPathForAMissingRowStartsAfresh()
+    {
+        ShowUser(2, dir.filePath(QStringLiteral("gone.png")));
+        ChartCanvas canvas;
+        Attach(canvas);
+        QVERIFY(canvas.Create(100, 80));
+        QVERIFY(canvas.UserPictureMissing(2));
+        ShowUser(2, dir.filePath(QStringLiteral("also gone.png")));
+        QVERIFY(!canvas.UserPictureMissing(2));
+        QVERIFY(canvas.Compose());
+        QCOMPARE(presenter.shown.size(), size_t(1));
+        QVERIFY(Settings().UserPicFile[2].empty());
+        QVERIFY(!Settings().ShowPicture[UserPicture3]);
+    }
+
+    // A path naming something other than a regular file is never opened (a FIFO would block
+    // the window until a writer appears): refused as a picture that does not load, kept
+    // silently at start-up, reported and dropped later.
+    void nonRegularFilesAreRefusedWithoutOpening_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("atStartUp");
+        for (const char* kind : {"fifo", "link to a fifo", "folder", "device"}) {
+            QTest::addRow("%s, at start-up", kind) << kind << true;
+            QTest::addRow("%s, later", kind) << kind << false;
+        }
+    }
+    void nonRegularFilesAreRefusedWithoutOpening()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, atStartUp);
+        const QString fifo = dir.filePath(QStringLiteral("fifo%1.png").arg(++fileCounter));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        FifoWatch watch(fifo);
+        QString path = fifo;
+        if (kind == "link to a fifo") {
+            path = dir.filePath(QStringLiteral("link%1.png").arg(fileCounter));
+            QVERIFY(QFile::link(fifo, path));
+        } else if (kind == "folder") {
+            path = dir.filePath(QStringLiteral("folder%1.png").arg(fileCounter));
+            QVERIFY(QDir().mkdir(path));
+        } else if (kind == "device") {
+            path = QStringLiteral("/dev/null");
+        }
+
+        Settings().ShowPicture[GridLevel1] = true;
+        if (atStartUp)
+            ShowUser(0, path);
+        ChartCanvas canvas;
+        Attach(canvas);
+        QVERIFY(canvas.Create(100, 80));
+        if (!atStartUp) {
+            ShowUser(0, path);
+            QVERIFY(canvas.Compose());
+        }
+        QVERIFY(!watch.Opened());
+        QCOMPARE(rowNotices, std::vector<int>{0});
+        if (atStartUp) {
+            QVERIFY(presenter.shown.empty());
+            QCOMPARE(canvas.MissingReason(0), QStringLiteral("Not a regular file"));
+            QCOMPARE(QString::fromStdString(Settings().UserPicFile[0]), path);
+        } else {
+            QCOMPARE(presenter.shown.size(), size_t(1));
+            QCOMPARE(presenter.shown[0].caption, QStringLiteral("Image Load Error"));
+            QCOMPARE(presenter.shown[0].text, QStringLiteral("Failed to load image ") + path);
+            QVERIFY(Settings().UserPicFile[0].empty());
+        }
     }
 
     void missingFileLaterReportsOnceAndRecomposesInOwnColours()
@@ -441,7 +594,7 @@ private slots:
         QCOMPARE(presenter.shown[0].caption, QStringLiteral("Image Load Error"));
         QCOMPARE(presenter.shown[0].text, QStringLiteral("Failed to load image ") + path);
         QCOMPARE(presenter.shown[0].style & MsgIconMask, unsigned(MsgIconError));
-        QCOMPARE(failedNotices, std::vector<int>{0});
+        QCOMPARE(rowNotices, std::vector<int>{0});
         QVERIFY(!Settings().ShowPicture[UserPicture1]);
         QVERIFY(Settings().UserPicFile[0].empty());
         // Layer 0 alone again: its own black, not its red.
@@ -487,7 +640,7 @@ private slots:
         ShowUser(2, WriteBytes(bytes, qPrintable(suffix)));
         QVERIFY(canvas.Compose());
         QCOMPARE(presenter.shown.size(), size_t(1));
-        QCOMPARE(failedNotices, std::vector<int>{2});
+        QCOMPARE(rowNotices, std::vector<int>{2});
         QVERIFY(!Settings().ShowPicture[UserPicture3]);
     }
 
@@ -499,7 +652,7 @@ private slots:
         ShowUser(0, QString(600, u'x') + QStringLiteral(".png"));
         QVERIFY(canvas.Compose());
         QCOMPARE(presenter.shown.size(), size_t(1));
-        QCOMPARE(failedNotices, std::vector<int>{0});
+        QCOMPARE(rowNotices, std::vector<int>{0});
         QVERIFY(Settings().UserPicFile[0].empty());
     }
 
@@ -524,7 +677,7 @@ private slots:
         ChartCanvas canvas;
         Attach(canvas);
         QVERIFY(canvas.Create(64, 64));
-        QVERIFY(failedNotices.empty());
+        QVERIFY(rowNotices.empty());
         // Lossy formats may blur the edge; well inside each half the colours hold.
         QVERIFY(Near(canvas.FrontBitmap().pixel(10, 30), Black, 24));
         QVERIFY(Near(canvas.FrontBitmap().pixel(54, 30), White, 24));

@@ -13,6 +13,9 @@
 #include <QtTest>
 
 #include <functional>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,14 +35,29 @@ void WhenModal(std::function<void(T*)> action)
     timer->start();
 }
 
+// All that can change the colour: the number fields (six, and the hidden alpha), the basic
+// and custom colour grids, "Pick Screen Color", "Add to Custom Colors", and the spectrum,
+// luminance bar and sample, which would take clicks through their covers.
 bool AllFieldsEnabled(const QWidget& dialog, bool enabled)
 {
-    const auto fields = dialog.findChildren<QSpinBox*>();
-    if (fields.size() < 6)
+    std::vector<const QWidget*> fields, grids, buttons, panels;
+    for (const QSpinBox* f : dialog.findChildren<QSpinBox*>())
+        fields.push_back(f);
+    for (const QWidget* w : dialog.findChildren<QWidget*>()) {
+        if (w->inherits("QWellArray"))
+            grids.push_back(w);
+        if (w->findChild<QWidget*>(QStringLiteral("originalColoursCover"), Qt::FindDirectChildrenOnly))
+            panels.push_back(w);
+    }
+    for (const QPushButton* b : dialog.findChildren<QPushButton*>())
+        if (b->text().contains(QStringLiteral("Pick Screen")) || b->text().contains(QStringLiteral("Add to Custom")))
+            buttons.push_back(b);
+    if (fields.size() < 6 || grids.size() != 2 || buttons.size() != 2 || panels.size() != 3)
         return false;
-    for (const QSpinBox* f : fields)
-        if (f->isEnabled() != enabled)
-            return false;
+    for (const auto* list : {&fields, &grids, &buttons, &panels})
+        for (const QWidget* c : *list)
+            if (c->isEnabled() != enabled)
+                return false;
     return true;
 }
 
@@ -202,7 +220,10 @@ private slots:
         FileNameDialog dialog(nullptr, "Save drawings", existing, SavePictureFilters(), "bmp", true, 0);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Save drawings"));
         QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("Bitmap image (*.bmp)"));
-        QCOMPARE(dialog.nameFilters().size(), 2);
+        // Every file can be listed too, to see what else the folder holds.
+        QCOMPARE(dialog.nameFilters(), (QStringList{QStringLiteral("Bitmap image (*.bmp)"),
+                                                    QStringLiteral("PNG image (*.png)"),
+                                                    QStringLiteral("All files (*)")}));
         dialog.show();
         boxes.answer = AnswerNo;
         dialog.accept();
@@ -238,6 +259,18 @@ private slots:
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.ChosenPath(), dir.filePath("there.png"));
+
+        // Something that exists but is no regular file is the caller's to refuse, with its
+        // own message; the dialog does not call it missing.
+        const QString fifo = dir.filePath("fifo.png");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        FileNameDialog second(nullptr, "Open", fifo, {{"Bitmap images (*.bmp;*.png)", "*.bmp;*.png"}}, QString(),
+                              false, 0);
+        second.show();
+        second.accept();
+        QCOMPARE(boxes.boxes.size(), size_t(1));
+        QCOMPARE(second.result(), int(QDialog::Accepted));
+        QCOMPARE(second.ChosenPath(), fifo);
     }
 
     void tooLongAPathIsRefused()
@@ -262,6 +295,8 @@ private slots:
         QTest::newRow("default extension added") << "chart" << 0 << true << true << "chart.bmp";
         QTest::newRow("png kept") << "chart.png" << 0 << true << true << "chart.png";
         QTest::newRow("png type chosen") << "chart" << 1 << true << true << "chart.png";
+        QTest::newRow("all files, bare name") << "chart" << 2 << true << true << "chart.bmp";
+        QTest::newRow("all files, own extension") << "chart.jpg" << 2 << true << true << "chart.jpg";
         QTest::newRow("cancel") << "chart" << 0 << false << false << "";
     }
 
@@ -277,6 +312,8 @@ private slots:
         const QString folder = dir.path();
         WhenModal<FileNameDialog>([=](FileNameDialog* d) {
             d->setDirectory(folder);
+            if (filter >= d->nameFilters().size())
+                return d->reject();
             if (filter > 0)
                 d->selectNameFilter(d->nameFilters().at(filter));
             auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

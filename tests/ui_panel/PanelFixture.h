@@ -88,9 +88,12 @@ struct PanelWorld {
     RecordingPresenter presenter;
     QTemporaryDir dir;
 
-    PanelWorld()
+    // beforeStart edits the settings as if they had been loaded at start-up.
+    explicit PanelWorld(const std::function<void(PanelWorld&)>& beforeStart = {})
     {
         Settings() = AppSettings();
+        if (beforeStart)
+            beforeStart(*this);
         AppUndoStack().Clear();
         SetMessagePresenter(&presenter);
 

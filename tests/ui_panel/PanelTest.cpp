@@ -3,13 +3,18 @@
 #include "ui/ColourChooser.h"
 #include "ui/ColourSwatch.h"
 #include "ui/FileChooser.h"
+#include "support/FifoWatch.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
+
+#include <sys/stat.h>
 
 class PanelTest : public QObject {
     Q_OBJECT
@@ -29,6 +34,10 @@ private slots:
     void colourChange();
     void loadUserPicture();
     void failedPictureResetsItsRow();
+    void missingPictureAtStartUpKeepsItsRow_data();
+    void missingPictureAtStartUpKeepsItsRow();
+    void loadYourOwnRefusesWhatIsNoRegularFile_data();
+    void loadYourOwnRefusesWhatIsNoRegularFile();
     void saveCommands_data();
     void saveCommands();
     void tabReachesEveryControl();
@@ -305,6 +314,137 @@ void PanelTest::failedPictureResetsItsRow()
     QVERIFY(Settings().UserPicFile[0].empty());
     QVERIFY(!world.Find<QCheckBox>("showPicture3")->isChecked());
     QVERIFY(!world.Find<QCheckBox>("showPicture3")->isEnabled());
+}
+
+void PanelTest::missingPictureAtStartUpKeepsItsRow_data()
+{
+    QTest::addColumn<bool>("byClick");
+    QTest::newRow("back, the name clicked") << true;
+    QTest::newRow("back, at the next composition") << false;
+}
+
+// A user picture whose file is not there at start-up (a drive not mounted yet) keeps its
+// name, calibration and tick, silently; its row is marked and says why; it loads again, with
+// its calibration, once the file is back.
+void PanelTest::missingPictureAtStartUpKeepsItsRow()
+{
+    QFETCH(bool, byClick);
+    QString path;
+    const Rect calibrated{2400, 150, 600, 900};
+    PanelWorld world([&](PanelWorld& w) {
+        path = w.dir.filePath("gone.png");
+        Settings().UserPicFile[1] = path.toStdString();
+        Settings().ShowPicture[UserPicture2] = true;
+        Settings().PicScale[1] = calibrated;
+    });
+    QTest::qWait(0);
+    auto* name = world.Find<QPushButton>("loadPicture1");
+    auto* show = world.Find<QCheckBox>("showPicture4");
+    const auto kept = [&] {
+        QCOMPARE(QString::fromStdString(Settings().UserPicFile[1]), path);
+        QCOMPARE(Settings().PicScale[1], calibrated);
+        QCOMPARE(name->text(), QString("gone.png"));
+        QVERIFY(!name->icon().isNull());
+        QVERIFY(name->toolTip().contains(path));
+        QVERIFY(name->toolTip().contains(QString::fromLocal8Bit(std::strerror(ENOENT))));
+        QVERIFY(show->isEnabled());
+        QVERIFY(world.Find<QPushButton>("pictureColour4")->isEnabled());
+        QVERIFY(!world.Find<QPushButton>("rescaleX1")->isEnabled());
+        QVERIFY(!world.Find<QPushButton>("rescaleY1")->isEnabled());
+    };
+    kept();
+    QVERIFY(world.presenter.shown.empty());
+    QVERIFY(Settings().ShowPicture[UserPicture2]);
+    QVERIFY(show->isChecked());
+
+    // Ticked again while the file is still missing: the user is told, nothing is lost.
+    QTest::mouseClick(show, Qt::LeftButton);
+    QVERIFY(world.presenter.shown.empty());
+    QTest::mouseClick(show, Qt::LeftButton);
+    QTest::qWait(0);
+    QCOMPARE(world.presenter.shown.size(), size_t(1));
+    QCOMPARE(world.presenter.shown[0].caption, QString("Image Load Error"));
+    QCOMPARE(world.presenter.shown[0].text, "Failed to load image " + path);
+    kept();
+    QVERIFY(Settings().ShowPicture[UserPicture2]);
+    // A rescale asked for anyway is refused the same way.
+    world.panel->StartRescale(UserPicture2, 0);
+    QVERIFY(!world.panel->OpenWizard());
+    QCOMPARE(world.presenter.shown.size(), size_t(2));
+
+    // Clicking the name tries the file first; still missing, the file dialog follows.
+    int asked = 0;
+    {
+        const auto watch = OnModal::Of<FileNameDialog>([&](FileNameDialog* dialog) {
+            ++asked;
+            dialog->reject();
+        });
+        QTest::mouseClick(name, Qt::LeftButton);
+    }
+    QCOMPARE(asked, 1);
+    kept();
+
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QVERIFY(image.save(path, "PNG"));
+    {
+        const auto watch = OnModal::Of<FileNameDialog>([&](FileNameDialog* dialog) {
+            ++asked;
+            dialog->reject();
+        });
+        if (byClick)
+            QTest::mouseClick(name, Qt::LeftButton);
+        else
+            world.chart->RecomposePictures();
+        QTest::qWait(0);
+    }
+    QCOMPARE(asked, 1);   // no new choice
+    QVERIFY(!world.chart->Canvas().UserPictureMissing(1));
+    QVERIFY(name->icon().isNull());
+    QCOMPARE(name->toolTip(), path);
+    QVERIFY(world.Find<QPushButton>("rescaleX1")->isEnabled());
+    QCOMPARE(Settings().PicScale[1], calibrated);
+    QVERIFY(Settings().ShowPicture[UserPicture2]);
+    QVERIFY(show->isChecked());
+    QCOMPARE(world.presenter.shown.size(), size_t(2));
+}
+
+void PanelTest::loadYourOwnRefusesWhatIsNoRegularFile_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("fifo") << true;
+    QTest::newRow("device") << false;
+}
+
+// A FIFO or a device chosen as a picture is refused with the usual message before it
+// replaces the row's picture, and a FIFO is never opened.
+void PanelTest::loadYourOwnRefusesWhatIsNoRegularFile()
+{
+    QFETCH(bool, fifo);
+    PanelWorld world;
+    const QString before = world.UseUserPicture(0, true);
+    const Rect calibrated{2400, 150, 600, 900};
+    Settings().PicScale[0] = calibrated;
+    const QString path = fifo ? world.dir.filePath("fifo.png") : QString("/dev/null");
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    FifoWatch watch(fifo ? path : world.dir.filePath("unused"));
+    const auto chooser = OnModal::Of<FileNameDialog>([&](FileNameDialog* dialog) {
+        dialog->selectFile(path);
+        dialog->accept();
+        if (dialog->isVisible())   // refused by the dialog itself
+            dialog->reject();
+    });
+    QTest::mouseClick(world.Find<QPushButton>("loadPicture0"), Qt::LeftButton);
+    QTest::qWait(0);
+    QVERIFY(!watch.Opened());
+    QCOMPARE(world.presenter.shown.size(), size_t(1));
+    QCOMPARE(world.presenter.shown[0].caption, QString("Image Load Error"));
+    QCOMPARE(world.presenter.shown[0].text, "Failed to load image " + path);
+    QCOMPARE(QString::fromStdString(Settings().UserPicFile[0]), before);
+    QCOMPARE(Settings().PicScale[0], calibrated);
+    QVERIFY(Settings().ShowPicture[UserPicture1]);
+    QCOMPARE(world.Find<QPushButton>("loadPicture0")->text(), QString("user0.png"));
 }
 
 void PanelTest::saveCommands_data()
