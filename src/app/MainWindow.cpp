@@ -470,8 +470,16 @@ void MainWindow::Shutdown()
     analyzer.reset(); // closes the card and ends the capture thread
     AppUndoStack().SetMenuUpdater(nullptr);
     delete help.data();
-    if (ready)
-        SaveSettings();
+    if (ready) {
+        // Once, as the program ends: the store has kept what it held, and the user should know
+        // that this session's changes are not in it.
+        const SaveOutcome saved = SaveSettings();
+        if (!saved) {
+            ShowMessage(nullptr, MsgIconError, ErrorCaption().toUtf8().constData(),
+                        "The settings could not be saved, so the changes made since the start are lost.\n\n%s",
+                        saved.reason.c_str());
+        }
+    }
     if (instance)
         instance->Release();
     QCoreApplication::quit();

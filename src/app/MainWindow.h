@@ -54,8 +54,8 @@ public:
     // The settings dialog at page 0 ("Miscellaneous") or 1 ("Frequency ranges").
     void OpenSettings(int page);
 
-    // Ends the program's objects in order and saves the settings; runs once, on close or at
-    // destruction.
+    // Ends the program's objects in order and saves the settings, saying why when they could
+    // not be saved; runs once, on close or at destruction.
     void Shutdown();
     bool IsShutDown() const { return shutDown; }
 

@@ -141,15 +141,16 @@ bool LoadSettings()
     return true;
 }
 
-bool SaveSettings()
+SaveOutcome SaveSettings()
 {
     std::vector<std::string> pieces;
     SettingsStore* store = ResolveKey(pieces);
+    const std::string where = Settings().RegistryPath ? Settings().RegistryPath : "";
     if (!store)
-        return false;
+        return SaveOutcome::Failed("There is no settings store for the key \"" + where + "\".");
     const std::unique_ptr<SettingsKey> key = store->CreateKey(pieces);
     if (!key)
-        return false;
+        return SaveOutcome::Failed("The settings key \"" + where + "\" could not be created.");
     const AppSettings& s = Settings();
 
     uint32_t flags = FlagCurrentVersion;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SettingsStore.h"
+
 // Loading and saving the persistent part of Settings() under the key named by its
 // RegistryPath. Both run on the user-interface thread.
 
@@ -8,9 +10,9 @@
 // key could be opened; false leaves every field as it was.
 bool LoadSettings();
 
-// Writes every persistent value. True when the key could be opened or created; a failure
-// to write the values is not reported beyond a false result.
-bool SaveSettings();
+// Writes every persistent value. Saved when the values reached the store; otherwise the
+// store keeps what it held and the outcome gives the reason, for the caller to show.
+SaveOutcome SaveSettings();
 
 // Bits of the stored "Flags" value.
 inline constexpr unsigned FlagShowAltFormants = 1u << 16;

@@ -12,8 +12,14 @@
 #include <QVariant>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,7 +145,7 @@ public:
                              QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(size)));
     }
 
-    bool Commit() override;
+    SaveOutcome Commit() override;
 
 private:
     QVariant Value(const std::string& name) const { return values.value(QString::fromStdString(name)); }
@@ -150,12 +156,44 @@ private:
     std::vector<std::pair<QString, QVariant>> pending; // full key names
 };
 
-// Every value of a readable settings file by full key name; nullopt when it cannot be read.
-std::optional<QVariantMap> ReadAll(const QString& path)
+// Why a settings file cannot be read, or nothing when it is a regular file that can. What
+// is not a regular file (through links) is not opened at all, as a named pipe would wait
+// for a writer; the file is opened without waiting, should one take its place meanwhile.
+std::optional<QString> Unreadable(const QString& path)
 {
-    QSettings file(path, QSettings::IniFormat);
-    if (file.status() != QSettings::NoError)
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("it is not a regular file");
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular)
+        return QStringLiteral("it is not a regular file");
+    return std::nullopt;
+}
+
+// Every value of a readable settings file by full key name; nullopt (and the reason in
+// `why`) when it cannot be read. A damaged line does not make the file unreadable: QSettings
+// reads on past it, and an unterminated section header ("[Name", its format error) opens
+// the section named by the rest of its line, as "[Name]" would.
+std::optional<QVariantMap> ReadAll(const QString& path, QString* why = nullptr)
+{
+    if (const std::optional<QString> reason = Unreadable(path)) {
+        if (why)
+            *why = *reason;
         return std::nullopt;
+    }
+    QSettings file(path, QSettings::IniFormat);
+    if (file.status() == QSettings::AccessError) {
+        if (why)
+            *why = QStringLiteral("it could not be opened");
+        return std::nullopt;
+    }
     QVariantMap all;
     const QStringList keys = file.allKeys();
     for (const QString& key : keys) {
@@ -165,38 +203,116 @@ std::optional<QVariantMap> ReadAll(const QString& path)
     return all;
 }
 
-bool FileKey::Commit()
+QString Quoted(const QString& path)
 {
-    // A settings file that is a link to one kept elsewhere stays a link: the file it points
+    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
+}
+
+QString ErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What stands where a regular file was expected, in words.
+QString KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("an unknown kind of file");
+}
+
+constexpr int MaxLinkHops = 40;
+
+// The file that `path` names once its links are followed to their end (which need not
+// exist yet); empty, with the reason in `why`, when the links go round.
+QString FollowLinks(const QString& path, QString& why)
+{
+    QString target = path;
+    for (int hops = 0; QFileInfo(target).isSymLink(); ++hops) {
+        if (hops == MaxLinkHops) {
+            why = Quoted(path) + QStringLiteral(" is a link that leads round in circles.");
+            return {};
+        }
+        target = QFileInfo(target).symLinkTarget();
+    }
+    return target;
+}
+
+SaveOutcome Failure(const QString& why)
+{
+    return SaveOutcome::Failed(why.toStdString());
+}
+
+SaveOutcome FileKey::Commit()
+{
+    // A settings file that is a link to one kept elsewhere stays a link: the file it leads
     // to is the one replaced.
-    const QFileInfo link(path);
-    const QString target = link.isSymLink() ? link.symLinkTarget() : path;
+    QString why;
+    const QString target = FollowLinks(path, why);
+    if (target.isEmpty())
+        return Failure(why);
+    const QString shown = target == path ? Quoted(path) : Quoted(path) + QStringLiteral(" (a link to ")
+                                                              + Quoted(target) + QLatin1Char(')');
     const QFileInfo info(target);
     QDir dir = info.absoluteDir();
+    errno = 0;
     if (!dir.mkpath(QStringLiteral(".")))
-        return false;
+        return Failure(QStringLiteral("The folder %1 could not be made: %2.")
+                           .arg(Quoted(dir.path()), errno ? ErrorText(errno) : QStringLiteral("something is in the way")));
 
-    // Values this save does not write survive it; an unreadable old file contributes none.
-    QVariantMap merged = ReadAll(target).value_or(QVariantMap{});
+    // Only a regular file is replaced: a rename over a device, a pipe or a socket would put a
+    // file in its place (over /dev/null itself, for a link to it), and reading a pipe waits
+    // for a writer that never comes.
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    struct stat st {};
+    const bool exists = ::lstat(nativeTarget.constData(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        return Failure(QStringLiteral("%1 is %2, not a regular file; it was left as it is.")
+                           .arg(shown, KindOf(st.st_mode)));
+
+    // Values this save does not write survive it. A file that cannot be read is not
+    // replaced, as that would lose every value in it that this save does not write.
+    QVariantMap merged;
+    if (exists) {
+        const std::optional<QVariantMap> old = ReadAll(target, &why);
+        if (!old)
+            return Failure(QStringLiteral("%1 could not be read (%2); it was left as it is, so that none of "
+                                          "its values is lost.")
+                               .arg(shown, why));
+        merged = *old;
+    }
     for (const auto& [key, value] : pending)
         merged.insert(key, value);
 
     QTemporaryFile temp(dir.filePath(info.fileName() + QStringLiteral(".XXXXXX")));
     if (!temp.open())
-        return false;
+        return Failure(QStringLiteral("No file can be written in the folder %1: %2.")
+                           .arg(Quoted(dir.path()), temp.errorString()));
     const QString tempName = temp.fileName();
     temp.close();
     {
         QSettings out(tempName, QSettings::IniFormat);
         for (auto it = merged.cbegin(); it != merged.cend(); ++it)
             out.setValue(it.key(), it.value());
+        errno = 0;
         out.sync();
-        if (out.status() != QSettings::NoError)
-            return false;
+        if (out.status() != QSettings::NoError) {
+            // QSettings gives no reason; the failed write or close left it in errno.
+            const int error = errno;
+            return Failure(QStringLiteral("The new settings could not be written in the folder %1: %2.")
+                               .arg(Quoted(dir.path()), error ? ErrorText(error)
+                                                              : QStringLiteral("the file system refused them")));
+        }
     }
     // QSettings keeps parsed files by name and trusts an unchanged size and time stamp; make
     // sure a replacement written within the same clock tick does not look unchanged.
-    const QDateTime oldTime = info.exists() ? QFileInfo(target).lastModified() : QDateTime();
+    const QDateTime oldTime = exists ? QFileInfo(target).lastModified() : QDateTime();
     QFile written(tempName);
     if (oldTime.isValid() && written.open(QIODevice::ReadWrite)) {
         const QDateTime newTime = QFileInfo(tempName).lastModified();
@@ -205,14 +321,14 @@ bool FileKey::Commit()
         written.close();
     }
     // The new file keeps the old one's permissions (a new one is private to the user).
-    if (info.exists())
+    if (exists)
         QFile::setPermissions(tempName, QFile::permissions(target));
     // rename() replaces the old file in one step: readers see the old file or the new one.
-    if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(target).constData()) != 0)
-        return false;
+    if (std::rename(QFile::encodeName(tempName).constData(), nativeTarget.constData()) != 0)
+        return Failure(QStringLiteral("%1 could not be replaced: %2.").arg(shown, ErrorText(errno)));
     temp.setAutoRemove(false);
     pending.clear();
-    return true;
+    return SaveOutcome{};
 }
 
 SettingsStore* installedStore = nullptr;
@@ -248,8 +364,6 @@ FileSettingsStore::FileSettingsStore(std::string filePath) : filePath(std::move(
 std::unique_ptr<SettingsKey> FileSettingsStore::OpenKey(const std::vector<std::string>& pieces)
 {
     const QString path = QString::fromStdString(filePath);
-    if (!QFileInfo(path).isFile())
-        return nullptr;
     const std::optional<QVariantMap> all = ReadAll(path);
     if (!all)
         return nullptr;
@@ -272,10 +386,8 @@ std::unique_ptr<SettingsKey> FileSettingsStore::OpenKey(const std::vector<std::s
 
 std::unique_ptr<SettingsKey> FileSettingsStore::CreateKey(const std::vector<std::string>& pieces)
 {
-    const QString path = QString::fromStdString(filePath);
-    if (!QFileInfo(path).absoluteDir().mkpath(QStringLiteral(".")))
-        return nullptr;
-    return std::make_unique<FileKey>(path, GroupOf(pieces), QVariantMap{});
+    // The folder and the file are made by Commit(), which says what stood in the way.
+    return std::make_unique<FileKey>(QString::fromStdString(filePath), GroupOf(pieces), QVariantMap{});
 }
 
 std::string SettingsFilePath()

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Roots of a settings key path. Only the current user's root has a store on this platform;
@@ -27,6 +28,15 @@ RootKey ParseRootKey(std::string_view name);
 // Splits a key path at backslashes, skipping empty pieces ("A\\B\" gives A, B).
 std::vector<std::string> SplitKeyPath(std::string_view path);
 
+// The outcome of writing settings: done, or why not, in words for the user.
+struct SaveOutcome {
+    bool saved = true;
+    std::string reason; // empty when saved
+
+    explicit operator bool() const { return saved; }
+    static SaveOutcome Failed(std::string why) { return SaveOutcome{false, std::move(why)}; }
+};
+
 // One open key of a store: typed values by name. A read gives nothing when the value is
 // missing, of another kind, or does not fit in `capacity` bytes (texts count their
 // terminating zero). Writes are kept until Commit().
@@ -45,9 +55,9 @@ public:
     virtual void WriteText(const std::string& name, const std::string& value) = 0;
     virtual void WriteBytes(const std::string& name, const void* data, size_t size) = 0;
 
-    // Stores the writes made through this key; true when they reached the backing store.
-    // Values not written keep what the store held.
-    virtual bool Commit() = 0;
+    // Stores the writes made through this key; saved when they reached the backing store,
+    // else the reason. Values not written keep what the store held.
+    virtual SaveOutcome Commit() = 0;
 };
 
 // A per-user store of keys. A key is named by the path pieces after the root.
@@ -56,7 +66,8 @@ public:
     virtual ~SettingsStore() = default;
     // Opens an existing key for reading; nullptr when it does not exist or cannot be read.
     virtual std::unique_ptr<SettingsKey> OpenKey(const std::vector<std::string>& pieces) = 0;
-    // Opens a key for writing, creating it if needed; nullptr when that is impossible.
+    // Opens a key for writing; it is created when its writes are committed. nullptr when
+    // that is impossible.
     virtual std::unique_ptr<SettingsKey> CreateKey(const std::vector<std::string>& pieces) = 0;
 };
 
@@ -64,8 +75,11 @@ public:
 // (else ~/.config), an INI file written through QSettings. A key's pieces name a group in
 // it ("Software\Sonagrove" is the group Software/Sonagrove). Saving writes a complete new
 // file beside the old one and renames it over, so an interrupted save never leaves a
-// broken file; a file that cannot be parsed is read as holding no keys and is replaced by
-// the next save.
+// broken file; every value of the old file that the save does not write is kept.
+// A damaged file is read line by line: what can be parsed is read (an unterminated
+// section header "[Name" opens the section Name), the rest is skipped. A link to the file
+// is followed to the file it names; only a regular file is ever replaced, and one that
+// cannot be read is not replaced, so that no value of it is lost.
 class FileSettingsStore final : public SettingsStore {
 public:
     explicit FileSettingsStore(std::string filePath);

@@ -18,6 +18,7 @@
 #include "capture/CaptureEvents.h"
 #include "ui/ControlPanel.h"
 #include "ui/SettingsDialog.h"
+#include "support/FifoWatch.h"
 #include "support/TaskThreadLoop.h"
 
 #include <QAbstractButton>
@@ -40,6 +41,9 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -117,6 +121,12 @@ protected:
 QString SettingsFile()
 {
     return QString::fromStdString(SettingsFilePath());
+}
+
+mode_t KindAt(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
 }
 
 // The settings a previous run left: not maximised, French (speak) shown.
@@ -530,6 +540,63 @@ private slots:
         QVERIFY(!Settings().ShowPitch);
         QVERIFY(Settings().Maximized);
         QCOMPARE(Settings().SoundCardName, std::string("Chosen card"));
+    }
+
+    // A save that fails is told once, as the program ends, with its reason; a named pipe
+    // in the settings file's place is neither waited for nor replaced.
+    void failedSaveIsToldOnceAtExit_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << "folder" << "is a folder, not a regular file";
+        QTest::newRow("a link to a named pipe") << "pipe" << "is a named pipe, not a regular file";
+    }
+
+    void failedSaveIsToldOnceAtExit()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, reason);
+        const QString pipe = QFileInfo(SettingsFile()).absolutePath() + "/../settings.pipe";
+        QDir().rmdir(SettingsFile());
+        QFile::remove(SettingsFile());
+        QFile::remove(pipe);
+        if (place == "folder") {
+            QVERIFY(QDir().mkpath(SettingsFile()));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            QVERIFY(QFile::link(pipe, SettingsFile()));
+        }
+        const auto told = [&] {
+            QStringList texts;
+            for (const Shown& s : presenter->shown)
+                if (s.text.startsWith("The settings could not be saved"))
+                    texts << s.caption + ": " + s.text;
+            return texts;
+        };
+        bool read = false;
+        {
+            const FifoWatch watch(pipe);
+            TestWindow w;
+            QVERIFY(w.Start());
+            QVERIFY(told().isEmpty());
+            w.close();
+            QVERIFY(w.IsShutDown());
+            read = watch.Opened();
+        }
+        QVERIFY2(!read, "opened the pipe, which waits for a writer");
+        const QStringList texts = told();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith(ErrorCaption() + ": "), qPrintable(texts[0]));
+        QVERIFY2(texts[0].contains(reason), qPrintable(texts[0]));
+        QVERIFY2(texts[0].contains(SettingsFile()), qPrintable(texts[0]));
+        if (place == "folder") {
+            QVERIFY(QFileInfo(SettingsFile()).isDir());
+            QVERIFY(QDir().rmdir(SettingsFile()));
+        } else {
+            QCOMPARE(KindAt(pipe), mode_t(S_IFIFO));
+            QFile::remove(SettingsFile());
+            QFile::remove(pipe);
+        }
     }
 
     void nothingSavedBeforeReady()

@@ -3,6 +3,7 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsPersistence.h"
 #include "settings/SettingsStore.h"
+#include "support/FifoWatch.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -16,10 +17,20 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,12 +68,23 @@ QVariant Stored(const char* name)
     return file.value(Group + QLatin1String(name));
 }
 
-void WriteRaw(const QByteArray& content)
+QByteArray ReadRaw(const QString& path)
 {
-    QFile::remove(FilePath());
-    QFile f(FilePath());
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+void WriteRawAt(const QString& path, const QByteArray& content)
+{
+    QFile::remove(path);
+    QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(content);
+}
+
+void WriteRaw(const QByteArray& content)
+{
+    WriteRawAt(FilePath(), content);
 }
 
 constexpr uint32_t CurrentFlags = FlagCurrentVersion | FlagShowPitch | FlagMaximized | LayerFlag(0) | LayerFlag(6);
@@ -466,6 +488,212 @@ TEST_F(SettingsStoreTest, DamagedFilesGiveDefaultsAndTheNextSaveRepairsThem)
         ASSERT_TRUE(LoadSettings());
         EXPECT_EQ(Settings().SoundCardName, "Card B");
     }
+}
+
+// One unterminated section header spoils its own line only, wherever it stands: the values
+// around it load, and the next save keeps every value and group of the file.
+TEST_F(SettingsStoreTest, UnterminatedSectionHeaderSpoilsOnlyItsLine)
+{
+    const QByteArray flags = QByteArray::number(FlagCurrentVersion | FlagShowPitch | LayerFlag(1));
+    const QByteArray ours = "[Software]\nSonagrove\\Flags=" + flags + "\nSonagrove\\SoundCard=Card A\n"
+                            "Sonagrove\\Extra=kept\nSonagrove\\ViewArea=\"@ByteArray(\\xd0\\a\\0\\0,\\x1\\0\\0 "
+                            "\\x3\\0\\0\\x84\\x3\\0\\0)\"\n";
+    const QByteArray other = "[Other]\nName=value\n";
+    const QByteArray broken = "[Broken\nInside=1\n";
+    const std::vector<std::pair<const char*, QByteArray>> files{
+        {"at the start", broken + ours + other},
+        {"between two sections", ours + broken + other},
+        {"at the end, without its line end", ours + other + "[Broken"},
+    };
+    for (const auto& [where, content] : files) {
+        SCOPED_TRACE(where);
+        WriteRaw(content);
+        Settings() = AppSettings();
+        ASSERT_TRUE(LoadSettings());
+        const AppSettings& s = Settings();
+        EXPECT_EQ(s.SoundCardName, "Card A");
+        EXPECT_FALSE(s.Maximized);
+        EXPECT_TRUE(s.ShowPicture[BuiltinFrenchSpeak]);
+        EXPECT_EQ(s.ViewArea, (Rect{2000, 300, 800, 900}));
+
+        Settings().SoundCardName = "Card B";
+        ASSERT_TRUE(SaveSettings());
+        QSettings file(FilePath(), QSettings::IniFormat);
+        EXPECT_EQ(file.status(), QSettings::NoError) << ReadRaw(FilePath()).toStdString();
+        EXPECT_EQ(file.value(Group + "SoundCard").toString(), QStringLiteral("Card B"));
+        EXPECT_EQ(file.value(Group + "Extra").toString(), QStringLiteral("kept"));
+        EXPECT_EQ(file.value("Other/Name").toString(), QStringLiteral("value"));
+        if (content.contains("Inside")) {
+            EXPECT_EQ(file.value("Broken/Inside").toInt(), 1) << ReadRaw(FilePath()).toStdString();
+        }
+    }
+}
+
+mode_t KindAt(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// Only a regular file is ever replaced, and nothing else is read or waited for: a save
+// finds a pipe, a device or a folder in the settings file's place, or at the end of its
+// link, leaves it as it is and says why.
+TEST_F(SettingsStoreTest, OnlyARegularFileIsReplaced)
+{
+    const QString nodes = QFileInfo(FilePath()).absolutePath() + "/../nodes";
+    QDir(nodes).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(nodes));
+    const QString pipe = QDir(nodes).absoluteFilePath("pipe");
+    const QString device = QDir(nodes).absoluteFilePath("null");
+    const QString folder = QDir(nodes).absoluteFilePath("folder");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // A device node of our own, which even an old build running as root cannot harm; without
+    // the right to make one, /dev/null itself, which such a user cannot replace.
+    QString deviceNode = device;
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        deviceNode = QStringLiteral("/dev/null");
+
+    struct Case {
+        const char* name;
+        QString node;
+        bool linked;
+    };
+    const std::vector<Case> cases{
+        {"a named pipe", pipe, false},
+        {"a link to a named pipe", pipe, true},
+        {"a link to a device", deviceNode, true},
+        {"a folder", folder, false},
+        {"a link to a folder", folder, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(FilePath());
+        QDir().rmdir(FilePath());
+        if (c.linked) {
+            ASSERT_TRUE(QFile::link(c.node, FilePath()));
+        } else if (c.node == pipe) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(FilePath()).constData(), 0600), 0);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(FilePath()));
+        }
+        const QString real = c.linked ? c.node : FilePath();
+        const mode_t kind = KindAt(real);
+        ASSERT_NE(kind, mode_t{0});
+
+        SaveOutcome saved;
+        bool read = false;
+        {
+            std::optional<FifoWatch> watch;
+            if (kind == S_IFIFO)
+                watch.emplace(real);
+            Settings().SoundCardName = "Card";
+            saved = SaveSettings();
+            EXPECT_FALSE(LoadSettings());
+            read = watch && watch->Opened();
+        }
+        EXPECT_FALSE(read) << "opened the pipe, which waits for a writer";
+        EXPECT_FALSE(saved);
+        EXPECT_NE(saved.reason.find("not a regular file"), std::string::npos) << saved.reason;
+        EXPECT_NE(saved.reason.find(FilePath().toStdString()), std::string::npos) << saved.reason;
+        EXPECT_EQ(KindAt(real), kind) << "replaced";
+        EXPECT_EQ(QFileInfo(FilePath()).isSymLink(), c.linked);
+        // Nothing of the save is left beside it.
+        EXPECT_EQ(QDir(QFileInfo(real).absolutePath()).entryList(QStringList{"*.conf.*"}, QDir::AllEntries),
+                  QStringList{});
+        EXPECT_EQ(QDir(QFileInfo(FilePath()).absolutePath()).entryList(QStringList{"*.conf.*"}, QDir::AllEntries),
+                  QStringList{});
+    }
+    QFile::remove(FilePath());
+    QDir().rmdir(FilePath());
+    QDir(nodes).removeRecursively();
+}
+
+// The process may write no more than `bytes` into any file while it lives, as when the disk
+// is full.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+    }
+
+private:
+    rlimit before{};
+    void (*previous)(int) = nullptr;
+};
+
+// A save that fails keeps the old file as it was, leaves nothing beside it and says why.
+TEST_F(SettingsStoreTest, FailedSaveKeepsTheOldFileAndSaysWhy)
+{
+    const QString folder = QFileInfo(FilePath()).absolutePath();
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        std::function<void()> repair;
+        std::string because;
+        bool needsUser; // permissions do not hold for root
+    };
+    const std::vector<Case> cases{
+        {"writing stops part way, as on a full disk", [] {}, [] {}, std::strerror(EFBIG), false},
+        {"the folder is read-only",
+         [&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner); },
+         [&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); },
+         std::strerror(EACCES), true},
+        {"the old file cannot be read",
+         [&] { QFile::setPermissions(FilePath(), QFile::WriteOwner); },
+         [&] { QFile::setPermissions(FilePath(), QFile::ReadOwner | QFile::WriteOwner); },
+         "could not be read", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsUser && root) {
+            std::printf("(skipped as root: %s)\n", c.name);
+            continue;
+        }
+        Store({{"SoundCard", "Old card"}, {"Extra", "kept"}});
+        const QByteArray before = ReadRaw(FilePath());
+        Settings().SoundCardName = "New card";
+        c.damage();
+        SaveOutcome saved;
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (std::string(c.name).find("full disk") != std::string::npos)
+                limit = std::make_unique<FileSizeLimit>(16);
+            saved = SaveSettings();
+        }
+        c.repair();
+        EXPECT_FALSE(saved);
+        EXPECT_NE(saved.reason.find(c.because), std::string::npos) << saved.reason;
+        EXPECT_EQ(ReadRaw(FilePath()), before);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Sonagrove.conf")});
+    }
+
+    // No folder can be made for the file.
+    QDir(folder).removeRecursively();
+    WriteRawAt(folder, "not a folder");
+    const SaveOutcome saved = SaveSettings();
+    EXPECT_FALSE(saved);
+    EXPECT_NE(saved.reason.find(folder.toStdString()), std::string::npos) << saved.reason;
+    EXPECT_EQ(ReadRaw(folder), QByteArray("not a folder"));
+    QFile::remove(folder);
+    QDir().mkpath(folder);
+
+    // A settings key with no store says so too.
+    Settings().RegistryPath = "HKLM\\Software\\Sonagrove";
+    const SaveOutcome nowhere = SaveSettings();
+    EXPECT_FALSE(nowhere);
+    EXPECT_NE(nowhere.reason.find("HKLM\\Software\\Sonagrove"), std::string::npos) << nowhere.reason;
 }
 
 } // namespace
