@@ -640,10 +640,109 @@ private slots:
         QCOMPARE(box.style, unsigned(MsgYesNo | MsgIconWarning));
         QVERIFY(box.text.startsWith("It seems that another instance of the application is already running.\n"));
         QVERIFY(box.text.endsWith("Do you want continue?"));
-        // The first instance keeps its lock either way.
+        // The first instance keeps its lock either way; the second holds it too when it starts.
         QVERIFY(first.Holds());
-        QVERIFY(!second.Holds());
+        QCOMPARE(second.Holds(), starts);
         first.Release();
+    }
+
+    // The instance started with Yes holds the lock as well: once the first has ended, a
+    // third start is still warned while the second runs. Once both have ended, the next
+    // start is not asked and the lock file is gone with the last of them.
+    void bothInstancesHoldTheLock()
+    {
+        SingleInstance first;
+        QVERIFY(first.Acquire());
+        presenter->yesNoAnswer = AnswerYes;
+        SingleInstance second;
+        QVERIFY(second.Acquire());
+        QCOMPARE(presenter->shown.size(), size_t(1));
+        QVERIFY(second.Holds());
+        first.Release();
+        QVERIFY(QFileInfo::exists(SingleInstance::DefaultLockPath()));
+
+        presenter->yesNoAnswer = AnswerNo;
+        SingleInstance third;
+        QVERIFY(!third.Acquire());
+        QCOMPARE(presenter->shown.size(), size_t(2));
+        QVERIFY(!third.Holds());
+        QVERIFY(second.Holds());
+
+        // Also a start of another process is warned.
+        QProcess other;
+        other.setProgram(QStringLiteral("flock"));
+        other.setArguments({"-x", "-n", SingleInstance::DefaultLockPath(), "true"});
+        other.start();
+        QVERIFY(other.waitForFinished(10000));
+        QVERIFY2(other.exitCode() != 0, "another process took the lock alone while an instance runs");
+
+        second.Release();
+        QVERIFY(!QFileInfo::exists(SingleInstance::DefaultLockPath()));
+        SingleInstance fourth;
+        QVERIFY(fourth.Acquire());
+        QCOMPARE(presenter->shown.size(), size_t(2));
+        QVERIFY(fourth.Holds());
+    }
+
+    // What a crash, or something else, may leave in the lock file's place is no instance:
+    // nothing holds it, so it is taken over at once and without asking, and nothing there is
+    // waited for.
+    void leftoverLockIsNoInstance_data()
+    {
+        QTest::addColumn<QString>("leftover");
+        QTest::newRow("an empty file") << "empty";
+        QTest::newRow("a file cut short") << "cut";
+        QTest::newRow("unreadable contents") << "garbage";
+        QTest::newRow("a file that cannot be opened") << "closed";
+        QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("a link to a named pipe") << "link";
+    }
+
+    void leftoverLockIsNoInstance()
+    {
+        QFETCH(QString, leftover);
+        const QString path = SingleInstance::DefaultLockPath();
+        const QString pipe = path + ".pipe";
+        QFile::remove(path);
+        QFile::remove(pipe);
+        const auto write = [&](const QByteArray& content) {
+            QFile lock(path);
+            QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            lock.write(content);
+        };
+        if (leftover == "empty") {
+            write({});
+        } else if (leftover == "cut") {
+            write(QByteArray::number(QCoreApplication::applicationPid()));
+        } else if (leftover == "garbage") {
+            write(QByteArray("\x00\xff\xfe\n\n\x01", 6));
+        } else if (leftover == "closed") {
+            write("1\n");
+            QVERIFY(QFile::setPermissions(path, {}));
+        } else if (leftover == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            QVERIFY(QFile::link(pipe, path));
+        }
+        bool acquired = false;
+        bool read = false;
+        {
+            std::optional<FifoWatch> watch;
+            if (leftover == "pipe" || leftover == "link")
+                watch.emplace(leftover == "link" ? pipe : path);
+            SingleInstance instance;
+            acquired = instance.Acquire();
+            read = watch && watch->Opened();
+            QVERIFY(instance.Holds());
+        }
+        QVERIFY(acquired);
+        QVERIFY2(!read, "opened the pipe, which waits for a writer");
+        QVERIFY2(presenter->shown.empty(), presenter->shown.empty() ? "" : qPrintable(presenter->shown[0].text));
+        // A pipe at the end of a link is left alone; only the link made way.
+        if (leftover == "link")
+            QCOMPARE(KindAt(pipe), mode_t(S_IFIFO));
+        QFile::remove(pipe);
     }
 
     void lockOfADeadProcessIsNoInstance()
