@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -257,6 +258,7 @@ QSize MainWindow::MinimumWindowSize(bool warn)
     const QRect work = WorkArea();
     if (minHeight > work.height()) {
         if (warn) {
+            warnedScreen = screen();
             ShowMessage(nullptr, MsgIconWarning, WarningCaption().toUtf8().constData(),
                         "Your screen height is too small to display the entire application window.\n"
                         "Required minimum window height is %u pixels, while your screen height (without taskbar) "
@@ -271,6 +273,12 @@ QSize MainWindow::MinimumWindowSize(bool warn)
 
 void MainWindow::SizeToFit()
 {
+    // Made before it is sized, so that a window system that knows the frame before the
+    // window is shown tells it now; where the frame comes later, and on every other screen
+    // the window moves to, FollowFrameAndScreen() takes it into account.
+    create();
+    if (QWindow* handle = windowHandle())
+        connect(handle, &QWindow::screenChanged, this, &MainWindow::FollowFrameAndScreen, Qt::UniqueConnection);
     const QSize minimum = MinimumWindowSize(true);
     const QRect outer = frameGeometry();
     if (outer.width() >= minimum.width() && outer.height() >= minimum.height())
@@ -283,11 +291,23 @@ void MainWindow::SizeToFit()
     move(left, top);
 }
 
-void MainWindow::ApplyMinimumSize()
+void MainWindow::ApplyMinimumSize(bool warn)
 {
     appliedDecoration = Decoration();
-    const QSize minimum = MinimumWindowSize(false) - appliedDecoration;
+    appliedScreen = screen();
+    const QSize minimum = MinimumWindowSize(warn) - appliedDecoration;
     setMinimumSize(std::max(0, minimum.width()), std::max(0, minimum.height()));
+}
+
+void MainWindow::FollowFrameAndScreen()
+{
+    if (!panel || shutDown)
+        return;
+    if (Decoration() == appliedDecoration && screen() == appliedScreen)
+        return;
+    // A screen too low for the window, frame included, is named once, also when the frame
+    // that makes it too low appears only after the start-up's check.
+    ApplyMinimumSize(screen() != warnedScreen);
 }
 
 QRect MainWindow::ChartRectangle() const
@@ -324,9 +344,7 @@ void MainWindow::RestoredSizeChange()
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    // The window frame is known only once the window system has shown the window.
-    if (panel && Decoration() != appliedDecoration)
-        ApplyMinimumSize();
+    FollowFrameAndScreen();
     if (!chart)
         return;
     const Qt::WindowStates state = windowState();
@@ -343,6 +361,13 @@ void MainWindow::resizeEvent(QResizeEvent* event)
         return;
     }
     RestoredSizeChange();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // The window system moves the window as it puts the frame round it.
+    FollowFrameAndScreen();
 }
 
 void MainWindow::changeEvent(QEvent* event)

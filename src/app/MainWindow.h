@@ -14,6 +14,7 @@ class ChartView;
 class ControlPanel;
 class HelpWindow;
 class QAction;
+class QScreen;
 class SingleInstance;
 class VoiceAnalyzer;
 
@@ -36,8 +37,10 @@ public:
     // it got as far as MainWindowReady).
     bool Start();
 
-    // Outer size (frame included) the window needs so that the whole panel and a chart of at
-    // least 180 pixels fit; at most the work area's height. (100, 70) before the panel exists.
+    // Outer size (frame included, once the window system has told it) the window needs so
+    // that the whole panel and a chart of at least 180 pixels fit; at most the height of its
+    // screen's work area, with the low-screen warning when `warn` is set and it had to be
+    // cut. (100, 70) before the panel exists.
     QSize MinimumWindowSize(bool warn);
     // The chart's layout rectangle in client coordinates; empty when the window is too small.
     QRect ChartRectangle() const;
@@ -82,6 +85,7 @@ protected:
 
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,7 +94,9 @@ private:
     void BuildMenu();
     void LayOutChart();
     void RestoredSizeChange();
-    void ApplyMinimumSize();
+    void ApplyMinimumSize(bool warn = false);
+    // The minimum size again once the frame is known or changes, and on another screen.
+    void FollowFrameAndScreen();
     void SizeToFit();
     QSize ClientSize() const;
     QSize Decoration() const;
@@ -116,6 +122,8 @@ private:
     bool restoreResizePending = false;
     Qt::WindowStates handledState = Qt::WindowNoState;
     QSize appliedDecoration;
+    QPointer<QScreen> appliedScreen;
+    QPointer<QScreen> warnedScreen; // the last screen named as too low
 };
 
 // The program's main window while it exists, else null.

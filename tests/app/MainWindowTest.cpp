@@ -293,7 +293,26 @@ private slots:
         QCOMPARE(w.MinimumWindowSize(false).width(), panel.width() + (decorationWidth / 2) * 2 + 220);
     }
 
-    // Runs on the default screen and, as a test of its own, on a screen lower than the panel.
+    // The outer height the whole panel needs: the panel, its margins and the window's
+    // decoration (menu bar and frame).
+    static int RequiredHeight(const MainWindow& w)
+    {
+        const int decoration = w.frameGeometry().height() - w.centralWidget()->height();
+        return w.Panel()->geometry().height() + (decoration / 2) * 2 + 16;
+    }
+
+    QStringList LowScreenWarnings() const
+    {
+        QStringList warnings;
+        for (const Shown& s : presenter->shown)
+            if (s.caption == WarningCaption() && s.text.startsWith("Your screen height is too small"))
+                warnings << s.text;
+        return warnings;
+    }
+
+    // Runs on the default screen, as a test of its own on a screen lower than the panel,
+    // and from warningCountsTheFrame on screens just lower and just as high as the window
+    // with its frame.
     void lowScreenWarnsWithBothHeights()
     {
         StoreNormalWindowSettings(false);
@@ -301,29 +320,108 @@ private slots:
         QVERIFY(w.Start());
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const int workHeight = w.screen()->availableGeometry().height();
-        // The frame is not known before the window is first shown, so the height asked for at
-        // start-up lies between the panel's needs and those plus the decoration.
-        const int decoration = w.frameGeometry().height() - w.centralWidget()->height();
-        const int panelNeeds = w.Panel()->geometry().height() + 16;
-        QStringList warnings;
-        for (const Shown& s : presenter->shown)
-            if (s.caption == WarningCaption() && s.text.startsWith("Your screen height is too small"))
-                warnings << s.text;
-        if (panelNeeds > workHeight) {
+        const int required = RequiredHeight(w);
+        const QStringList warnings = LowScreenWarnings();
+        if (required > workHeight) {
             QCOMPARE(warnings.size(), 1);
             const QRegularExpression numbers(
                 "Required minimum window height is (\\d+) pixels, while your screen height \\(without taskbar\\) is (\\d+)\\.");
             const QRegularExpressionMatch m = numbers.match(warnings[0]);
             QVERIFY(m.hasMatch());
-            QVERIFY(m.captured(1).toInt() >= panelNeeds);
-            QVERIFY(m.captured(1).toInt() <= panelNeeds + decoration);
+            // The frame counts, also when the window system tells it only as the window is made.
+            QCOMPARE(m.captured(1).toInt(), required);
             QCOMPARE(m.captured(2).toInt(), workHeight);
-            // The window may be made as low as the work area, but no lower.
             QCOMPARE(w.MinimumWindowSize(false).height(), workHeight);
-        } else if (panelNeeds + decoration <= workHeight) {
-            QVERIFY(warnings.isEmpty());
-            QVERIFY(w.MinimumWindowSize(false).height() >= panelNeeds);
+        } else {
+            QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+            QCOMPARE(w.MinimumWindowSize(false).height(), required);
         }
+        // The window may be made as low as that, frame included, but no lower.
+        w.resize(w.width(), 1);
+        QTRY_COMPARE(w.frameGeometry().height(), std::min(required, workHeight));
+    }
+
+    // The low-screen warning and the minimum size count the window frame: on a screen one
+    // pixel lower than the window needs with its frame, the warning comes; on one just high
+    // enough, it does not. Each screen is the only one of a run of its own.
+    void warningCountsTheFrame()
+    {
+        if (!qEnvironmentVariableIsEmpty("SONAGROVE_SCREEN_RUN"))
+            QSKIP("runs the screens it makes only from the first run");
+        StoreNormalWindowSettings(false);
+        int required = 0;
+        int frame = 0;
+        {
+            TestWindow w;
+            QVERIFY(w.Start());
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            required = RequiredHeight(w);
+            frame = w.frameGeometry().height() - w.height();
+        }
+        if (frame == 0)
+            QSKIP("the window system draws no frame");
+        QTemporaryDir screens;
+        for (int height : {required - 1, required}) {
+            const QString config = screens.filePath(QStringLiteral("screen%1.json").arg(height));
+            QFile file(config);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral("{\"screens\": [{\"name\": \"fitted\", \"x\": 0, \"y\": 0, \"width\": 1024, "
+                                      "\"height\": %1, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                           .arg(height)
+                           .toUtf8());
+            file.close();
+            QProcess run;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+            env.insert("SONAGROVE_SCREEN_RUN", "1");
+            run.setProcessEnvironment(env);
+            run.setProcessChannelMode(QProcess::MergedChannels);
+            run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("lowScreenWarnsWithBothHeights")});
+            QVERIFY(run.waitForFinished(60000));
+            QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+                     qPrintable(QStringLiteral("screen of %1 pixels:\n").arg(height) + run.readAll()));
+        }
+    }
+
+    // Runs as a test of its own on a tall screen beside a low one: the minimum size and the
+    // warning follow the screen the window is on.
+    void followsTheScreenItMovesTo()
+    {
+        QScreen* tall = nullptr;
+        QScreen* low = nullptr;
+        for (QScreen* screen : QGuiApplication::screens()) {
+            if (screen->name() == "tall")
+                tall = screen;
+            else if (screen->name() == "low")
+                low = screen;
+        }
+        if (!tall || !low)
+            QSKIP("needs the two screens of twoscreens.json");
+        StoreNormalWindowSettings(false);
+        TestWindow w;
+        QVERIFY(w.Start());
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.screen(), tall);
+        QVERIFY(LowScreenWarnings().isEmpty());
+        const int required = RequiredHeight(w);
+        const int lowHeight = low->availableGeometry().height();
+        QVERIFY(required > lowHeight);
+        QCOMPARE(w.MinimumWindowSize(false).height(), required);
+        const int frame = w.frameGeometry().height() - w.height();
+
+        w.move(low->availableGeometry().topLeft());
+        QTRY_COMPARE(w.screen(), low);
+        QTRY_COMPARE(LowScreenWarnings().size(), 1);
+        QVERIFY2(LowScreenWarnings()[0].contains(QStringLiteral("is %1 pixels, while your screen height (without "
+                                                                "taskbar) is %2.").arg(required).arg(lowHeight)),
+                 qPrintable(LowScreenWarnings()[0]));
+        QCOMPARE(w.MinimumWindowSize(false).height(), lowHeight);
+        QCOMPARE(w.minimumSize().height() + frame, lowHeight);
+
+        w.move(tall->availableGeometry().topLeft());
+        QTRY_COMPARE(w.screen(), tall);
+        QTRY_COMPARE(w.minimumSize().height() + frame, required);
+        QCOMPARE(LowScreenWarnings().size(), 1);
     }
 
     void sizeAtStart_data()
