@@ -34,3 +34,15 @@ void RestoreDefaultColors()
 {
     Settings().PicColor = DefaultPicColors;
 }
+
+std::string CutAtCharacter(std::string_view text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return std::string(text);
+    // Back to the first byte of the character that does not fit; continuation bytes are
+    // 10xxxxxx.
+    size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(text.substr(0, end));
+}

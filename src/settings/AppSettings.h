@@ -3,8 +3,10 @@
 #include "settings/Geometry.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Colours are 0x00BBGGRR (red in the low byte).
 using Colour = uint32_t;
@@ -40,7 +42,7 @@ struct AppSettings {
     std::array<std::string, UserPictureCount> UserPicFile{};   // UTF-8 path, empty = none
     std::array<Colour, PictureLayerCount> PicColor{};
     std::array<Rect, UserPictureCount> PicScale{};
-    std::string SoundCardName;                                   // at most 31 characters
+    std::string SoundCardName;                                   // at most 31 bytes of UTF-8
     bool ShowAltFormants = false;
     bool ShowSpectrum = false;
     bool Maximized = true;
@@ -67,6 +69,17 @@ AppSettings& Settings();
 
 // Puts all eight layer colours back to the default table; nothing else changes.
 void RestoreDefaultColors();
+
+// The longest beginning of a UTF-8 text that fits in maxBytes bytes and ends at a whole
+// character: a character that would not fit whole is left out, never cut inside.
+std::string CutAtCharacter(std::string_view text, size_t maxBytes);
+
+// A sound card name as it is listed, kept and stored: at most 31 bytes, cut at a whole
+// character (the capture backend cuts the names it lists the same way).
+inline std::string FitSoundCardName(std::string_view name)
+{
+    return CutAtCharacter(name, SoundCardNameSize - 1);
+}
 
 // Red, green and blue of a 0x00BBGGRR colour.
 constexpr int ColourRed(Colour c) { return static_cast<int>(c & 0xFF); }

@@ -108,8 +108,10 @@ bool LoadSettings()
             s.ShowPicture[UserPicture1 + i] = false;
     }
 
-    if (const std::optional<std::string> card = key->ReadText("SoundCard", SoundCardNameSize))
-        s.SoundCardName = std::string(card->c_str()).substr(0, SoundCardNameSize - 1);
+    // A longer name (earlier versions cut names at 31 UTF-16 units, not bytes) is cut as
+    // the device list cuts it, so that it still names the same card.
+    if (const std::optional<std::string> card = key->ReadText("SoundCard", std::string::npos))
+        s.SoundCardName = FitSoundCardName(card->c_str());
 
     // Older writers stored a view area of another meaning; only this version's is taken.
     if (flags && (*flags & FlagCurrentVersion)) {
@@ -183,7 +185,7 @@ SaveOutcome SaveSettings()
         PutRect(scales, r);
     key->WriteBytes("PicScale", scales.data(), scales.size());
 
-    key->WriteText("SoundCard", s.SoundCardName);
+    key->WriteText("SoundCard", FitSoundCardName(s.SoundCardName));
 
     std::vector<uint8_t> area;
     PutRect(area, s.ViewArea);

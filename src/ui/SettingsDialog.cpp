@@ -31,6 +31,13 @@ QStringList DeviceNameList(VoiceAnalyzer* analyser)
     return names;
 }
 
+// The chosen card's name as the settings keep it and messages name it: what the list shows,
+// at most 31 bytes cut at a whole character (as the device list cuts names already).
+std::string ChosenCardName(const QComboBox& list)
+{
+    return FitSoundCardName(list.currentText().toStdString());
+}
+
 } // namespace
 
 SpanProblem CheckViewAreaSpans(const Rect& area)
@@ -49,11 +56,11 @@ void OpenSelectedCard(VoiceAnalyzer& analyser, const QComboBox& list, QWidget* o
 {
     const int selected = list.currentIndex();
     const int device = selected == list.count() - 1 ? -1 : selected;
-    const QString chosen = list.currentText().left(31);
+    const std::string chosen = ChosenCardName(list);
     analyser.OpenDevice(device, [guard = QPointer<QWidget>(owner), chosen, done = std::move(done)](const CaptureOutcome& outcome) {
         if (!outcome.Ok() && !outcome.Superseded()) {
             ShowMessage(guard.data(), MsgIconError, "Error", "Failed to open sound card '%s':\n%s",
-                        chosen.toUtf8().constData(), outcome.text.toUtf8().constData());
+                        chosen.c_str(), outcome.text.toUtf8().constData());
         }
         if (done)
             done(outcome.Ok());
@@ -167,7 +174,7 @@ void SettingsDialog::accept()
     }
     SetBusy(true);
     const uint64_t mine = ++request;
-    const std::string chosen = misc->CardList()->currentText().toStdString();
+    const std::string chosen = ChosenCardName(*misc->CardList());
     OpenSelectedCard(*analyser, *misc->CardList(), this,
                      [this, guard = QPointer<SettingsDialog>(this), mine, chosen, area](bool opened) {
         if (!guard || mine != request)

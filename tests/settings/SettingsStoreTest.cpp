@@ -292,12 +292,12 @@ TEST_F(SettingsStoreTest, EachValueIsJudgedOnItsOwn)
              EXPECT_EQ(s.UserPicFile[0], "");
              EXPECT_FALSE(s.ShowPicture[3]);
          }},
-        {"a sound card name of 31 characters is read, one of 32 is not",
+        {"a sound card name of 31 characters is read",
          {{"SoundCard", card31}},
          [&](const AppSettings& s) { EXPECT_EQ(s.SoundCardName, card31.toStdString()); }},
-        {"a sound card name of 32 characters is not read",
+        {"a sound card name of 32 characters is cut to 31",
          {{"SoundCard", longCard}},
-         [](const AppSettings& s) { EXPECT_EQ(s.SoundCardName, ""); }},
+         [](const AppSettings& s) { EXPECT_EQ(s.SoundCardName, std::string(31, 'x')); }},
         {"flags stored as four bytes are read",
          {{"Flags", Ints({int64_t{FlagCurrentVersion | LayerFlag(2)}})}},
          [](const AppSettings& s) {
@@ -694,6 +694,41 @@ TEST_F(SettingsStoreTest, FailedSaveKeepsTheOldFileAndSaysWhy)
     const SaveOutcome nowhere = SaveSettings();
     EXPECT_FALSE(nowhere);
     EXPECT_NE(nowhere.reason.find("HKLM\\Software\\Sonagrove"), std::string::npos) << nowhere.reason;
+}
+
+// A sound card name is kept to at most 31 bytes of UTF-8, cut at a whole character, as the
+// device list gives it: such a name comes back exactly, and a longer one, in the record or
+// in the file, comes back cut where the device list cuts it.
+TEST_F(SettingsStoreTest, SoundCardNamesAreCutAtAWholeCharacter)
+{
+    struct Case {
+        const char* name;
+        std::string kept;
+        std::string loaded;
+    };
+    const std::vector<Case> cases{
+        {"31 bytes with accents", "Microphone intégré analogique", "Microphone intégré analogique"},
+        {"accents past 31 bytes", "Microphone intégré Analog Stereo", "Microphone intégré Analog Ste"},
+        {"a character across the 31st byte", "内置麦克风模拟立体声输入设备", "内置麦克风模拟立体声"},
+        {"Cyrillic", "Встроенный микрофон Аналоговое стерео", "Встроенный микро"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings() = AppSettings();
+        Settings().SoundCardName = c.kept;
+        ASSERT_TRUE(SaveSettings());
+        EXPECT_EQ(Stored("SoundCard").toString().toStdString(), c.loaded);
+        Settings() = AppSettings();
+        ASSERT_TRUE(LoadSettings());
+        EXPECT_EQ(Settings().SoundCardName, c.loaded);
+        EXPECT_LE(Settings().SoundCardName.size(), 31u);
+
+        // As an earlier version stored it: the listed name cut at 31 UTF-16 units.
+        Store({{"SoundCard", QString::fromStdString(c.kept).left(31)}});
+        Settings() = AppSettings();
+        ASSERT_TRUE(LoadSettings());
+        EXPECT_EQ(Settings().SoundCardName, c.loaded);
+    }
 }
 
 } // namespace

@@ -209,6 +209,39 @@ private slots:
         QCOMPARE(Settings().SoundCardName, std::string("Auto-select (Wave Mapper)"));
     }
 
+    // A card is kept by the name the list shows, which the device list cuts to at most 31
+    // bytes of UTF-8 at a whole character, so that the next start finds it by that name; a
+    // longer name, as another device list may give it, is kept and named cut the same way.
+    void cardNamesAreKeptAsListed()
+    {
+        backend->names = {"Microphone intégré analogique", "内置麦克风模拟立体声输入设备"};
+        auto dialog = Open(0);
+        Select(*dialog, 0);
+        Click(dialog.get(), "ok");
+        WaitClosed(*dialog);
+        QCOMPARE(Settings().SoundCardName, std::string("Microphone intégré analogique"));
+        auto again = Open(0);
+        QCOMPARE(again->Misc()->CardList()->currentIndex(), 0);
+        again->close();
+
+        dialog = Open(0);
+        Select(*dialog, 1);
+        Click(dialog.get(), "ok");
+        WaitClosed(*dialog);
+        QCOMPARE(Settings().SoundCardName, std::string("内置麦克风模拟立体声"));
+
+        OpenCard(0);
+        Settings().SoundCardName = "Mic A";
+        backend->failing = {1};
+        dialog = Open(0);
+        Select(*dialog, 1);
+        Click(dialog.get(), "ok");
+        QTRY_COMPARE(messages->boxes.size(), size_t{1});
+        QCOMPARE(messages->boxes[0].text,
+                 QString("Failed to open sound card '内置麦克风模拟立体声':\n") + analyser->ErrorText());
+        QCOMPARE(Settings().SoundCardName, std::string("Mic A"));
+    }
+
     // OK with a card that fails: the reason is shown, the dialog stays on the first page
     // with the card list focused, and nothing is stored.
     void okWithFailingCardStaysOpen()
