@@ -30,6 +30,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -421,6 +422,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+void MainWindow::CloseForSignal()
+{
+    endedBySignal = true;
+    close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     Shutdown();
@@ -499,7 +506,10 @@ void MainWindow::Shutdown()
         // Once, as the program ends: the store has kept what it held, and the user should know
         // that this session's changes are not in it.
         const SaveOutcome saved = SaveSettings();
-        if (!saved) {
+        if (!saved && endedBySignal) {
+            // Nobody may be there to answer a box while the session ends.
+            std::fprintf(stderr, "sonagrove: the settings could not be saved: %s\n", saved.reason.c_str());
+        } else if (!saved) {
             ShowMessage(nullptr, MsgIconError, ErrorCaption().toUtf8().constData(),
                         "The settings could not be saved, so the changes made since the start are lost.\n\n%s",
                         saved.reason.c_str());

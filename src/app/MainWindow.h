@@ -61,6 +61,9 @@ public:
     // not be saved; runs once, on close or at destruction.
     void Shutdown();
     bool IsShutDown() const { return shutDown; }
+    // Closes as General > Exit does, for a signal that ends the session: what cannot be
+    // asked or shown then goes to standard error.
+    void CloseForSignal();
 
     ControlPanel* Panel() const { return panel; }
     ChartView* Chart() const { return chart; }
@@ -118,6 +121,7 @@ private:
     QAction* undoAction = nullptr;
     bool ready = false;
     bool shutDown = false;
+    bool endedBySignal = false;
     // Leaving the maximised state resizes the window once more after the state change.
     bool restoreResizePending = false;
     Qt::WindowStates handledState = Qt::WindowNoState;

@@ -1,8 +1,8 @@
 #include "app/TerminationSignals.h"
 
-#include <QPointer>
+#include "app/MainWindow.h"
+
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <csignal>
 
@@ -21,7 +21,7 @@ extern "C" void OnTerminationSignal(int)
 
 } // namespace
 
-void CloseOnTerminationSignals(QWidget* window)
+void CloseOnTerminationSignals(MainWindow* window)
 {
     if (signalPipe[0] >= 0 || pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -30,7 +30,7 @@ void CloseOnTerminationSignals(QWidget* window)
         char bytes[16];
         while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
         }
-        window->close();
+        window->CloseForSignal();
     });
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;

@@ -1,8 +1,8 @@
 #pragma once
 
-class QWidget;
+class MainWindow;
 
 // SIGTERM, SIGINT and SIGHUP (a session ending, a terminal closed, `kill`) close `window` as
 // General > Exit does, so the settings are saved and the sound card released. The signal
 // only writes to a pipe; the window is closed from the event loop. Once per process.
-void CloseOnTerminationSignals(QWidget* window);
+void CloseOnTerminationSignals(MainWindow* window);

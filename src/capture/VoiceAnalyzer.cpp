@@ -278,7 +278,7 @@ void VoiceAnalyzer::SelectFromSettings(std::vector<CaptureOutcomeHandler> handle
             return;
         }
         stored.clear();
-        StartOpen(0, std::move(handlers), true, names.front().substr(0, SoundCardNameSize));
+        StartOpen(0, std::move(handlers), true, FitSoundCardName(names.front()));
         return;
     }
     StartOpen(id, std::move(handlers), true);

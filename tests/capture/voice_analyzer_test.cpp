@@ -301,9 +301,14 @@ TEST_F(VoiceAnalyzerTest, ReportsOlderThanEightBuffersAreDropped)
 {
     RecordingConsumer consumer;
     analyzer->SetConsumer(ConsumerScope, &consumer);
+    // The reports are handed on only once all ten buffers are written, as a user-interface
+    // thread that was busy all that time would.
+    recorder.forwardReport = nullptr;
     backend->script = {{1212 * 10, 0}};
     ASSERT_TRUE(Open(0).isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() == 10; }, 5000));
+    for (size_t i = 0; i < recorder.positions.size(); ++i)
+        analyzer->OnBufferReport(BufferFilledEvent(recorder.positions[i], analyzer->Card(), recorder.numbers[i]));
     EXPECT_EQ(consumer.scopePositions, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9}));
 
     // A position outside the ring is ignored.
