@@ -1,40 +1,30 @@
 # Helpers so that each subsystem folder is picked up without editing CMake for every file.
 
-# sg_library(NAME name DIR dir [EXCLUDE file...] [DEPS target...] [RESOURCES dir prefix])
-# Builds every .cpp/.h of DIR into a static library. An empty folder yields an interface
-# library, so dependents link before the folder has code.
+# sg_library(NAME name DIR dir [EXCLUDE file...] [DEPS target...] [RESOURCE_DIR dir RESOURCE_PREFIX p])
+# Builds every .cpp/.h of DIR (one subsystem folder) into a static library. Its headers are
+# included as "<folder>/Header.h"; the library exports only its own folder for that (through
+# a link in the build tree), so code sees the folders of the libraries it links and no
+# others: an include of a layer above does not build.
 function(sg_library)
-  cmake_parse_arguments(A "" "NAME;DIR;RESOURCE_DIR;RESOURCE_PREFIX" "EXCLUDE;DEPS;FILES" ${ARGN})
-  if(A_FILES)
-    set(srcs ${A_FILES})
-  else()
-    file(GLOB srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
-  endif()
+  cmake_parse_arguments(A "" "NAME;DIR;RESOURCE_DIR;RESOURCE_PREFIX" "EXCLUDE;DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
   foreach(ex ${A_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "/${ex}$")
   endforeach()
-  set(has_cpp FALSE)
-  foreach(s ${srcs})
-    if(s MATCHES "\\.cpp$")
-      set(has_cpp TRUE)
+  get_filename_component(folder ${A_DIR} NAME)
+  set(layer ${CMAKE_BINARY_DIR}/layers/${A_NAME})
+  file(MAKE_DIRECTORY ${layer})
+  file(CREATE_LINK ${A_DIR} ${layer}/${folder} SYMBOLIC)
+  add_library(${A_NAME} STATIC ${srcs})
+  target_include_directories(${A_NAME} PUBLIC ${layer})
+  target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
+  if(A_RESOURCE_DIR)
+    file(GLOB_RECURSE res CONFIGURE_DEPENDS ${A_RESOURCE_DIR}/*)
+    list(FILTER res EXCLUDE REGEX "(README|\\.md)$")
+    if(res)
+      qt_add_resources(${A_NAME} "${A_NAME}_resources" PREFIX "${A_RESOURCE_PREFIX}"
+        BASE ${A_RESOURCE_DIR} FILES ${res})
     endif()
-  endforeach()
-  if(has_cpp)
-    add_library(${A_NAME} STATIC ${srcs})
-    target_include_directories(${A_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
-    if(A_RESOURCE_DIR)
-      file(GLOB_RECURSE res CONFIGURE_DEPENDS ${A_RESOURCE_DIR}/*)
-      list(FILTER res EXCLUDE REGEX "(README|\\.md)$")
-      if(res)
-        qt_add_resources(${A_NAME} "${A_NAME}_resources" PREFIX "${A_RESOURCE_PREFIX}"
-          BASE ${A_RESOURCE_DIR} FILES ${res})
-      endif()
-    endif()
-  else()
-    add_library(${A_NAME} INTERFACE)
-    target_include_directories(${A_NAME} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${A_NAME} INTERFACE ${A_DEPS})
   endif()
 endfunction()
 

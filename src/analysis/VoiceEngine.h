@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/VoiceResult.h"
-#include "settings/Geometry.h"
+#include "core/Geometry.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "settings/Geometry.h"
+#include "core/Frame.h"
+#include "core/Geometry.h"
 
 #include <cstdint>
 
@@ -22,9 +23,3 @@ struct VoiceResult {
 };
 static_assert(sizeof(VoiceResult) == 12 * sizeof(int32_t));
 
-// Frame geometry shared by capture and analysis.
-inline constexpr int SampleRate = 11025;
-inline constexpr int BufferSamples = 1212;
-inline constexpr int RingBuffers = 12;
-inline constexpr int RingSamples = BufferSamples * RingBuffers; // 14544
-inline constexpr int FrameSamples = 4096;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/AppSettings.h"
-#include "settings/Geometry.h"
+#include "core/Geometry.h"
 
 #include <QColor>
 #include <QPoint>

@@ -2,8 +2,8 @@
 
 #include "analysis/VoiceResult.h"
 #include "annotations/BitmapWriter.h"
-#include "app/Messages.h"
-#include "chart/FrequencyMapping.h"
+#include "messages/Messages.h"
+#include "core/FrequencyMapping.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "app/Shell.h"
-#include "app/Messages.h"
+#include "messages/Messages.h"
 
 #include <QCoreApplication>
 #include <QDir>

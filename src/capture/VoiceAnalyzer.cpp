@@ -1,6 +1,5 @@
 #include "capture/VoiceAnalyzer.h"
 
-#include "app/Messages.h"
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureErrors.h"
 #include "capture/CaptureEvents.h"
@@ -8,9 +7,7 @@
 #include "capture/VoiceConsumer.h"
 #include "settings/AppSettings.h"
 
-#include <QPointer>
 #include <QTimer>
-#include <QWidget>
 
 namespace {
 
@@ -406,18 +403,4 @@ QString VoiceAnalyzer::LastErrorText() const
 {
     const int code = LastError();
     return code == CaptureOk ? QString() : QString::fromUtf8(CaptureErrorText(code));
-}
-
-void ReopenSoundCard(QWidget* owner)
-{
-    VoiceAnalyzer* analyzer = VoiceAnalyzer::Instance();
-    if (!analyzer)
-        return;
-    analyzer->ReopenDevice([owned = owner != nullptr, guard = QPointer<QWidget>(owner)](const CaptureOutcome& outcome) {
-        if (outcome.Ok() || outcome.Superseded())
-            return;
-        QWidget* shownOver = owned ? guard.data() : nullptr;
-        ShowMessage(shownOver, MsgIconError, "Error", "Failed to re-open sound card:\n%s",
-                    outcome.text.toUtf8().constData());
-    });
 }

@@ -16,7 +16,6 @@
 #include <vector>
 
 class BufferFilledEvent;
-class QWidget;
 class SoundCard;
 class VoiceConsumer;
 
@@ -169,8 +168,3 @@ private:
     VoiceEngine engine;
     VoiceResult result{};
 };
-
-// Closes the open card and opens the same device again; on failure shows "Failed to
-// re-open sound card:" with the reason, owned by owner (or parentless once owner is gone).
-// Nothing happens when there is no analyser.
-void ReopenSoundCard(QWidget* owner);

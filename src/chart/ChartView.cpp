@@ -1,7 +1,7 @@
 #include "chart/ChartView.h"
 
-#include "app/Messages.h"
-#include "chart/FrequencyMapping.h"
+#include "messages/Messages.h"
+#include "core/FrequencyMapping.h"
 #include "chart/Ruler.h"
 
 #include <QMouseEvent>

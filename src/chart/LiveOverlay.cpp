@@ -1,6 +1,6 @@
 #include "chart/LiveOverlay.h"
 
-#include "chart/FrequencyMapping.h"
+#include "core/FrequencyMapping.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/FrequencyMapping.h"
+#include "core/FrequencyMapping.h"
 
 #include <QImage>
 #include <QWidget>

@@ -2,8 +2,8 @@
 
 #include "analysis/VoiceEngine.h"
 #include "analysis/VoiceResult.h"
-#include "settings/AppSettings.h"
-#include "settings/Geometry.h"
+#include "core/Geometry.h"
+#include "core/Geometry.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "pictures/ChartCanvas.h"
 
-#include "app/Messages.h"
+#include "messages/Messages.h"
 #include "pictures/PictureFile.h"
 
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "annotations/DrawingLayer.h"
-#include "chart/FrequencyMapping.h"
+#include "core/FrequencyMapping.h"
 #include "settings/AppSettings.h"
 
 #include <QImage>

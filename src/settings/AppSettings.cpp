@@ -1,7 +1,5 @@
 #include "settings/AppSettings.h"
 
-const Rect DefaultViewArea{2500, 200, 700, 750};
-const Rect BuiltinPictureArea{2300, 100, 700, 1000};
 const char* const DefaultRegistryPath = "HKEY_CURRENT_USER\\Software\\Sonagrove";
 
 const std::array<Colour, PictureLayerCount> DefaultPicColors{

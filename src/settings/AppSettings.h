@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Geometry.h"
+#include "core/Geometry.h"
 
 #include <array>
 #include <cstddef>
@@ -59,8 +59,6 @@ struct AppSettings {
     AppSettings();
 };
 
-extern const Rect DefaultViewArea;      // 2500, 200, 700, 750
-extern const Rect BuiltinPictureArea;   // 2300, 100, 700, 1000
 extern const std::array<Colour, PictureLayerCount> DefaultPicColors;
 extern const char* const DefaultRegistryPath;
 

@@ -1,8 +1,9 @@
 #include "ui/ControlPanel.h"
 
 #include "annotations/UndoStack.h"
-#include "app/Messages.h"
+#include "messages/Messages.h"
 #include "capture/VoiceAnalyzer.h"
+#include "ui/ReopenSoundCard.h"
 #include "chart/ChartView.h"
 #include "pictures/PictureFile.h"
 #include "ui/ColourChooser.h"

@@ -1,6 +1,6 @@
 #include "ui/FileChooser.h"
 
-#include "app/Messages.h"
+#include "messages/Messages.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

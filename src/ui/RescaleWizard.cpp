@@ -1,6 +1,6 @@
 #include "ui/RescaleWizard.h"
 
-#include "app/Messages.h"
+#include "messages/Messages.h"
 #include "ui/EnableControls.h"
 #include "settings/AppSettings.h"
 

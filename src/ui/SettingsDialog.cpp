@@ -1,7 +1,7 @@
 #include "ui/SettingsDialog.h"
 
-#include "app/Messages.h"
-#include "capture/SoundCardTestDialog.h"
+#include "messages/Messages.h"
+#include "ui/SoundCardTestDialog.h"
 #include "capture/VoiceAnalyzer.h"
 #include "chart/ChartView.h"
 #include "settings/AppSettings.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Geometry.h"
+#include "core/Geometry.h"
 
 #include <QImage>
 #include <QPalette>

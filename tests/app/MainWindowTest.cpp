@@ -4,7 +4,7 @@
 #include "app/AboutDialog.h"
 #include "app/HelpWindow.h"
 #include "app/MainWindow.h"
-#include "app/Messages.h"
+#include "messages/Messages.h"
 #include "app/Shell.h"
 #include "app/SingleInstance.h"
 #include "capture/CaptureBackend.h"

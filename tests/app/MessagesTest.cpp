@@ -1,5 +1,5 @@
 // Message formatting and the internal-error report, through a recording presenter.
-#include "app/Messages.h"
+#include "messages/Messages.h"
 
 #include <QWidget>
 #include <QtTest>

@@ -1,10 +1,11 @@
 // Device selection, opening, recovery and report dispatch of VoiceAnalyzer, over a
 // scripted audio system.
-#include "app/Messages.h"
+#include "messages/Messages.h"
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureErrors.h"
 #include "capture/SoundCard.h"
 #include "capture/VoiceAnalyzer.h"
+#include "ui/ReopenSoundCard.h"
 #include "capture/VoiceConsumer.h"
 #include "settings/AppSettings.h"
 

@@ -1,6 +1,6 @@
 // The chart view as a widget: layout, inset, pointer handling, modes, clicks and rulers,
 // checked through the grabbed widgets and their state.
-#include "app/Messages.h"
+#include "messages/Messages.h"
 #include "chart/ChartView.h"
 #include "chart/PixelChecks.h"
 #include "chart/Ruler.h"

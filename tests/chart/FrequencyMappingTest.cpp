@@ -1,4 +1,4 @@
-#include "chart/FrequencyMapping.h"
+#include "core/FrequencyMapping.h"
 #include "settings/AppSettings.h"
 
 #include <gtest/gtest.h>

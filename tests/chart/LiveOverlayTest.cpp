@@ -1,5 +1,5 @@
 // The overlay painted on a white client image, checked pixel by pixel.
-#include "chart/FrequencyMapping.h"
+#include "core/FrequencyMapping.h"
 #include "chart/LiveOverlay.h"
 #include "chart/PixelChecks.h"
 #include "settings/AppSettings.h"

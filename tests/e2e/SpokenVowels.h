@@ -4,7 +4,7 @@
 // pitch through three formant resonances, said one at a time into a pipe source.
 
 #include "analysis/VoiceResult.h"
-#include "settings/Geometry.h"
+#include "core/Geometry.h"
 #include "support/PrivatePulse.h"
 
 #include <atomic>

@@ -7,7 +7,7 @@
 #include "e2e/ScreenReader.h"
 #include "e2e/SpokenVowels.h"
 
-#include "chart/FrequencyMapping.h"
+#include "core/FrequencyMapping.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsPersistence.h"
 #include "settings/SettingsStore.h"

@@ -1,4 +1,4 @@
-#include "app/Messages.h"
+#include "messages/Messages.h"
 #include "pictures/ChartCanvas.h"
 #include "settings/AppSettings.h"
 #include "support/FifoWatch.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "annotations/UndoStack.h"
-#include "app/Messages.h"
+#include "messages/Messages.h"
 #include "chart/ChartView.h"
 #include "settings/AppSettings.h"
 #include "ui/ControlPanel.h"

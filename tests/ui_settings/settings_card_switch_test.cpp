@@ -2,9 +2,9 @@
 // "Test", at OK and back at Cancel.
 #include "DialogTestSupport.h"
 
-#include "capture/ScopeTrace.h"
+#include "ui/ScopeTrace.h"
 #include "capture/SoundCard.h"
-#include "capture/SoundCardTestDialog.h"
+#include "ui/SoundCardTestDialog.h"
 #include "chart/ChartView.h"
 #include "settings/AppSettings.h"
 #include "support/PrivatePulse.h"

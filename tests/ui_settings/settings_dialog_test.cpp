@@ -1,7 +1,7 @@
 #include "DialogTestSupport.h"
 
 #include "capture/SoundCard.h"
-#include "capture/SoundCardTestDialog.h"
+#include "ui/SoundCardTestDialog.h"
 #include "chart/ChartView.h"
 #include "settings/AppSettings.h"
 #include "ui/MiscPage.h"

@@ -1,7 +1,7 @@
 #include "DialogTestSupport.h"
 
-#include "capture/ScopeTrace.h"
-#include "capture/SoundCardTestDialog.h"
+#include "ui/ScopeTrace.h"
+#include "ui/SoundCardTestDialog.h"
 
 #include <QFile>
 #include <QImage>

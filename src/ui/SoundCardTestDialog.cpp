@@ -1,8 +1,9 @@
-#include "capture/SoundCardTestDialog.h"
+#include "ui/SoundCardTestDialog.h"
 
-#include "app/Messages.h"
-#include "capture/ScopeTrace.h"
+#include "messages/Messages.h"
+#include "ui/ScopeTrace.h"
 #include "capture/VoiceAnalyzer.h"
+#include "ui/ReopenSoundCard.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

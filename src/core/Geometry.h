@@ -22,3 +22,8 @@ struct HzPoint {
 
     friend bool operator==(const HzPoint&, const HzPoint&) = default;
 };
+
+// The chart's view area when nothing else is set, and the area the built-in pictures are
+// drawn for, in hertz.
+inline constexpr Rect DefaultViewArea{2500, 200, 700, 750};
+inline constexpr Rect BuiltinPictureArea{2300, 100, 700, 1000};

@@ -1,4 +1,4 @@
-#include "chart/FrequencyMapping.h"
+#include "core/FrequencyMapping.h"
 
 #include <algorithm>
 #include <climits>

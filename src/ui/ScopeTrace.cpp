@@ -1,4 +1,4 @@
-#include "capture/ScopeTrace.h"
+#include "ui/ScopeTrace.h"
 
 #include "capture/ScopeTracker.h"
 

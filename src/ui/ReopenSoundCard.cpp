@@ -1,0 +1,21 @@
+#include "ui/ReopenSoundCard.h"
+
+#include "capture/VoiceAnalyzer.h"
+#include "messages/Messages.h"
+
+#include <QPointer>
+#include <QWidget>
+
+void ReopenSoundCard(QWidget* owner)
+{
+    VoiceAnalyzer* analyzer = VoiceAnalyzer::Instance();
+    if (!analyzer)
+        return;
+    analyzer->ReopenDevice([owned = owner != nullptr, guard = QPointer<QWidget>(owner)](const CaptureOutcome& outcome) {
+        if (outcome.Ok() || outcome.Superseded())
+            return;
+        QWidget* shownOver = owned ? guard.data() : nullptr;
+        ShowMessage(shownOver, MsgIconError, "Error", "Failed to re-open sound card:\n%s",
+                    outcome.text.toUtf8().constData());
+    });
+}
