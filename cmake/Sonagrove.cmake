@@ -28,8 +28,10 @@ function(sg_library)
   endif()
 endfunction()
 
-# Tests run with a private home, config and runtime folder, so they never touch the
-# developer's own settings, and with the offscreen Qt platform.
+# sg_test_env(name) : the environment of CTest test `name`: a private home, config and
+# runtime folder, so tests never touch the developer's own settings, the offscreen Qt
+# platform, SONAGROVE_SOURCE_DIR and SONAGROVE_BINARY_DIR, and the ThreadSanitizer
+# suppressions. It sets ENVIRONMENT, so a test adds to it with ENVIRONMENT_MODIFICATION.
 function(sg_test_env name)
   set(home ${CMAKE_BINARY_DIR}/testhome/${name})
   file(MAKE_DIRECTORY ${home}/config ${home}/runtime)
@@ -37,7 +39,10 @@ function(sg_test_env name)
     "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/runtime;SONAGROVE_SOURCE_DIR=${PROJECT_SOURCE_DIR};SONAGROVE_BINARY_DIR=${CMAKE_BINARY_DIR};TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
 endfunction()
 
-# sg_gtest(NAME n SOURCES ... LIBS ... [TIMEOUT s]) : a GoogleTest executable, one CTest test
+# sg_gtest(NAME n SOURCES ... LIBS ... [TIMEOUT s]) : a GoogleTest executable n (on gtest_main),
+# run as CTest test n in sg_test_env; TIMEOUT in seconds. Names follow
+# <folder>_<what>_test (<folder>_test for a folder's only test). Sources include from src/
+# and from tests/ ("support/..."); a header still needs its library in LIBS to link.
 function(sg_gtest)
   cmake_parse_arguments(A "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
@@ -50,7 +55,8 @@ function(sg_gtest)
   endif()
 endfunction()
 
-# sg_qtest(NAME n SOURCES ... LIBS ... [TIMEOUT s]) : a Qt Test executable, offscreen
+# sg_qtest(NAME n SOURCES ... LIBS ... [TIMEOUT s]) : as sg_gtest, for a Qt Test executable
+# (QTEST_MAIN in the source), with Qt Test and Widgets linked.
 function(sg_qtest)
   cmake_parse_arguments(A "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})

@@ -13,6 +13,22 @@ QColor ToQColor(Colour colour)
     return QColor(ColourRed(colour), ColourGreen(colour), ColourBlue(colour));
 }
 
+namespace {
+
+// The pen of an item's lines: unsmoothed, flat ends, mitred corners. An item covers the same
+// pixels whether painted live over the chart or baked into its bitmap.
+void SetLinePen(QPainter& painter, Colour colour, int width)
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(ToQColor(colour));
+    pen.setWidth(width);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+}
+
+} // namespace
+
 bool DrawingItem::AddPoint(int, int)
 {
     return false;
@@ -40,12 +56,7 @@ bool StrokeItem::AddPoint(int x, int y)
 void StrokeItem::Draw(QPainter& painter, int dx, int dy) const
 {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(ToQColor(ItemColour()));
-    pen.setWidth(1);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(pen);
+    SetLinePen(painter, ItemColour(), 1);
     if (points.size() == 1) {
         painter.drawPoint(Map(points.front(), dx, dy));
     } else {
@@ -66,11 +77,8 @@ VoiceMarkItem::VoiceMarkItem(const ChartMapping& view, Colour colour, int x, int
 void VoiceMarkItem::Draw(QPainter& painter, int dx, int dy) const
 {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(ToQColor(ItemColour()));
-    pen.setWidth(2);
-    pen.setCapStyle(Qt::FlatCap);
-    painter.setPen(pen);
+    // Two separate lines, so the pen's corners never show.
+    SetLinePen(painter, ItemColour(), 2);
     const QPoint c = Map(position, dx, dy);
     painter.drawLine(QPoint(c.x() - 3, c.y()), QPoint(c.x() + 3, c.y()));
     painter.drawLine(QPoint(c.x(), c.y() - 3), QPoint(c.x(), c.y() + 3));

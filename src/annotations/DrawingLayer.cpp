@@ -2,7 +2,6 @@
 
 #include "analysis/VoiceResult.h"
 #include "annotations/BitmapWriter.h"
-#include "messages/Messages.h"
 #include "core/FrequencyMapping.h"
 
 #include <QImage>
@@ -108,7 +107,7 @@ bool DrawingLayer::Visible() const
 bool DrawingLayer::AddDrawingItem(Colour colour, int x, int y, bool isMark, const std::optional<QString>& text)
 {
     if (isMark && text) {
-        ShowInternalError(3);
+        Report(ChartFailure::Kind::MarkWithText);
         return false;
     }
     if (static_cast<int>(liveItems.size()) >= MaxLiveItems) {
@@ -256,7 +255,7 @@ void DrawingLayer::RemoveAddedItem(const DrawingItem* item)
     } else if (auto b = std::find_if(bakedItems.begin(), bakedItems.end(), same); b != bakedItems.end()) {
         bakedItems.erase(b);
         if (!Refresh())
-            GraphicsFailedBox();
+            Report(ChartFailure::Kind::Graphics);
     }
     Repaint();
 }
@@ -265,13 +264,19 @@ void DrawingLayer::RestoreItems(ItemList items)
 {
     std::move(items.begin(), items.end(), std::back_inserter(bakedItems));
     if (!Refresh())
-        GraphicsFailedBox();
+        Report(ChartFailure::Kind::Graphics);
     Repaint();
 }
 
 bool DrawingLayer::Refresh() const
 {
     return refreshFront ? refreshFront() : true;
+}
+
+void DrawingLayer::Report(ChartFailure::Kind kind) const
+{
+    if (failureHandler)
+        failureHandler(ChartFailure{kind, {}});
 }
 
 void DrawingLayer::Repaint() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "annotations/ChartFailure.h"
 #include "annotations/DrawingItem.h"
 #include "annotations/UndoStack.h"
 #include "settings/AppSettings.h"
@@ -40,6 +41,8 @@ public:
     void SetCanvas(std::function<QImage*()> frontBitmap, std::function<bool()> refreshFront);
     // Asks the chart window to repaint (after an undo).
     void SetRepaintRequest(std::function<void()> repaint);
+    // Told of failures nobody else reports: a misused addition, a rebuild failing in an undo.
+    void SetFailureHandler(ChartFailureHandler handler) { failureHandler = std::move(handler); }
     void SetCanvasSize(int w, int h);
     // False while the canvas shows a single layer alone: no drawing is shown then.
     void SetAllLayersShown(bool all) { allLayersShown = all; }
@@ -92,6 +95,7 @@ private:
     void RestoreItems(ItemList items);
     bool Refresh() const;
     void Repaint() const;
+    void Report(ChartFailure::Kind kind) const;
 
     UndoStack& undo;
     ItemList liveItems;
@@ -102,4 +106,5 @@ private:
     std::function<QImage*()> frontBitmap;
     std::function<bool()> refreshFront;
     std::function<void()> repaint;
+    ChartFailureHandler failureHandler;
 };

@@ -81,8 +81,3 @@ UndoStack& AppUndoStack()
     static UndoStack stack;
     return stack;
 }
-
-void UpdateUndoMenuItem()
-{
-    AppUndoStack().UpdateUndoMenuItem();
-}

@@ -45,10 +45,12 @@ public:
     int HeavyCount() const { return heavyCount; }
     bool IsEmpty() const { return top == bottom; }
 
+    // The updater is told at once, and after every change from then on.
     void SetMenuUpdater(MenuUpdater updater);
-    void UpdateUndoMenuItem() const;
 
 private:
+    void UpdateUndoMenuItem() const;
+
     std::array<std::unique_ptr<UndoEntry>, SlotCount> ring;
     int top = 0;
     int bottom = 0;
@@ -58,7 +60,3 @@ private:
 
 // The program's one undo stack.
 UndoStack& AppUndoStack();
-
-// Enables or greys Edit > Undo from the state of AppUndoStack(). Pushes and undos already
-// call it; the main window calls it once at start-up.
-void UpdateUndoMenuItem();

@@ -1,6 +1,6 @@
 #include "app/AboutDialog.h"
 
-#include "app/Shell.h"
+#include "app/ProductNames.h"
 
 #include <QFile>
 #include <QHBoxLayout>

@@ -3,9 +3,10 @@
 #include "annotations/PictureUndo.h"
 #include "annotations/UndoStack.h"
 #include "app/AboutDialog.h"
+#include "app/ChartFailures.h"
 #include "app/HelpWindow.h"
 #include "messages/Messages.h"
-#include "app/Shell.h"
+#include "app/ProductNames.h"
 #include "app/SingleInstance.h"
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureEvents.h"
@@ -34,6 +35,13 @@
 #include <cstdio>
 
 namespace {
+
+// The chart rectangle is inset by 12 pixels on every side of the client area right of the
+// panel, and is at least 180 wide.
+constexpr int ChartInset = 12;
+constexpr int MinChartWidth = 180;
+// The chart is laid out again once resizing has paused this long.
+constexpr int RelayoutDelayMs = 150;
 
 MainWindow* theMainWindow = nullptr;
 
@@ -103,10 +111,7 @@ void MainWindow::BuildMenu()
     undoAction->setObjectName(QStringLiteral("actionUndo"));
     undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     undoAction->setEnabled(false);
-    connect(undoAction, &QAction::triggered, this, [this] {
-        AppUndoStack().UndoLast();
-        UpdateUndoMenuItem();
-    });
+    connect(undoAction, &QAction::triggered, this, [] { AppUndoStack().UndoLast(); });
 
     QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* helpAction = helpMenu->addAction(QStringLiteral("Help..."));
@@ -119,6 +124,15 @@ void MainWindow::BuildMenu()
     aboutAction->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Slash), QKeySequence(Qt::ALT | Qt::Key_Question),
                                QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Question)});
     connect(aboutAction, &QAction::triggered, this, &MainWindow::ShowAbout);
+
+    drawingMenus = {edit->menuAction(), helpMenu->menuAction(), settingsAction, restoreColoursAction};
+}
+
+void MainWindow::SetDrawingMenusEnabled(bool enable)
+{
+    for (QAction* action : drawingMenus)
+        action->setEnabled(enable);
+    menuBar()->update();
 }
 
 bool MainWindow::Start()
@@ -127,6 +141,7 @@ bool MainWindow::Start()
     const bool maximized = Settings().Maximized;
 
     panel = new ControlPanel(client);
+    connect(panel, &ControlPanel::drawingMenusEnabled, this, &MainWindow::SetDrawingMenusEnabled);
     SizeToFit();
     ApplyMinimumSize();
 
@@ -137,7 +152,7 @@ bool MainWindow::Start()
 
     const QRect rect = ChartRectangle();
     if (rect.isEmpty()) {
-        ShowMessage(nullptr, MsgIconError, ErrorCaption().toUtf8().constData(), "Error when creating main window");
+        ShowMessage(nullptr, MsgIconError, ErrorCaption(), "Error when creating main window");
         delete panel;
         panel = nullptr;
         Shutdown();
@@ -146,6 +161,7 @@ bool MainWindow::Start()
     }
 
     chart = new ChartView(client, rect);
+    chart->SetFailureHandler(ShowChartFailure);
     chart->show();
     for (QWidget* ruler : {static_cast<QWidget*>(chart->BottomRuler()), static_cast<QWidget*>(chart->LeftRuler())}) {
         if (ruler)
@@ -157,7 +173,6 @@ bool MainWindow::Start()
         if (undoAction)
             undoAction->setEnabled(canUndo);
     });
-    UpdateUndoMenuItem();
 
     if (!maximized)
         show();
@@ -172,9 +187,9 @@ bool MainWindow::Start()
         if (outcome.Ok() || outcome.Superseded())
             return;
         ShowMessage(this, MsgIconError, "Problem with capturing voice",
-                    "The following error occured while trying to access a sound card:\n%s\n"
-                    "You may use the \"Settings\" menu option to fix the problem.",
-                    outcome.text.toUtf8().constData());
+                    QStringLiteral("The following error occured while trying to access a sound card:\n%1\n"
+                                   "You may use the \"Settings\" menu option to fix the problem.")
+                        .arg(outcome.text));
     });
     // Results go to the chart as soon as a card captures, also one opened later.
     analyzer->SetConsumer(ConsumerAnalysis, chart);
@@ -255,18 +270,19 @@ QSize MainWindow::MinimumWindowSize(bool warn)
     const int halfWidth = (outer.width() - inner.width()) / 2;
     const int halfHeight = (outer.height() - inner.height()) / 2;
     const QRect p = panel->frameGeometry().adjusted(-halfWidth, -halfHeight, halfWidth, halfHeight);
-    const int minWidth = p.width() + 2 * PanelMargin + 2 * ChartInset + MinChartWidth;
-    int minHeight = p.height() + 2 * PanelMargin;
+    const int minWidth = p.width() + 2 * ControlPanel::Margin + 2 * ChartInset + MinChartWidth;
+    int minHeight = p.height() + 2 * ControlPanel::Margin;
     const QRect work = WorkArea();
     if (minHeight > work.height()) {
         if (warn) {
             warnedScreen = screen();
-            ShowMessage(nullptr, MsgIconWarning, WarningCaption().toUtf8().constData(),
-                        "Your screen height is too small to display the entire application window.\n"
-                        "Required minimum window height is %u pixels, while your screen height (without taskbar) "
-                        "is %u.\n\nApplication will be started, but some buttons may be displayed outside the "
-                        "screen and therefore be unavailable.",
-                        static_cast<unsigned>(minHeight), static_cast<unsigned>(work.height()));
+            ShowMessage(nullptr, MsgIconWarning, WarningCaption(),
+                        QStringLiteral("Your screen height is too small to display the entire application window.\n"
+                                       "Required minimum window height is %1 pixels, while your screen height "
+                                       "(without taskbar) is %2.\n\nApplication will be started, but some buttons "
+                                       "may be displayed outside the screen and therefore be unavailable.")
+                            .arg(static_cast<unsigned>(minHeight))
+                            .arg(static_cast<unsigned>(work.height())));
         }
         minHeight = work.height();
     }
@@ -315,7 +331,7 @@ void MainWindow::FollowFrameAndScreen()
 QRect MainWindow::ChartRectangle() const
 {
     const QSize inner = ClientSize();
-    const int left = (panel ? panel->frameGeometry().width() : 0) + 2 * PanelMargin + ChartInset;
+    const int left = (panel ? panel->frameGeometry().width() : 0) + 2 * ControlPanel::Margin + ChartInset;
     const int top = ChartInset;
     const int right = inner.width() - ChartInset;
     const int bottom = inner.height() - ChartInset;
@@ -435,11 +451,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void MainWindow::UpdateUndoMenuItem()
-{
-    undoAction->setEnabled(!AppUndoStack().IsEmpty());
-}
-
 void MainWindow::ShowAbout()
 {
     AboutDialog about(this);
@@ -469,7 +480,6 @@ void MainWindow::RestoreDefaultColours()
         };
     }
     AppUndoStack().PushUndo(std::make_unique<DefaultColoursUndo>(Settings().PicColor, hooks));
-    UpdateUndoMenuItem();
     RestoreDefaultColors();
     if (chart)
         chart->RecomposePictures();
@@ -511,9 +521,10 @@ void MainWindow::Shutdown()
             // Nobody may be there to answer a box while the session ends.
             std::fprintf(stderr, "sonagrove: the settings could not be saved: %s\n", saved.reason.c_str());
         } else if (!saved) {
-            ShowMessage(nullptr, MsgIconError, ErrorCaption().toUtf8().constData(),
-                        "The settings could not be saved, so the changes made since the start are lost.\n\n%s",
-                        saved.reason.c_str());
+            ShowMessage(nullptr, MsgIconError, ErrorCaption(),
+                        QStringLiteral("The settings could not be saved, so the changes made since the start are "
+                                       "lost.\n\n%1")
+                            .arg(QString::fromStdString(saved.reason)));
         }
     }
     if (instance)

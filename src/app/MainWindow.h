@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QTimer>
 
+#include <array>
 #include <memory>
 
 class AboutDialog;
@@ -49,8 +50,6 @@ public:
     // settings saved at exit.
     bool MainWindowReady() const { return ready; }
 
-    // Enables Edit > Undo exactly when the undo stack holds an entry.
-    void UpdateUndoMenuItem();
     void ShowAbout();
     void ShowHelp();
     void RestoreDefaultColours();
@@ -95,6 +94,9 @@ protected:
 
 private:
     void BuildMenu();
+    // Greys or enables the Edit and Help menus, "Settings..." and "Restore default colors",
+    // as the control panel asks while one of its dialogs is open.
+    void SetDrawingMenusEnabled(bool enable);
     void LayOutChart();
     void RestoredSizeChange();
     void ApplyMinimumSize(bool warn = false);
@@ -119,6 +121,7 @@ private:
     QAction* settingsAction = nullptr;
     QAction* restoreColoursAction = nullptr;
     QAction* undoAction = nullptr;
+    std::array<QAction*, 4> drawingMenus{};
     bool ready = false;
     bool shutDown = false;
     bool endedBySignal = false;

@@ -1,6 +1,6 @@
 #include "app/SingleInstance.h"
 
-#include "app/Shell.h"
+#include "app/ProductNames.h"
 #include "messages/Messages.h"
 
 #include <QCoreApplication>
@@ -123,7 +123,7 @@ bool SingleInstance::Acquire()
 
 bool SingleInstance::AskToStartAnyway() const
 {
-    const int answer = ShowMessage(nullptr, MsgYesNo | MsgIconWarning, WarningCaption().toUtf8().constData(),
+    const int answer = ShowMessage(nullptr, MsgYesNo | MsgIconWarning, WarningCaption(),
                                    "It seems that another instance of the application is already running.\n"
                                    "Starting a new one may cause malfunction and may screw up the configuration. \n"
                                    "Do you want continue?");

@@ -1,5 +1,6 @@
+#include "app/Startup.h"
+
 #include "app/MainWindow.h"
-#include "app/Shell.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 

@@ -1,4 +1,5 @@
-#include "app/Shell.h"
+#include "app/ProductNames.h"
+#include "app/Startup.h"
 
 #include <QApplication>
 

@@ -3,6 +3,7 @@
 #include "capture/CaptureErrors.h"
 #include "capture/CaptureEvents.h"
 #include "capture/CaptureLoop.h"
+#include "capture/CaptureSession.h"
 #include "capture/TaskQueue.h"
 
 #include <QCoreApplication>
@@ -10,161 +11,12 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <vector>
 
 // Cross-thread hand-offs use std::atomic, std::mutex and eventfd descriptors rather than
 // Qt's futex-based primitives, so that every ordering the capture path relies on is
 // visible to ThreadSanitizer.
-
-namespace {
-
-constexpr int StartPendingOutcome = -1;
-
-} // namespace
-
-// State shared by a card (user-interface thread) and the capture thread.
-struct CaptureSession final : CaptureSink, std::enable_shared_from_this<CaptureSession> {
-    CaptureSession(CaptureLoop& l, std::unique_ptr<CaptureSource> s) : loop(l), source(std::move(s)) {}
-
-    CaptureLoop& loop;
-
-    // Set by Start before the start request is posted; the loop's queue orders them
-    // before any use there.
-    std::vector<int16_t*> buffers;
-    int bufferCount = 0;
-    int bufferSamples = 0;
-    int queueDepth = 0;
-
-    // Capture thread only.
-    std::unique_ptr<CaptureSource> source;
-    bool sourceRunning = false;
-    bool accepting = false;
-    bool ready = false;
-    int fill = 0;
-
-    std::atomic<bool> started{false};
-    std::atomic<bool> stopping{false};
-    std::atomic<int> startOutcome{StartPendingOutcome};
-    std::atomic<int> lastError{CaptureOk};
-    std::atomic<int> ringIndex{0};
-    std::atomic<uint32_t> reported{0};
-    std::atomic<uint32_t> consumed{0};
-    std::atomic<uint32_t> selfStops{0}; // stops the capture thread made after an error
-    WakeCounter reportWake;             // signalled by the capture thread per report, stop or start
-    QObject* reportWindow = nullptr;    // user-interface thread only
-    const SoundCard* card = nullptr;    // user-interface thread only
-
-    void RecordError(int code)
-    {
-        int expected = CaptureOk;
-        lastError.compare_exchange_strong(expected, code, std::memory_order_acq_rel);
-    }
-
-    // User-interface thread.
-    void PostStopped()
-    {
-        if (QObject* window = reportWindow)
-            QCoreApplication::postEvent(window,
-                new CaptureStoppedEvent(lastError.load(std::memory_order_acquire), card));
-    }
-
-    // Capture thread.
-    void StartSource()
-    {
-        if (stopping.load(std::memory_order_acquire) || !source)
-            return;
-        fill = 0;
-        ready = false;
-        accepting = true;
-        sourceRunning = true;
-        const int code = source->Start(*this);
-        if (code != CaptureOk && accepting)
-            FailStart(code);
-    }
-
-    // Capture thread.
-    void FailStart(int code)
-    {
-        accepting = false;
-        StopSource();
-        startOutcome.store(code, std::memory_order_release);
-        reportWake.Signal();
-    }
-
-    // Capture thread. The samples of a partial buffer stay in the ring but are dropped
-    // from the count.
-    void StopSource()
-    {
-        accepting = false;
-        if (sourceRunning && source)
-            source->Stop();
-        sourceRunning = false;
-        fill = 0;
-    }
-
-    void OnSourceReady() override
-    {
-        if (!accepting || ready)
-            return;
-        ready = true;
-        startOutcome.store(CaptureOk, std::memory_order_release);
-        reportWake.Signal();
-    }
-
-    void OnSamples(const int16_t* samples, size_t count) override
-    {
-        if (!accepting || !ready || stopping.load(std::memory_order_acquire))
-            return;
-        while (count > 0) {
-            if (fill == 0) {
-                // Pairs with MarkConsumed: the reader's reads of this buffer happen before
-                // it is written again.
-                (void)consumed.load(std::memory_order_acquire);
-            }
-            const int position = ringIndex.load(std::memory_order_relaxed);
-            const size_t take = std::min(count, static_cast<size_t>(bufferSamples - fill));
-            std::memcpy(buffers[position] + fill, samples, take * sizeof(int16_t));
-            fill += static_cast<int>(take);
-            samples += take;
-            count -= take;
-            if (fill == bufferSamples) {
-                fill = 0;
-                ringIndex.store((position + 1) % bufferCount, std::memory_order_release);
-                reported.fetch_add(1, std::memory_order_acq_rel);
-                reportWake.Signal();
-            }
-        }
-    }
-
-    void OnSourceError(int code) override
-    {
-        if (!accepting)
-            return;
-        accepting = false;
-        // Stop the source outside its own callback.
-        auto self = shared_from_this();
-        if (!ready) {
-            loop.Post([self, code] { self->FailStart(code); });
-            return;
-        }
-        RecordError(code);
-        loop.Post([self] { self->Abort(); });
-    }
-
-    // Capture thread: an error stops the capture by itself, unless a stop is under way.
-    void Abort()
-    {
-        StopSource();
-        if (stopping.load(std::memory_order_acquire) || !started.load(std::memory_order_acquire))
-            return;
-        started.store(false, std::memory_order_release);
-        selfStops.fetch_add(1, std::memory_order_acq_rel);
-        reportWake.Signal();
-    }
-};
 
 SoundCard::SoundCard(CaptureLoop& l, std::unique_ptr<CaptureSource> source, int id)
     : loop(l), deviceId(id), session(std::make_shared<CaptureSession>(l, std::move(source)))
@@ -220,7 +72,7 @@ void SoundCard::Relay()
         session->PostStopped();
     if (startPending) {
         const int outcome = session->startOutcome.load(std::memory_order_acquire);
-        if (outcome != StartPendingOutcome)
+        if (outcome != CaptureSession::StartPendingOutcome)
             FinishStart(outcome);
     }
 }

@@ -1,7 +1,7 @@
 #include "chart/ChartView.h"
 
-#include "messages/Messages.h"
 #include "core/FrequencyMapping.h"
+#include "chart/PitchKeyboard.h"
 #include "chart/Ruler.h"
 
 #include <QMouseEvent>
@@ -126,6 +126,18 @@ HzPoint ChartView::PixelToHz(HzPoint pixel) const
     return ::PixelToHz(pixel, Settings().ViewArea, canvas.Width(), canvas.Height());
 }
 
+void ChartView::SetFailureHandler(ChartFailureHandler handler)
+{
+    canvas.SetFailureHandler(handler);
+    failureHandler = std::move(handler);
+}
+
+void ChartView::Report(ChartFailure::Kind kind, const QString& argument) const
+{
+    if (failureHandler)
+        failureHandler(ChartFailure{kind, argument.toStdString()});
+}
+
 void ChartView::Repaint()
 {
     overlayShown = OverlayRegion(CurrentOverlay());
@@ -160,7 +172,7 @@ void ChartView::Resize(const QRect& R)
 {
     const QSize size = CanvasSizeFor(R);
     if (!canvas.Resize(size.width(), size.height()))
-        GraphicsFailedBox();
+        Report(ChartFailure::Kind::Graphics);
     layoutWidth = R.width();
     layoutHeight = R.height();
     setGeometry(R);
@@ -200,35 +212,35 @@ void ChartView::RedrawRulers(const std::optional<QRect>& R, bool repaint)
 void ChartView::RecomposePictures()
 {
     if (!canvas.Compose())
-        GraphicsFailedBox();
+        Report(ChartFailure::Kind::Graphics);
     Repaint();
 }
 
 void ChartView::RefreshDrawings()
 {
     if (!canvas.RefreshFront())
-        GraphicsFailedBox();
+        Report(ChartFailure::Kind::Graphics);
     Repaint();
 }
 
 void ChartView::ClearDrawingsOfColour()
 {
     if (!ClearColour(Settings().DrawColor))
-        GraphicsFailedBox();
+        Report(ChartFailure::Kind::Graphics);
     Repaint();
 }
 
 void ChartView::ClearAllDrawings()
 {
     if (!ClearAll())
-        GraphicsFailedBox();
+        Report(ChartFailure::Kind::Graphics);
     Repaint();
 }
 
 bool ChartView::AddTextItem(const QString& text, int x, int y)
 {
     if (!AddDrawingItem(Settings().DrawColor, x, y, false, &text)) {
-        ShowMessage(nullptr, MsgIconError, "Error", "Graphical operation failed");
+        Report(ChartFailure::Kind::GraphicsUnowned);
         return false;
     }
     Repaint();
@@ -238,21 +250,19 @@ bool ChartView::AddTextItem(const QString& text, int x, int y)
 void ChartView::SaveCombinedPictureAs(const QString& path)
 {
     if (!SaveCombinedPicture(path))
-        ShowMessage(MessageMainWindow(), MsgIconError, "Error", "Failed to save bitmap image to file\n%s",
-                    path.toUtf8().constData());
+        Report(ChartFailure::Kind::SaveImage, path);
 }
 
 void ChartView::SaveDrawingsAs(const QString& path)
 {
     if (!SaveDrawings(path))
-        ShowMessage(MessageMainWindow(), MsgIconError, "Error", "Failed to save bitmap image to file\n%s",
-                    path.toUtf8().constData());
+        Report(ChartFailure::Kind::SaveImage, path);
 }
 
 void ChartView::ApplyViewArea()
 {
     if (!canvas.Compose())
-        GraphicsFailedBox();
+        Report(ChartFailure::Kind::Graphics);
     Repaint();
     RedrawRulers(std::nullopt, true);
 }
@@ -260,13 +270,13 @@ void ChartView::ApplyViewArea()
 void ChartView::BeginRescale(bool vertical, int layer, QObject* dialog)
 {
     if (placingText)
-        ShowInternalError(4);
+        Report(ChartFailure::Kind::PlacementClash);
     mode = vertical ? ChartMode::PickY : ChartMode::PickX;
     axesBlank = true;
     if (canvas.SoloLayer() != layer) {
         canvas.SetSoloLayer(layer);
         if (!canvas.Compose())
-            GraphicsFailedBox();
+            Report(ChartFailure::Kind::Graphics);
     }
     clickTarget = dialog;
     RedrawRulers(std::nullopt, false);
@@ -277,7 +287,7 @@ void ChartView::BeginRescale(bool vertical, int layer, QObject* dialog)
 void ChartView::BeginTextPlacement(QObject* dialog)
 {
     if (mode != ChartMode::Normal)
-        ShowInternalError(4);
+        Report(ChartFailure::Kind::PlacementClash);
     placingText = true;
     clickTarget = dialog;
     Repaint();
@@ -291,7 +301,7 @@ void ChartView::EndPlacement()
     if (canvas.SoloLayer() != -1) {
         canvas.SetSoloLayer(-1);
         if (!canvas.Compose())
-            GraphicsFailedBox();
+            Report(ChartFailure::Kind::Graphics);
     }
     clickTarget = nullptr;
     RedrawRulers(std::nullopt, false);
@@ -374,7 +384,7 @@ void ChartView::OnButtonDown(QPoint client, Qt::MouseButtons buttons, Qt::Keyboa
     const AppSettings& s = Settings();
     if (!frozen && s.DrawEnabled && s.DrawShow && mouseX >= 0) {
         if (!AddDrawingItem(s.DrawColor, mouseX, mouseY, false, nullptr))
-            GraphicsFailedBox();
+            Report(ChartFailure::Kind::Graphics);
         Repaint();
     }
 }

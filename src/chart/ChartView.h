@@ -51,6 +51,9 @@ public:
     ChartView(const ChartView&) = delete;
     ChartView& operator=(const ChartView&) = delete;
 
+    // Told of every failure of the chart, its canvas and its drawings; the shell shows them.
+    void SetFailureHandler(ChartFailureHandler handler);
+
     // Called after the parent's size changed.
     void Resize(const QRect& layoutRect);
     // Shows the keyboard while ShowPitch is on and the mode is Normal.
@@ -62,7 +65,7 @@ public:
     void RefreshDrawings();
     void ClearDrawingsOfColour();
     void ClearAllDrawings();
-    // Adds a text item at client (x, y) in the drawing colour; false after a failure was shown.
+    // Adds a text item at client (x, y) in the drawing colour; false after a failure was reported.
     bool AddTextItem(const QString& text, int x, int y);
     void SaveCombinedPictureAs(const QString& path);
     void SaveDrawingsAs(const QString& path);
@@ -130,6 +133,7 @@ private:
     // result period allows on large screens.
     void RepaintOverlay();
     void PaintKeyboard(QPainter& painter);
+    void Report(ChartFailure::Kind kind, const QString& argument = QString()) const;
 
     // The drawing operations live with the annotations (ChartDrawings.cpp is the one place
     // they are reached from the chart).
@@ -159,4 +163,5 @@ private:
     bool axesBlank = false;
     VoiceResult result;
     QRegion overlayShown;   // client coordinates
+    ChartFailureHandler failureHandler;
 };

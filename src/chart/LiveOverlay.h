@@ -4,11 +4,8 @@
 #include "core/Geometry.h"
 
 #include <QColor>
-#include <QImage>
 #include <QRect>
 #include <QRegion>
-
-#include <optional>
 
 class QFont;
 class QPainter;
@@ -22,8 +19,6 @@ inline const QColor Crosshair{70, 70, 70};
 inline const QColor Voice{80, 60, 255};
 inline const QColor VolumeLabel{0, 90, 0};
 inline const QColor PitchText{0, 0, 0};
-inline const QColor WhiteKeyHighlight{220, 207, 0};
-inline const QColor BlackKeyHighlight{206, 92, 0};
 } // namespace OverlayColours
 
 // Everything the overlay reads at a repaint. Q is the chart's client rectangle, right and
@@ -72,26 +67,3 @@ void DrawMarkerShape(QPainter& painter, int x, int y, const Rect& Q, int a);
 // A line from a to b as the chart draws lines: the end point itself is not drawn. Exact for
 // horizontal, vertical and 45-degree lines, which are all the chart uses.
 void DrawLineExclusive(QPainter& painter, QPoint a, QPoint b);
-
-// The pitch keyboard: semitones n from -22 (73.4 Hz) to 9 (440 Hz) relative to middle C.
-namespace PitchKeyboard {
-inline constexpr int LowestNote = -22;
-inline constexpr int HighestNote = 9;
-inline constexpr int Height = 18;
-// White-key index of n and whether it is a black key (which carries the white key to its left).
-int KeyIndex(int n, bool* black = nullptr);
-int LowestWhiteKey();
-int Width();          // 96
-int KeyX(int n);      // 5 x (index - lowest white key)
-// Semitone of a pitch, rounded to the nearest, in single precision; nullopt for no pitch.
-std::optional<int> NoteOfPitch(int pitchHz);
-// The keys with black outlines on white; made once per chart view.
-QImage MakeBitmap();
-// The highlight of the voice's key: nothing when the score is 50 or less or the note is off
-// the keyboard.
-struct Highlight {
-    QRect rect;
-    QColor colour;
-};
-std::optional<Highlight> HighlightFor(int pitchHz, int pitchScore);
-} // namespace PitchKeyboard

@@ -97,10 +97,15 @@ int ShowMessage(QWidget* owner, unsigned style, const char* caption, const char*
                               QString::fromUtf8(buffer, static_cast<qsizetype>(length)));
 }
 
-void ShowInternalError(int code)
+int ShowMessage(QWidget* owner, unsigned style, const QString& caption, const QString& text)
+{
+    return ShowMessage(owner, style, caption.toUtf8().constData(), "%s", text.toUtf8().constData());
+}
+
+void ShowInternalError(InternalError error)
 {
     ShowMessage(MessageMainWindow(), MsgIconError, "Error",
-                "Internal error #%02d occured.\nThe application may be unstable.", code);
+                "Internal error #%02d occured.\nThe application may be unstable.", static_cast<int>(error));
 }
 
 void GraphicsFailedBox()

@@ -44,9 +44,21 @@ QWidget* MessageMainWindow();
 // Text arguments are UTF-8 (const char*). Returns the chosen MessageAnswer.
 int ShowMessage(QWidget* owner, unsigned style, const char* caption, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+// The same for a finished text, shown as it is ('%' included) and cut as above.
+int ShowMessage(QWidget* owner, unsigned style, const QString& caption, const QString& text);
 
-// For states that should not occur; the program goes on.
-void ShowInternalError(int code);
+// States that should not occur. The number is what the box shows ("Internal error #03"),
+// so the values stay as they are.
+enum class InternalError : int {
+    StaleRescaleWizard = 1,     // a rescale wizard closed that is not the open one
+    UserPictureIndex = 2,       // a user picture row out of range
+    MarkWithText = 3,           // a voice mark asked to carry a text
+    PlacementClash = 4,         // a pick or text placement began while the other was under way
+    StalePutTextDialog = 5,     // a Put Text dialog closed that is not the open one
+};
+
+// Shows the box for an internal error; the program goes on.
+void ShowInternalError(InternalError error);
 
 // "Graphical operation failed", owned by the main window.
 void GraphicsFailedBox();

@@ -2,6 +2,7 @@
 
 #include "annotations/DrawingLayer.h"
 #include "core/FrequencyMapping.h"
+#include "pictures/PixelKernels.h"
 #include "settings/AppSettings.h"
 
 #include <QImage>
@@ -62,6 +63,9 @@ public:
     const DrawingLayer& Drawings() const { return drawings; }
 
     void SetUserPictureHandler(UserPictureHandler handler) { userPictureHandler = std::move(handler); }
+    // Told when a user picture that was shown fails to load (LoadImage), and handed on to
+    // the drawings.
+    void SetFailureHandler(ChartFailureHandler handler);
 
     // A missing user picture keeps its file, rectangle and show flag in the settings, as its
     // file may come back (a drive mounted later). It is not drawn; each composition that
@@ -74,14 +78,7 @@ public:
     // Resource path of a built-in layer's picture (layers 0 to 2), for instance ":/pictures/...".
     static QString BuiltinPicturePath(int layer);
 
-    // A picture's place on the canvas in pixels; the extents are negative for a mirrored
-    // picture and may exceed 32 bits far outside the view.
-    struct Destination {
-        int64_t left = 0;
-        int64_t top = 0;
-        int64_t width = 0;
-        int64_t height = 0;
-    };
+    using Destination = PictureDestination;
 
 private:
     bool MakeBitmaps(int width, int height);
@@ -105,6 +102,7 @@ private:
     ScaleSpec xScale;
     ScaleSpec yScale;
     UserPictureHandler userPictureHandler;
+    ChartFailureHandler failureHandler;
     struct MissingPicture {
         std::string path;   // the path that failed; empty: not missing
         QString reason;

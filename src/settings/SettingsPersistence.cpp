@@ -62,28 +62,37 @@ bool InCoordinateRange(int32_t v)
     return v >= 0 && v <= MaxCoordinate;
 }
 
-// The store and key pieces of the settings' key path; nullptr store when the root is unknown
-// or has no store here.
-SettingsStore* ResolveKey(std::vector<std::string>& pieces)
+enum class KeyAccess { Open, Create };
+
+// The key of the settings' key path, opened to read or created to write; null when the
+// root is unknown, has no store here or the key cannot be had, and `failure` says which.
+std::unique_ptr<SettingsKey> SettingsKeyFor(KeyAccess access, std::string& failure)
 {
     const AppSettings& s = Settings();
-    pieces = SplitKeyPath(s.RegistryPath ? s.RegistryPath : "");
-    if (pieces.empty())
+    const std::string where = s.RegistryPath ? s.RegistryPath : "";
+    std::vector<std::string> pieces = SplitKeyPath(where);
+    SettingsStore* store = nullptr;
+    if (!pieces.empty()) {
+        const RootKey root = ParseRootKey(pieces.front());
+        pieces.erase(pieces.begin());
+        store = StoreForRoot(root);
+    }
+    if (!store) {
+        failure = "There is no settings store for the key \"" + where + "\".";
         return nullptr;
-    const RootKey root = ParseRootKey(pieces.front());
-    pieces.erase(pieces.begin());
-    return StoreForRoot(root);
+    }
+    std::unique_ptr<SettingsKey> key = access == KeyAccess::Create ? store->CreateKey(pieces) : store->OpenKey(pieces);
+    if (!key)
+        failure = "The settings key \"" + where + "\" could not be " + (access == KeyAccess::Create ? "created." : "opened.");
+    return key;
 }
 
 } // namespace
 
 bool LoadSettings()
 {
-    std::vector<std::string> pieces;
-    SettingsStore* store = ResolveKey(pieces);
-    if (!store)
-        return false;
-    const std::unique_ptr<SettingsKey> key = store->OpenKey(pieces);
+    std::string failure;
+    const std::unique_ptr<SettingsKey> key = SettingsKeyFor(KeyAccess::Open, failure);
     if (!key)
         return false;
     AppSettings& s = Settings();
@@ -145,14 +154,10 @@ bool LoadSettings()
 
 SaveOutcome SaveSettings()
 {
-    std::vector<std::string> pieces;
-    SettingsStore* store = ResolveKey(pieces);
-    const std::string where = Settings().RegistryPath ? Settings().RegistryPath : "";
-    if (!store)
-        return SaveOutcome::Failed("There is no settings store for the key \"" + where + "\".");
-    const std::unique_ptr<SettingsKey> key = store->CreateKey(pieces);
+    std::string failure;
+    const std::unique_ptr<SettingsKey> key = SettingsKeyFor(KeyAccess::Create, failure);
     if (!key)
-        return SaveOutcome::Failed("The settings key \"" + where + "\" could not be created.");
+        return SaveOutcome::Failed(failure);
     const AppSettings& s = Settings();
 
     uint32_t flags = FlagCurrentVersion;

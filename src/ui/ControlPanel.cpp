@@ -6,10 +6,12 @@
 #include "ui/ReopenSoundCard.h"
 #include "chart/ChartView.h"
 #include "pictures/PictureFile.h"
+#include "ui/Buttons.h"
 #include "ui/ColourChooser.h"
 #include "ui/ColourSwatch.h"
 #include "ui/EnableControls.h"
 #include "ui/FileChooser.h"
+#include "ui/PictureName.h"
 #include "ui/PutTextDialog.h"
 #include "ui/RescaleWizard.h"
 #include "ui/TextEntryDialog.h"
@@ -22,23 +24,17 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 
 #include <algorithm>
 #include <string>
 
 namespace {
 
-constexpr int PanelMargin = 8;
 constexpr int MinimumNameWidth = 125;
 constexpr int NameMargin = 12;
 constexpr int MarkSpacing = 4;
-constexpr int WholeNameLimit = 50;
-constexpr int ElidedNameLimit = 46;
 constexpr QSize ColourButtonSize{22, 20};
 constexpr QSize RescaleButtonSize{22, 20};
 constexpr QSize ToolButtonSize{28, 26};
@@ -61,90 +57,9 @@ public:
     }
 };
 
-// A show box has no caption, so it draws its own focus frame: the box with 3 pixels of face
-// colour left, above and below it and 2 to its right, and the focus rectangle 1 pixel inside.
-class ShowBox final : public QCheckBox {
-public:
-    explicit ShowBox(QWidget* parent) : QCheckBox(parent) {}
-
-    QSize sizeHint() const override { return IndicatorSize() + QSize(3 + 2, 3 + 3); }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.state &= ~QStyle::State_HasFocus;
-        option.rect = QRect(QPoint(3, 3), IndicatorSize());
-        painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, option);
-        if (hasFocus()) {
-            QStyleOptionFocusRect focus;
-            focus.initFrom(this);
-            focus.rect = rect().adjusted(1, 1, -1, -1);
-            painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
-        }
-    }
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-    void focusInEvent(QFocusEvent* event) override
-    {
-        QCheckBox::focusInEvent(event);
-        update();
-    }
-    void focusOutEvent(QFocusEvent* event) override
-    {
-        QCheckBox::focusOutEvent(event);
-        update();
-    }
-
-private:
-    QSize IndicatorSize() const
-    {
-        return {style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this),
-                style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this)};
-    }
-};
-
-// A push-like check button that does not toggle itself when clicked: its owner decides.
-class ManualCheckButton final : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void nextCheckState() override {}
-};
-
-// A push button whose caption wraps onto several lines.
-class WrappingButton final : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        painter.drawControl(QStyle::CE_PushButtonBevel, option);
-        const QRect textRect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-        painter.drawItemText(textRect, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, palette(),
-                             isEnabled(), text(), QPalette::ButtonText);
-        if (hasFocus()) {
-            QStyleOptionFocusRect focus;
-            focus.initFrom(this);
-            focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
-            painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
-        }
-    }
-};
-
 QPushButton* MakeButton(QWidget* parent, const QString& name, const char* caption, QSize size)
 {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
+    QPushButton* button = MakePushButton(parent, name, QString::fromUtf8(caption));
     if (!size.isEmpty())
         button->setFixedSize(size);
     return button;
@@ -196,39 +111,7 @@ void ShowImageLoadError(const std::string& path)
                 path.c_str());
 }
 
-QString MenuText(const QAction* action)
-{
-    QString text = action->text();
-    const qsizetype tab = text.indexOf('\t');
-    if (tab >= 0)
-        text.truncate(tab);
-    return text.remove('&');
-}
-
 } // namespace
-
-QString PictureNameLabel(const QString& name, const QFontMetrics& metrics, int available)
-{
-    if (name.size() < WholeNameLimit && metrics.horizontalAdvance(name) <= available)
-        return name;
-    const QString dots = QStringLiteral("...");
-    const int room = available - metrics.horizontalAdvance(dots);
-    int count = 0;
-    while (count < name.size() && count < ElidedNameLimit && metrics.horizontalAdvance(name.left(count + 1)) <= room)
-        ++count;
-    // Never split a character that takes two UTF-16 units.
-    if (count > 0 && count < name.size() && name.at(count - 1).isHighSurrogate())
-        --count;
-    return name.left(count) + dots;
-}
-
-QString PictureFileNamePart(const QString& path)
-{
-    const qsizetype slash = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
-    if (slash >= 0)
-        return path.mid(slash + 1);
-    return path;
-}
 
 ControlPanel::ControlPanel(QWidget* mainWindow) : QWidget(mainWindow)
 {
@@ -246,12 +129,10 @@ ControlPanel::ControlPanel(QWidget* mainWindow) : QWidget(mainWindow)
     drawingGrid->setVerticalSpacing(4);
     BuildDrawing(drawingGrid);
 
-    resetSoundCard = new WrappingButton("Reset sound card", this);
-    resetSoundCard->setObjectName("resetSoundCard");
-    resetSoundCard->setAutoDefault(false);
+    resetSoundCard = MakePushButton<WrappingButton>(this, "resetSoundCard", "Reset sound card", this,
+                                                    &ControlPanel::ResetSoundCard);
     resetSoundCard->setFixedSize(ResetButtonSize);
     resetSoundCard->setToolTip("Use when something is wrong with voice capture");
-    connect(resetSoundCard, &QPushButton::clicked, this, &ControlPanel::ResetSoundCard);
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 0, 0, 0);
@@ -274,7 +155,7 @@ ControlPanel::ControlPanel(QWidget* mainWindow) : QWidget(mainWindow)
         button->setStyle(tooltipStyle);
 
     adjustSize();
-    move(PanelMargin, PanelMargin);
+    move(Margin, Margin);
 }
 
 ControlPanel::~ControlPanel()
@@ -347,10 +228,12 @@ void ControlPanel::BuildPictures(QGridLayout* grid)
             const int k = layer - UserPicture1;
             r.rescaleX = MakeButton(this, QString("rescaleX%1").arg(k), "X", RescaleButtonSize);
             r.rescaleX->setToolTip("Set horizontal scale");
-            connect(r.rescaleX, &QPushButton::clicked, this, [this, layer] { StartRescale(layer, 0); });
+            connect(r.rescaleX, &QPushButton::clicked, this,
+                    [this, layer] { StartRescale(layer, CalibrationAxis::Horizontal); });
             r.rescaleY = MakeButton(this, QString("rescaleY%1").arg(k), "Y", RescaleButtonSize);
             r.rescaleY->setToolTip("Set vertical scale");
-            connect(r.rescaleY, &QPushButton::clicked, this, [this, layer] { StartRescale(layer, 1); });
+            connect(r.rescaleY, &QPushButton::clicked, this,
+                    [this, layer] { StartRescale(layer, CalibrationAxis::Vertical); });
             grid->addWidget(r.rescaleX, row, 3, Qt::AlignCenter);
             grid->addWidget(r.rescaleY, row, 4, Qt::AlignCenter);
         }
@@ -378,10 +261,8 @@ void ControlPanel::BuildDrawing(QGridLayout* grid)
     drawSave = MakeButton(this, "drawSave", "Save", ToolButtonSize);
     drawSave->setToolTip("Save mouse drawings as bitmap");
 
-    voiceMark = new ManualCheckButton("Vox", this);
-    voiceMark->setObjectName("voiceMark");
+    voiceMark = MakePushButton<ManualCheckButton>(this, "voiceMark", "Vox");
     voiceMark->setCheckable(true);
-    voiceMark->setAutoDefault(false);
     voiceMark->setFixedSize(ToolButtonSize);
     voiceMark->setToolTip("Mark current voice");
     voiceDraw = MakeToggle(this, "voiceDraw", "+", NarrowToolButtonSize);
@@ -523,7 +404,7 @@ void ControlPanel::RefreshColourButton(int layer)
 void ControlPanel::ShowPictureName(int k)
 {
     if (k < 0 || k >= UserPictureCount) {
-        ShowInternalError(2);
+        ShowInternalError(InternalError::UserPictureIndex);
         return;
     }
     Row& r = rows[UserPicture1 + k];
@@ -594,7 +475,6 @@ void ControlPanel::ChangeColour(int layer)
     if (ChooseColour(window(), s.PicColor[layer], offerOwnColours)) {
         RefreshColourButton(layer);
         AppUndoStack().PushUndo(std::move(pendingUndo));
-        UpdateUndoMenuItem();
         if (s.ShowPicture[layer])
             Recompose();
     }
@@ -701,16 +581,16 @@ void ControlPanel::ResetSoundCard()
     ReopenSoundCard(this);
 }
 
-void ControlPanel::StartRescale(int layer, int axis)
+void ControlPanel::StartRescale(int layer, CalibrationAxis axis)
 {
     const int k = layer - UserPicture1;
     if (k < 0 || k >= UserPictureCount) {
-        ShowInternalError(2);
+        ShowInternalError(InternalError::UserPictureIndex);
         return;
     }
     AppSettings& s = Settings();
     if (s.UserPicFile[k].empty()) {
-        ShowInternalError(2);
+        ShowInternalError(InternalError::UserPictureIndex);
         ShowPictureName(k);
         return;
     }
@@ -727,7 +607,7 @@ void ControlPanel::StartRescale(int layer, int axis)
         s.ShowPicture[layer] = true;
         rows[layer].show->setChecked(true);
     }
-    auto* dialog = new RescaleWizard(window(), chart, static_cast<uint8_t>(axis), k);
+    auto* dialog = new RescaleWizard(window(), chart, axis, k);
     wizard = dialog;
     connect(dialog, &RescaleWizard::RescaleDone, this,
             [this, dialog](int result) { RescaleDone(dialog, result); });
@@ -738,12 +618,11 @@ void ControlPanel::StartRescale(int layer, int axis)
 void ControlPanel::RescaleDone(RescaleWizard* closing, int result)
 {
     if (closing != wizard.data())
-        ShowInternalError(1);
+        ShowInternalError(InternalError::StaleRescaleWizard);
     wizard = nullptr;
     Resume();
     if (result == 1 && pendingUndo) {
         AppUndoStack().PushUndo(std::move(pendingUndo));
-        UpdateUndoMenuItem();
         Recompose();
     }
     pendingUndo.reset();
@@ -767,7 +646,7 @@ void ControlPanel::PutTextClicked()
 void ControlPanel::TextPlaced(PutTextDialog* closing, int result, QPoint point)
 {
     if (closing != putText.data() && putText)
-        ShowInternalError(5);
+        ShowInternalError(InternalError::StalePutTextDialog);
     putText = nullptr;
     Resume();
     if (result == 1 && chart) {
@@ -790,31 +669,11 @@ void ControlPanel::Suspend()
     QWidget* focused = focusWidget();
     focusBeforeSuspend = focused && isAncestorOf(focused) ? focused : nullptr;
     setEnabled(false);
-    SetDrawingMenusEnabled(false);
+    emit drawingMenusEnabled(false);
 }
 
 void ControlPanel::Resume()
 {
     setEnabled(true);
-    SetDrawingMenusEnabled(true);
-}
-
-void ControlPanel::SetDrawingMenusEnabled(bool enable)
-{
-    QWidget* top = window();
-    if (!top || top == this)
-        return;
-    QMenuBar* bar = top->findChild<QMenuBar*>();
-    if (!bar)
-        return;
-    const QList<QAction*> menus = bar->actions();
-    for (int position : {1, 2})
-        if (position < menus.size())
-            menus[position]->setEnabled(enable);
-    for (QAction* action : top->findChildren<QAction*>()) {
-        const QString text = MenuText(action);
-        if (text == "Settings..." || text == "Restore default colors")
-            action->setEnabled(enable);
-    }
-    bar->update();
+    emit drawingMenusEnabled(true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "annotations/PictureUndo.h"
+#include "core/Calibration.h"
 #include "settings/AppSettings.h"
 
 #include <QPointer>
@@ -13,30 +14,25 @@ class ChartView;
 class PutTextDialog;
 class QAbstractButton;
 class QCheckBox;
-class QFontMetrics;
 class QLineEdit;
 class QPushButton;
 class QStyle;
 class RescaleWizard;
 class UndoEntry;
 
-// The label of a user picture's name button: the name whole when it is shorter than 50
-// characters and fits available pixels, otherwise as many leading characters as fit next to
-// "..." (at most 46) followed by "...".
-QString PictureNameLabel(const QString& name, const QFontMetrics& metrics, int available);
-// The file name part of a stored path.
-QString PictureFileNamePart(const QString& path);
-
 // The side panel: one row per picture layer (show box, name, colour and, for user pictures,
 // the two rescale buttons), saving the combined chart, the mouse and voice drawing tools and
 // "Reset sound card". Its controls edit the settings record and ask the chart to refresh;
 // colour changes and rescaling are undoable. It opens the rescale wizard and the Put Text
-// dialog and is disabled, with the drawing menus greyed, while either is open.
+// dialog and is disabled, asking for the drawing menus to be greyed, while either is open.
 // User-interface thread only.
 class ControlPanel : public QWidget {
     Q_OBJECT
 public:
-    // Placed at (8, 8) of mainWindow.
+    // The panel sits at (Margin, Margin) of the main window's client area, with as much
+    // free on each side.
+    static constexpr int Margin = 8;
+
     explicit ControlPanel(QWidget* mainWindow);
     ~ControlPanel() override;
     ControlPanel(const ControlPanel&) = delete;
@@ -52,10 +48,8 @@ public:
     // Brings user picture row k (0..2) up to date with its file name, marked while the
     // picture is missing.
     void ShowPictureName(int k);
-    // Opens the rescale wizard for user picture layer 3..5 along axis 0 (X) or 1 (Y).
-    void StartRescale(int layer, int axis);
-    // Greys or enables the Edit and Help menus, "Settings..." and "Restore default colors".
-    void SetDrawingMenusEnabled(bool enable);
+    // Opens the rescale wizard for user picture layer 3..5 along axis.
+    void StartRescale(int layer, CalibrationAxis axis);
 
     // What undone picture edits call to show themselves (the main window's
     // "Restore default colors" entry uses it too).
@@ -64,6 +58,12 @@ public:
     // The open rescale wizard or Put Text dialog, if any.
     RescaleWizard* OpenWizard() const;
     PutTextDialog* OpenPutText() const;
+
+signals:
+    // The panel is suspended (false) while the rescale wizard or the Put Text dialog is open,
+    // and resumed (true) after: the window's Edit and Help menus, "Settings..." and
+    // "Restore default colors" should follow, as they would edit what the dialog works on.
+    void drawingMenusEnabled(bool enable);
 
 private:
     struct Row {

@@ -93,23 +93,23 @@ void FileNameDialog::accept()
         QFileDialog::accept();
         return;
     }
-    const QByteArray shown = QDir::toNativeSeparators(chosen).toUtf8();
-    const QByteArray caption = windowTitle().toUtf8();
+    const QString shown = QDir::toNativeSeparators(chosen);
+    const QString caption = windowTitle();
     if (capacity > 0 && chosen.toUtf8().size() >= capacity) {
-        ShowMessage(this, MsgIconWarning, caption.constData(),
-                    "%s\nThe path is too long: at most %d bytes can be kept.", shown.constData(), capacity - 1);
+        ShowMessage(this, MsgIconWarning, caption,
+                    QStringLiteral("%1\nThe path is too long: at most %2 bytes can be kept.")
+                        .arg(shown, QString::number(capacity - 1)));
         return;
     }
     if (save && info.exists()) {
-        if (ShowMessage(this, MsgYesNo | MsgIconWarning, caption.constData(),
-                        "%s already exists.\nDo you want to replace it?", shown.constData()) != AnswerYes)
+        const QString question = shown + " already exists.\nDo you want to replace it?";
+        if (ShowMessage(this, MsgYesNo | MsgIconWarning, caption, question) != AnswerYes)
             return;
     }
     // Anything that exists is chosen: whether it can be used (a picture, not a FIFO) is for
     // the caller to say.
     if (!save && !info.exists()) {
-        ShowMessage(this, MsgIconWarning, caption.constData(),
-                    "%s\nFile not found.\nCheck the file name and try again.", shown.constData());
+        ShowMessage(this, MsgIconWarning, caption, shown + "\nFile not found.\nCheck the file name and try again.");
         return;
     }
     QFileDialog::accept();

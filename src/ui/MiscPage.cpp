@@ -3,6 +3,7 @@
 #include "capture/VoiceAnalyzer.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
+#include "ui/Buttons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,10 +68,7 @@ MiscPage::MiscPage(const QStringList& deviceNames, QWidget* parent) : QWidget(pa
     cardList->setMinimumWidth(static_cast<int>(111 * unitX));
     cardList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cardLabel->setBuddy(cardList);
-    testButton = new QPushButton(tr("Test"), cardGroup);
-    testButton->setObjectName(QStringLiteral("testButton"));
-    testButton->setAutoDefault(false);
-    connect(testButton, &QPushButton::clicked, this, &MiscPage::TestRequested);
+    testButton = MakePushButton(cardGroup, QStringLiteral("testButton"), tr("Test"), this, &MiscPage::TestRequested);
     auto* cardRow = new QHBoxLayout(cardGroup);
     cardRow->addWidget(cardLabel);
     cardRow->addWidget(cardList, 1);

@@ -15,7 +15,6 @@ void ReopenSoundCard(QWidget* owner)
         if (outcome.Ok() || outcome.Superseded())
             return;
         QWidget* shownOver = owned ? guard.data() : nullptr;
-        ShowMessage(shownOver, MsgIconError, "Error", "Failed to re-open sound card:\n%s",
-                    outcome.text.toUtf8().constData());
+        ShowMessage(shownOver, MsgIconError, "Error", "Failed to re-open sound card:\n" + outcome.text);
     });
 }

@@ -1,6 +1,7 @@
 #include "ui/RescaleWizard.h"
 
 #include "messages/Messages.h"
+#include "ui/Buttons.h"
 #include "ui/EnableControls.h"
 #include "settings/AppSettings.h"
 
@@ -13,29 +14,10 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
-#include <cmath>
-#include <limits>
-
 namespace {
 
-constexpr int32_t LowestEstimate = 100;
-constexpr int32_t HighestEstimate = 5000;
-constexpr float MinimumPointDistance = 0.02f;
-constexpr int32_t MinimumFrequencyDistance = 10;
 // Seven digits keep every later product inside 32 bits.
 constexpr int FrequencyDigits = 7;
-
-// Truncates toward zero; values beyond the 32-bit range saturate instead of being undefined.
-int32_t TruncateToInt32(float v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483520.0f)
-        return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0f)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
 
 std::function<void()>& Beeper()
 {
@@ -53,61 +35,12 @@ void Beep()
 
 } // namespace
 
-float RescaleRelative(int pos, int size)
-{
-    if (size <= 0)
-        return 0.0f;
-    return static_cast<float>(pos) / static_cast<float>(size);
-}
-
-int32_t RescaleEstimate(float r, int32_t nearEdge, int32_t farEdge)
-{
-    const float span = static_cast<float>(static_cast<int64_t>(farEdge) - nearEdge);
-    const int64_t e = static_cast<int64_t>(TruncateToInt32(r * span)) + nearEdge;
-    if (e <= LowestEstimate)
-        return LowestEstimate;
-    if (e >= HighestEstimate)
-        return HighestEstimate;
-    return static_cast<int32_t>(e);
-}
-
-bool RescalePointsTooClose(float r1, float r2)
-{
-    return std::fabs(r1 - r2) < MinimumPointDistance;
-}
-
-bool RescaleFrequenciesTooClose(int32_t f1, int32_t f2)
-{
-    return std::llabs(static_cast<int64_t>(f2) - f1) < MinimumFrequencyDistance;
-}
-
-RescaleEdges ComputeRescaleEdges(const RescaleRequest& request)
-{
-    const float d = static_cast<float>(static_cast<int64_t>(request.f2) - request.f1);
-    const float q = request.r2 - request.r1;
-    const float nearEdge = static_cast<float>(request.f1) - (request.r1 / q) * d;
-    const float farEdge = static_cast<float>(request.f2) + ((1.0f - request.r2) / q) * d;
-    return {TruncateToInt32(nearEdge), TruncateToInt32(farEdge)};
-}
-
-Rect ApplyRescaleEdges(Rect scale, uint8_t axis, RescaleEdges edges)
-{
-    if (axis == 0) {
-        scale.left = edges.nearEdge;
-        scale.right = edges.farEdge;
-    } else {
-        scale.top = edges.nearEdge;
-        scale.bottom = edges.farEdge;
-    }
-    return scale;
-}
-
 void RescaleWizard::SetBeeper(std::function<void()> beeper)
 {
     Beeper() = std::move(beeper);
 }
 
-RescaleWizard::RescaleWizard(QWidget* owner, ChartView* chart, uint8_t axis, int32_t index)
+RescaleWizard::RescaleWizard(QWidget* owner, ChartView* chart, CalibrationAxis axis, int32_t index)
     : QDialog(owner), chart(chart)
 {
     request.axis = axis;
@@ -131,11 +64,6 @@ RescaleWizard::RescaleWizard(QWidget* owner, ChartView* chart, uint8_t axis, int
         field->installEventFilter(this);
         return field;
     };
-    auto makeButton = [this](const char* name, const char* text) {
-        auto* button = new QPushButton(QString::fromUtf8(text), this);
-        button->setObjectName(name);
-        return button;
-    };
 
     firstPointLabel = makeLabel("firstPointLabel", "1. Click on first point");
     firstValueLabel = makeLabel("firstValueLabel", "2. What frequency is here?");
@@ -145,10 +73,11 @@ RescaleWizard::RescaleWizard(QWidget* owner, ChartView* chart, uint8_t axis, int
     secondValueLabel = makeLabel("secondValueLabel", "4. And here?");
     secondValue = makeField("secondValue");
     secondHzLabel = makeLabel("secondHzLabel", "Hz");
-    backButton = makeButton("backButton", "<< Back");
-    nextButton = makeButton("nextButton", "Next >>");
-    okButton = makeButton("okButton", "OK");
-    cancelButton = makeButton("cancelButton", "Cancel");
+    // Enter presses the focused step button, as in any dialog.
+    backButton = MakePushButton(this, "backButton", "<< Back", this, &RescaleWizard::Back, AutoDefault::QtChoice);
+    nextButton = MakePushButton(this, "nextButton", "Next >>", this, &RescaleWizard::Next, AutoDefault::QtChoice);
+    okButton = MakePushButton(this, "okButton", "OK", this, &RescaleWizard::Accept, AutoDefault::QtChoice);
+    cancelButton = MakePushButton(this, "cancelButton", "Cancel", this, &RescaleWizard::reject, AutoDefault::QtChoice);
     okButton->setDefault(true);
 
     auto* layout = new QGridLayout(this);
@@ -182,19 +111,14 @@ RescaleWizard::RescaleWizard(QWidget* owner, ChartView* chart, uint8_t axis, int
                     secondHzLabel, backButton, nextButton, okButton},
                    false);
 
-    connect(backButton, &QPushButton::clicked, this, &RescaleWizard::Back);
-    connect(nextButton, &QPushButton::clicked, this, &RescaleWizard::Next);
-    connect(okButton, &QPushButton::clicked, this, &RescaleWizard::Accept);
-    connect(cancelButton, &QPushButton::clicked, this, &RescaleWizard::reject);
-
     if (owner)
         move(owner->mapToGlobal(QPoint(105, 162)));
 
     if (chart)
-        chart->BeginRescale(axis == 1, index + UserPicture1, this);
+        chart->BeginRescale(axis == CalibrationAxis::Vertical, index + UserPicture1, this);
     if (index < 0 || index >= UserPictureCount || !Settings().ShowPicture[UserPicture1 + index])
         QTimer::singleShot(0, this, &QDialog::reject);
-    step = 1;
+    step = CalibrationStep::FirstPoint;
 }
 
 RescaleWizard::~RescaleWizard()
@@ -206,22 +130,22 @@ RescaleWizard::~RescaleWizard()
     }
 }
 
-void RescaleWizard::EnableStep(int s, bool enable)
+void RescaleWizard::EnableStep(CalibrationStep s, bool enable)
 {
     switch (s) {
-    case 1:
+    case CalibrationStep::FirstPoint:
         firstPointLabel->setEnabled(enable);
         break;
-    case 2:
+    case CalibrationStep::FirstFrequency:
         EnableControls({firstValueLabel, firstHzLabel, firstValue, nextButton, backButton}, enable);
         break;
-    case 3:
+    case CalibrationStep::SecondPoint:
         EnableControls({secondPointLabel, backButton}, enable);
         break;
-    case 4:
+    case CalibrationStep::SecondFrequency:
         EnableControls({secondValueLabel, secondHzLabel, secondValue, nextButton, backButton}, enable);
         break;
-    case 5:
+    case CalibrationStep::Confirm:
         EnableControls({backButton, okButton}, enable);
         break;
     default:
@@ -241,22 +165,22 @@ void RescaleWizard::FocusValue(QLineEdit* field)
 
 void RescaleWizard::Advance()
 {
-    if (step >= 5)
+    if (step >= CalibrationStep::Confirm)
         return;
     EnableStep(step, false);
-    ++step;
+    step = static_cast<CalibrationStep>(static_cast<int>(step) + 1);
     EnableStep(step, true);
     EnterStep();
 }
 
 void RescaleWizard::Back()
 {
-    if (step <= 1)
+    if (step <= CalibrationStep::FirstPoint)
         return;
     if (chart)
         chart->SetFrozen(false);
     EnableStep(step, false);
-    --step;
+    step = static_cast<CalibrationStep>(static_cast<int>(step) - 1);
     EnableStep(step, true);
     EnterStep();
 }
@@ -266,21 +190,21 @@ void RescaleWizard::Back()
 void RescaleWizard::EnterStep()
 {
     switch (step) {
-    case 1:
+    case CalibrationStep::FirstPoint:
         if (point1Clicked)
             nextButton->setEnabled(true);
         break;
-    case 2:
+    case CalibrationStep::FirstFrequency:
         FocusValue(firstValue);
         break;
-    case 3:
+    case CalibrationStep::SecondPoint:
         if (point2Clicked)
             nextButton->setEnabled(true);
         break;
-    case 4:
+    case CalibrationStep::SecondFrequency:
         FocusValue(secondValue);
         break;
-    case 5:
+    case CalibrationStep::Confirm:
         okButton->setDefault(true);
         cancelButton->setDefault(false);
         okButton->setFocus();
@@ -293,14 +217,14 @@ void RescaleWizard::EnterStep()
 void RescaleWizard::Next()
 {
     switch (step) {
-    case 2:
+    case CalibrationStep::FirstFrequency:
         ValueEntered(firstValue);
         break;
-    case 4:
+    case CalibrationStep::SecondFrequency:
         ValueEntered(secondValue);
         break;
-    case 1:
-    case 3:
+    case CalibrationStep::FirstPoint:
+    case CalibrationStep::SecondPoint:
         Advance();
         break;
     default:
@@ -311,15 +235,16 @@ void RescaleWizard::Next()
 float RescaleWizard::RelativeOf(int x, int y) const
 {
     const QSize size = chart ? chart->CanvasSize() : QSize();
-    return request.axis == 0 ? RescaleRelative(x, size.width()) : RescaleRelative(y, size.height());
+    return request.axis == CalibrationAxis::Horizontal ? RescaleRelative(x, size.width())
+                                                       : RescaleRelative(y, size.height());
 }
 
 int32_t RescaleWizard::EstimateAt(float r) const
 {
     if (request.index < 0 || request.index >= UserPictureCount)
-        return LowestEstimate;
+        return LowestRescaleEstimate;
     const Rect& scale = Settings().PicScale[request.index];
-    return request.axis == 0 ? RescaleEstimate(r, scale.left, scale.right)
+    return request.axis == CalibrationAxis::Horizontal ? RescaleEstimate(r, scale.left, scale.right)
                              : RescaleEstimate(r, scale.top, scale.bottom);
 }
 
@@ -333,7 +258,7 @@ void RescaleWizard::ClickAt(int x, int y)
 {
     if (closing)
         return;
-    if (step == 1) {
+    if (step == CalibrationStep::FirstPoint) {
         request.r1 = RelativeOf(x, y);
         firstValue->setText(QString::number(EstimateAt(request.r1)));
         if (chart)
@@ -341,7 +266,7 @@ void RescaleWizard::ClickAt(int x, int y)
         point1Clicked = true;
         point2Clicked = false;
         Advance();
-    } else if (step == 3) {
+    } else if (step == CalibrationStep::SecondPoint) {
         const float r = RelativeOf(x, y);
         request.r2 = r;
         if (RescalePointsTooClose(request.r1, r)) {
@@ -364,11 +289,11 @@ void RescaleWizard::ValueEntered(QLineEdit* edit)
         Beep();
         return;
     }
-    const QLineEdit* field = step == 2 ? firstValue : secondValue;
+    const QLineEdit* field = step == CalibrationStep::FirstFrequency ? firstValue : secondValue;
     const int32_t v = field->text().toInt();
-    if (step == 2) {
+    if (step == CalibrationStep::FirstFrequency) {
         request.f1 = v;
-    } else if (step == 4) {
+    } else if (step == CalibrationStep::SecondFrequency) {
         request.f2 = v;
         if (RescaleFrequenciesTooClose(request.f1, request.f2)) {
             ShowMessage(this, MsgIconError, "Error", "Frequencies must differ by at least 10Hz");
@@ -385,7 +310,7 @@ void RescaleWizard::ValueEntered(QLineEdit* edit)
 
 void RescaleWizard::Accept()
 {
-    if (step != 5 || request.index < 0 || request.index >= UserPictureCount)
+    if (step != CalibrationStep::Confirm || request.index < 0 || request.index >= UserPictureCount)
         return;
     Rect& scale = Settings().PicScale[request.index];
     scale = ApplyRescaleEdges(scale, request.axis, ComputeRescaleEdges(request));

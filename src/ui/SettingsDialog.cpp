@@ -1,6 +1,7 @@
 #include "ui/SettingsDialog.h"
 
 #include "messages/Messages.h"
+#include "ui/Buttons.h"
 #include "ui/SoundCardTestDialog.h"
 #include "capture/VoiceAnalyzer.h"
 #include "chart/ChartView.h"
@@ -59,8 +60,9 @@ void OpenSelectedCard(VoiceAnalyzer& analyser, const QComboBox& list, QWidget* o
     const std::string chosen = ChosenCardName(list);
     analyser.OpenDevice(device, [guard = QPointer<QWidget>(owner), chosen, done = std::move(done)](const CaptureOutcome& outcome) {
         if (!outcome.Ok() && !outcome.Superseded()) {
-            ShowMessage(guard.data(), MsgIconError, "Error", "Failed to open sound card '%s':\n%s",
-                        chosen.c_str(), outcome.text.toUtf8().constData());
+            ShowMessage(guard.data(), MsgIconError, "Error",
+                        QStringLiteral("Failed to open sound card '%1':\n%2")
+                            .arg(QString::fromStdString(chosen), outcome.text));
         }
         if (done)
             done(outcome.Ok());
@@ -89,11 +91,8 @@ SettingsDialog::SettingsDialog(QWidget* owner, VoiceAnalyzer* analyser, ChartVie
     okButton = ok;
     ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setAutoDefault(false);
+    auto* cancel = MakePushButton(this, QStringLiteral("cancel"), tr("Cancel"), this, &SettingsDialog::reject);
     connect(ok, &QPushButton::clicked, this, &SettingsDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &SettingsDialog::reject);
 
     waitNotice = new QLabel(tr("Waiting for the sound server\u2026"), this);
     waitNotice->setObjectName(QStringLiteral("waitNotice"));
@@ -221,8 +220,7 @@ void SettingsDialog::reject()
         if (!outcome.Ok() && !outcome.Superseded()) {
             // The next start chooses a card again.
             Settings().SoundCardName.clear();
-            ShowMessage(this, MsgIconError, "Error", "Failed to re-open previous sound card:\n%s",
-                        outcome.text.toUtf8().constData());
+            ShowMessage(this, MsgIconError, "Error", "Failed to re-open previous sound card:\n" + outcome.text);
         }
         SetBusy(false);
         restoring = false;

@@ -1,6 +1,7 @@
 #include "ui/SoundCardTestDialog.h"
 
 #include "messages/Messages.h"
+#include "ui/Buttons.h"
 #include "ui/ScopeTrace.h"
 #include "capture/VoiceAnalyzer.h"
 #include "ui/ReopenSoundCard.h"
@@ -88,18 +89,14 @@ SoundCardTestDialog::SoundCardTestDialog(QWidget* owner, VoiceAnalyzer& analyser
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignHCenter);
 
-    mixerButton = new QPushButton(tr("Open Mixer"), this);
-    mixerButton->setObjectName(QStringLiteral("openMixer"));
-    mixerButton->setAutoDefault(false);
-    auto* reset = new QPushButton(tr("Reset sound card"), this);
-    reset->setObjectName(QStringLiteral("resetCard"));
-    reset->setAutoDefault(false);
+    mixerButton = MakePushButton(this, QStringLiteral("openMixer"), tr("Open Mixer"), this,
+                                 &SoundCardTestDialog::OpenMixer);
+    auto* reset = MakePushButton(this, QStringLiteral("resetCard"), tr("Reset sound card"), this,
+                                 &SoundCardTestDialog::ResetSoundCard);
     auto* close = new QPushButton(tr("Close"), this);
     close->setObjectName(QStringLiteral("close"));
     close->setDefault(true);
 
-    connect(mixerButton, &QPushButton::clicked, this, &SoundCardTestDialog::OpenMixer);
-    connect(reset, &QPushButton::clicked, this, &SoundCardTestDialog::ResetSoundCard);
     // "Close" and Escape end the dialog with the Cancel code.
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 

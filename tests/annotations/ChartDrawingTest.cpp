@@ -1,7 +1,8 @@
 // Drawing on the real chart: mouse events on the chart window, results from the analyser and
 // Edit > Undo reach the drawing items and show on the chart.
-#include "annotations/RecordingPresenter.h"
+#include "support/RecordingPresenter.h"
 #include "annotations/UndoStack.h"
+#include "app/ChartFailures.h"
 #include "chart/ChartView.h"
 
 #include <QApplication>
@@ -148,6 +149,7 @@ private slots:
     {
         RecordingPresenter boxes;
         ChartView view(nullptr, QRect(0, 0, 445, 345));
+        view.SetFailureHandler(ShowChartFailure);   // as the shell does
         Stroke(view.ChartWidget(), QPoint(10, 10), QPoint(50, 50));
         QTemporaryDir dir;
         const QString path = dir.filePath("chart.bmp");

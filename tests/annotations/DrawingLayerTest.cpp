@@ -1,6 +1,7 @@
 #include "analysis/VoiceResult.h"
 #include "annotations/DrawingLayer.h"
-#include "annotations/RecordingPresenter.h"
+#include "app/ChartFailures.h"
+#include "support/RecordingPresenter.h"
 #include "annotations/UndoStack.h"
 
 #include <QFile>
@@ -37,6 +38,7 @@ struct Canvas {
         layer.SetCanvasSize(W, H);
         layer.SetCanvas([this] { return &front; }, [this] { return RefreshFront(); });
         layer.SetRepaintRequest([this] { ++repaints; });
+        layer.SetFailureHandler(ShowChartFailure);   // as the shell does through the chart
     }
 
     // What the chart window shows: the front bitmap at the one-pixel inset, then the live items.

@@ -5,7 +5,8 @@
 #include "app/HelpWindow.h"
 #include "app/MainWindow.h"
 #include "messages/Messages.h"
-#include "app/Shell.h"
+#include "app/ProductNames.h"
+#include "app/Startup.h"
 #include "app/SingleInstance.h"
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureErrors.h"
@@ -19,6 +20,7 @@
 #include "ui/ControlPanel.h"
 #include "ui/SettingsDialog.h"
 #include "support/FifoWatch.h"
+#include "support/RecordingPresenter.h"
 #include "support/TaskThreadLoop.h"
 
 #include <QAbstractButton>
@@ -47,39 +49,7 @@
 
 namespace {
 
-struct Shown {
-    unsigned style;
-    QString caption;
-    QString text;
-};
-
-class RecordingPresenter final : public MessagePresenter {
-public:
-    int Present(QWidget*, unsigned style, const QString& caption, const QString& text) override
-    {
-        shown.push_back({style, caption, text});
-        if ((style & MsgButtonMask) == MsgYesNo)
-            return yesNoAnswer;
-        return AnswerOk;
-    }
-    bool Saw(const QString& caption) const
-    {
-        for (const Shown& s : shown)
-            if (s.caption == caption)
-                return true;
-        return false;
-    }
-    // The text of the last box with this caption.
-    QString TextOf(const QString& caption) const
-    {
-        for (auto s = shown.rbegin(); s != shown.rend(); ++s)
-            if (s->caption == caption)
-                return s->text;
-        return {};
-    }
-    std::vector<Shown> shown;
-    int yesNoAnswer = AnswerNo;
-};
+using Shown = RecordingPresenter::Box;
 
 // A server without capture devices; a silent one never sends its device list.
 class NoDevices final : public CaptureBackend {
@@ -304,7 +274,7 @@ private slots:
     QStringList LowScreenWarnings() const
     {
         QStringList warnings;
-        for (const Shown& s : presenter->shown)
+        for (const Shown& s : presenter->boxes)
             if (s.caption == WarningCaption() && s.text.startsWith("Your screen height is too small"))
                 warnings << s.text;
         return warnings;
@@ -480,7 +450,7 @@ private slots:
         // MainWindowReady was reached, so what was loaded is saved again.
         QVERIFY(QFileInfo::exists(SettingsFile()));
         bool said = false;
-        for (const Shown& s : presenter->shown)
+        for (const Shown& s : presenter->boxes)
             said = said || (s.caption == ErrorCaption() && s.text == "Error when creating main window");
         QVERIFY(said);
     }
@@ -666,7 +636,7 @@ private slots:
         }
         const auto told = [&] {
             QStringList texts;
-            for (const Shown& s : presenter->shown)
+            for (const Shown& s : presenter->boxes)
                 if (s.text.startsWith("The settings could not be saved"))
                     texts << s.caption + ": " + s.text;
             return texts;
@@ -727,13 +697,13 @@ private slots:
         QFETCH(bool, starts);
         SingleInstance first;
         QVERIFY(first.Acquire());
-        QVERIFY(presenter->shown.empty());
+        QVERIFY(presenter->boxes.empty());
 
         presenter->yesNoAnswer = answer;
         SingleInstance second;
         QCOMPARE(second.Acquire(), starts);
-        QCOMPARE(presenter->shown.size(), size_t(1));
-        const Shown& box = presenter->shown.front();
+        QCOMPARE(presenter->boxes.size(), size_t(1));
+        const Shown& box = presenter->boxes.front();
         QCOMPARE(box.caption, QStringLiteral("Sonagrove: WARNING"));
         QCOMPARE(box.style, unsigned(MsgYesNo | MsgIconWarning));
         QVERIFY(box.text.startsWith("It seems that another instance of the application is already running.\n"));
@@ -754,7 +724,7 @@ private slots:
         presenter->yesNoAnswer = AnswerYes;
         SingleInstance second;
         QVERIFY(second.Acquire());
-        QCOMPARE(presenter->shown.size(), size_t(1));
+        QCOMPARE(presenter->boxes.size(), size_t(1));
         QVERIFY(second.Holds());
         first.Release();
         QVERIFY(QFileInfo::exists(SingleInstance::DefaultLockPath()));
@@ -762,7 +732,7 @@ private slots:
         presenter->yesNoAnswer = AnswerNo;
         SingleInstance third;
         QVERIFY(!third.Acquire());
-        QCOMPARE(presenter->shown.size(), size_t(2));
+        QCOMPARE(presenter->boxes.size(), size_t(2));
         QVERIFY(!third.Holds());
         QVERIFY(second.Holds());
 
@@ -778,7 +748,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(SingleInstance::DefaultLockPath()));
         SingleInstance fourth;
         QVERIFY(fourth.Acquire());
-        QCOMPARE(presenter->shown.size(), size_t(2));
+        QCOMPARE(presenter->boxes.size(), size_t(2));
         QVERIFY(fourth.Holds());
     }
 
@@ -836,7 +806,7 @@ private slots:
         }
         QVERIFY(acquired);
         QVERIFY2(!read, "opened the pipe, which waits for a writer");
-        QVERIFY2(presenter->shown.empty(), presenter->shown.empty() ? "" : qPrintable(presenter->shown[0].text));
+        QVERIFY2(presenter->boxes.empty(), presenter->boxes.empty() ? "" : qPrintable(presenter->boxes[0].text));
         // A pipe at the end of a link is left alone; only the link made way.
         if (leftover == "link")
             QCOMPARE(KindAt(pipe), mode_t(S_IFIFO));
@@ -859,7 +829,7 @@ private slots:
         SingleInstance instance;
         QVERIFY(instance.Acquire());
         QVERIFY(instance.Holds());
-        QVERIFY(presenter->shown.empty());
+        QVERIFY(presenter->boxes.empty());
     }
 
     void restoreDefaultColoursAndUndo()

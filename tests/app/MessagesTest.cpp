@@ -47,6 +47,21 @@ private slots:
         QCOMPARE(recorder.lastText, QStringLiteral("Français has 12 vowels (07%)"));
     }
 
+    // A finished text is not a format: its '%' signs are shown, and it is cut as one.
+    void finishedTextIsShownAsItIs()
+    {
+        QWidget owner;
+        const QString text = QStringLiteral("Fichier « 100%s %d.png » introuvable");
+        QCOMPARE(ShowMessage(&owner, MsgIconError, QStringLiteral("Sonagrove: ERRÉUR"), text), int(AnswerYes));
+        QCOMPARE(recorder.lastOwner, &owner);
+        QCOMPARE(recorder.lastStyle, unsigned(MsgIconError));
+        QCOMPARE(recorder.lastCaption, QStringLiteral("Sonagrove: ERRÉUR"));
+        QCOMPARE(recorder.lastText, text);
+
+        ShowMessage(nullptr, MsgOk, QStringLiteral("Long"), QString(2998, 'a') + QStringLiteral("ééé"));
+        QCOMPARE(recorder.lastText.toUtf8().size(), 2998);
+    }
+
     void longTextsAreCutAtAWholeCharacter_data()
     {
         QTest::addColumn<int>("asciiBefore");
@@ -76,7 +91,7 @@ private slots:
     {
         QWidget mainWindow;
         SetMessageMainWindow(&mainWindow);
-        ShowInternalError(4);
+        ShowInternalError(InternalError::PlacementClash);
         QCOMPARE(recorder.lastOwner, &mainWindow);
         QCOMPARE(recorder.lastStyle, unsigned(MsgIconError));
         QCOMPARE(recorder.lastCaption, QStringLiteral("Error"));

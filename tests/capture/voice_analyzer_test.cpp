@@ -11,6 +11,7 @@
 
 #include "CaptureTestSupport.h"
 #include "ScriptedSource.h"
+#include "support/RecordingPresenter.h"
 #include "support/TaskThreadLoop.h"
 
 #include <gtest/gtest.h>
@@ -66,20 +67,6 @@ public:
     }
 
     TaskThreadLoop loop;
-};
-
-struct RecordingPresenter final : MessagePresenter {
-    struct Box {
-        unsigned style;
-        QString caption;
-        QString text;
-    };
-    std::vector<Box> boxes;
-    int Present(QWidget*, unsigned style, const QString& caption, const QString& text) override
-    {
-        boxes.push_back({style, caption, text});
-        return AnswerOk;
-    }
 };
 
 struct RecordingConsumer final : VoiceConsumer {

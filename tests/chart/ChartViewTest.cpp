@@ -1,10 +1,13 @@
 // The chart view as a widget: layout, inset, pointer handling, modes, clicks and rulers,
 // checked through the grabbed widgets and their state.
 #include "messages/Messages.h"
+#include "app/ChartFailures.h"
 #include "chart/ChartView.h"
+#include "chart/PitchKeyboard.h"
 #include "chart/PixelChecks.h"
 #include "chart/Ruler.h"
 #include "settings/AppSettings.h"
+#include "support/RecordingPresenter.h"
 
 #include <QMouseEvent>
 #include <QPalette>
@@ -12,16 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-class RecordingPresenter : public MessagePresenter {
-public:
-    int Present(QWidget*, unsigned, const QString& caption, const QString& text) override
-    {
-        shown << caption + QStringLiteral(": ") + text;
-        return AnswerOk;
-    }
-    QStringList shown;
-};
 
 class RecordingTarget : public QObject, public ChartClickTarget {
 public:
@@ -109,11 +102,12 @@ void ChartViewTest::init()
     Settings() = AppSettings();
     Settings().ViewArea = DefaultViewArea;
     Settings().ShowPicture.fill(false);   // a white canvas
-    presenter.shown.clear();
+    presenter.boxes.clear();
     SetMessagePresenter(&presenter);
     window = new QWidget;
     window->resize(700, 650);
     view = new ChartView(window, Layout);
+    view->SetFailureHandler(ShowChartFailure);   // as the shell does
     window->show();
 }
 
@@ -237,7 +231,7 @@ void ChartViewTest::clicksGoToTheTarget()
     QVERIFY(!Uniform(view->BottomRuler()->Bitmap()));
     Click(view->ChartWidget(), QPoint(20, 20));
     QCOMPARE(target.clicks.size(), 1);
-    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.shown.join('\n')));
+    QVERIFY2(presenter.boxes.empty(), qPrintable(presenter.Listing()));
 }
 
 void ChartViewTest::deletedTargetIsNone()
@@ -262,11 +256,11 @@ void ChartViewTest::modeConflictReportsAndStillSwitches()
     view->BeginRescale(true, BuiltinFrenchSpeak, &b);
     QCOMPARE(view->Mode(), ChartMode::PickY);
     QCOMPARE(view->ClickTarget(), &b);
-    QCOMPARE(presenter.shown.size(), 1);
-    QVERIFY2(presenter.shown[0].contains(QStringLiteral("Internal error #04 occured.")), qPrintable(presenter.shown[0]));
+    QCOMPARE(presenter.boxes.size(), size_t(1));
+    QVERIFY2(presenter.Listing().contains(QStringLiteral("Internal error #04 occured.")), qPrintable(presenter.Listing()));
 
     view->BeginTextPlacement(&a);   // while picking an axis
-    QCOMPARE(presenter.shown.size(), 2);
+    QCOMPARE(presenter.boxes.size(), size_t(2));
     QVERIFY(view->PlacingText());
     view->EndPlacement();
     QCOMPARE(view->Mode(), ChartMode::Normal);

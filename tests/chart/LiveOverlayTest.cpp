@@ -2,6 +2,7 @@
 #include "core/FrequencyMapping.h"
 #include "chart/LiveOverlay.h"
 #include "chart/PixelChecks.h"
+#include "chart/PitchKeyboard.h"
 #include "settings/AppSettings.h"
 
 #include <QFontMetrics>

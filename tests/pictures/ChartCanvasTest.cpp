@@ -1,7 +1,9 @@
 #include "messages/Messages.h"
+#include "app/ChartFailures.h"
 #include "pictures/ChartCanvas.h"
 #include "settings/AppSettings.h"
 #include "support/FifoWatch.h"
+#include "support/RecordingPresenter.h"
 
 #include <QFile>
 #include <QImageWriter>
@@ -17,22 +19,6 @@
 Q_DECLARE_METATYPE(Rect)
 
 namespace {
-
-struct Shown {
-    unsigned style;
-    QString caption;
-    QString text;
-};
-
-class RecordingPresenter : public MessagePresenter {
-public:
-    int Present(QWidget*, unsigned style, const QString& caption, const QString& text) override
-    {
-        shown.push_back({style, caption, text});
-        return AnswerOk;
-    }
-    std::vector<Shown> shown;
-};
 
 QRgb Rgb(Colour c) { return qRgb(ColourRed(c), ColourGreen(c), ColourBlue(c)); }
 
@@ -135,6 +121,7 @@ private:
     void Attach(ChartCanvas& canvas)
     {
         canvas.SetUserPictureHandler([this](int k) { rowNotices.push_back(k); });
+        canvas.SetFailureHandler(ShowChartFailure);   // as the shell does through the chart
     }
 
 private slots:
@@ -149,7 +136,7 @@ private slots:
     {
         Settings() = AppSettings();
         Settings().ShowPicture.fill(false);
-        presenter.shown.clear();
+        presenter.boxes.clear();
         rowNotices.clear();
     }
 
@@ -451,7 +438,7 @@ private slots:
         Attach(canvas);
         QVERIFY(canvas.Create(100, 80));
         const auto kept = [&] {
-            QVERIFY(presenter.shown.empty());
+            QVERIFY(presenter.boxes.empty());
             QCOMPARE(QString::fromStdString(Settings().UserPicFile[1]), path);
             QCOMPARE(Settings().PicScale[1], calibrated);
             QVERIFY(canvas.UserPictureMissing(1));
@@ -497,7 +484,7 @@ private slots:
         QVERIFY(!canvas.UserPictureMissing(0));
         QVERIFY(canvas.MissingReason(0).isEmpty());
         QCOMPARE(rowNotices, (std::vector<int>{0, 0}));
-        QVERIFY(presenter.shown.empty());
+        QVERIFY(presenter.boxes.empty());
         QVERIFY(Near(canvas.FrontBitmap().pixel(66, 300), Rgb(Settings().PicColor[BuiltinAustralianSpeak]),
                      FrameTolerance));
         QCOMPARE(canvas.FrontBitmap().pixel(10, 300), Rgb(Settings().PicColor[UserPicture1]));
@@ -505,7 +492,7 @@ private slots:
         // Gone again after it loaded: the failure of a running program, reported and dropped.
         QVERIFY(QFile::remove(path));
         QVERIFY(canvas.Compose());
-        QCOMPARE(presenter.shown.size(), size_t(1));
+        QCOMPARE(presenter.boxes.size(), size_t(1));
         QVERIFY(Settings().UserPicFile[0].empty());
         QVERIFY(!canvas.UserPictureMissing(0));
     }
@@ -522,7 +509,7 @@ private slots:
         ShowUser(2, dir.filePath(QStringLiteral("also gone.png")));
         QVERIFY(!canvas.UserPictureMissing(2));
         QVERIFY(canvas.Compose());
-        QCOMPARE(presenter.shown.size(), size_t(1));
+        QCOMPARE(presenter.boxes.size(), size_t(1));
         QVERIFY(Settings().UserPicFile[2].empty());
         QVERIFY(!Settings().ShowPicture[UserPicture3]);
     }
@@ -570,13 +557,13 @@ private slots:
         QVERIFY(!watch.Opened());
         QCOMPARE(rowNotices, std::vector<int>{0});
         if (atStartUp) {
-            QVERIFY(presenter.shown.empty());
+            QVERIFY(presenter.boxes.empty());
             QCOMPARE(canvas.MissingReason(0), QStringLiteral("Not a regular file"));
             QCOMPARE(QString::fromStdString(Settings().UserPicFile[0]), path);
         } else {
-            QCOMPARE(presenter.shown.size(), size_t(1));
-            QCOMPARE(presenter.shown[0].caption, QStringLiteral("Image Load Error"));
-            QCOMPARE(presenter.shown[0].text, QStringLiteral("Failed to load image ") + path);
+            QCOMPARE(presenter.boxes.size(), size_t(1));
+            QCOMPARE(presenter.boxes[0].caption, QStringLiteral("Image Load Error"));
+            QCOMPARE(presenter.boxes[0].text, QStringLiteral("Failed to load image ") + path);
             QVERIFY(Settings().UserPicFile[0].empty());
         }
     }
@@ -590,10 +577,10 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("deleted since.png"));
         ShowUser(0, path);
         QVERIFY(canvas.Compose());   // a user picture failing does not fail the composition
-        QCOMPARE(presenter.shown.size(), size_t(1));
-        QCOMPARE(presenter.shown[0].caption, QStringLiteral("Image Load Error"));
-        QCOMPARE(presenter.shown[0].text, QStringLiteral("Failed to load image ") + path);
-        QCOMPARE(presenter.shown[0].style & MsgIconMask, unsigned(MsgIconError));
+        QCOMPARE(presenter.boxes.size(), size_t(1));
+        QCOMPARE(presenter.boxes[0].caption, QStringLiteral("Image Load Error"));
+        QCOMPARE(presenter.boxes[0].text, QStringLiteral("Failed to load image ") + path);
+        QCOMPARE(presenter.boxes[0].style & MsgIconMask, unsigned(MsgIconError));
         QCOMPARE(rowNotices, std::vector<int>{0});
         QVERIFY(!Settings().ShowPicture[UserPicture1]);
         QVERIFY(Settings().UserPicFile[0].empty());
@@ -639,7 +626,7 @@ private slots:
         QVERIFY(canvas.Create(100, 80));
         ShowUser(2, WriteBytes(bytes, qPrintable(suffix)));
         QVERIFY(canvas.Compose());
-        QCOMPARE(presenter.shown.size(), size_t(1));
+        QCOMPARE(presenter.boxes.size(), size_t(1));
         QCOMPARE(rowNotices, std::vector<int>{2});
         QVERIFY(!Settings().ShowPicture[UserPicture3]);
     }
@@ -651,7 +638,7 @@ private slots:
         QVERIFY(canvas.Create(50, 50));
         ShowUser(0, QString(600, u'x') + QStringLiteral(".png"));
         QVERIFY(canvas.Compose());
-        QCOMPARE(presenter.shown.size(), size_t(1));
+        QCOMPARE(presenter.boxes.size(), size_t(1));
         QCOMPARE(rowNotices, std::vector<int>{0});
         QVERIFY(Settings().UserPicFile[0].empty());
     }

@@ -1,7 +1,7 @@
 // The main window with the real sound server backend while the server does not answer:
 // start-up and "Reset sound card" return at once, the chart goes on painting, a notice
 // says what is awaited after a second, and each request ends with its time-limit text.
-#include "annotations/RecordingPresenter.h"
+#include "support/RecordingPresenter.h"
 #include "app/MainWindow.h"
 #include "capture/CaptureErrors.h"
 #include "capture/SoundCard.h"

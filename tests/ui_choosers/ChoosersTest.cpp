@@ -1,4 +1,4 @@
-#include "annotations/RecordingPresenter.h"
+#include "support/RecordingPresenter.h"
 #include "ui/ColourChooser.h"
 #include "ui/FileChooser.h"
 
@@ -225,12 +225,12 @@ private slots:
                                                     QStringLiteral("PNG image (*.png)"),
                                                     QStringLiteral("All files (*)")}));
         dialog.show();
-        boxes.answer = AnswerNo;
+        boxes.yesNoAnswer = AnswerNo;
         dialog.accept();
         QCOMPARE(boxes.boxes.size(), size_t(1));
         QVERIFY(boxes.boxes[0].text.endsWith(QStringLiteral("already exists.\nDo you want to replace it?")));
         QVERIFY(dialog.isVisible());             // still open for another name
-        boxes.answer = AnswerYes;
+        boxes.yesNoAnswer = AnswerYes;
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.ChosenPath(), existing);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "annotations/UndoStack.h"
+#include "app/ChartFailures.h"
 #include "messages/Messages.h"
 #include "chart/ChartView.h"
 #include "settings/AppSettings.h"
+#include "support/RecordingPresenter.h"
 #include "ui/ControlPanel.h"
 
 #include <QApplication>
@@ -19,31 +21,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-// Records every message box instead of showing it.
-class RecordingPresenter final : public MessagePresenter {
-public:
-    struct Shown {
-        unsigned style;
-        QString caption;
-        QString text;
-    };
-
-    int Present(QWidget*, unsigned style, const QString& caption, const QString& text) override
-    {
-        shown.push_back({style, caption, text});
-        return AnswerOk;
-    }
-    bool Showed(const QString& text) const
-    {
-        for (const Shown& s : shown)
-            if (s.text == text)
-                return true;
-        return false;
-    }
-
-    std::vector<Shown> shown;
-};
 
 // Runs action on the next modal dialog of type D once it is up. The watch ends with the
 // object, so an action that never ran cannot fire into a later test.
@@ -114,9 +91,15 @@ struct PanelWorld {
         SetMessageMainWindow(&window);
 
         panel = new ControlPanel(client);
+        // What the main window does with the panel's request.
+        QObject::connect(panel, &ControlPanel::drawingMenusEnabled, &window, [this](bool enable) {
+            for (QAction* action : {edit->menuAction(), help->menuAction(), settingsAction, restoreAction})
+                action->setEnabled(enable);
+        });
         const int left = panel->width() + 16;
         chart = new ChartView(client, QRect(left, 0, CanvasWidth + ChartView::MarginLeft,
                                             CanvasHeight + ChartView::MarginBottom));
+        chart->SetFailureHandler(ShowChartFailure);   // as the shell does
         panel->AttachChart(chart);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))

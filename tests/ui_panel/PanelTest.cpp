@@ -3,6 +3,7 @@
 #include "ui/ColourChooser.h"
 #include "ui/ColourSwatch.h"
 #include "ui/FileChooser.h"
+#include "ui/PictureName.h"
 #include "support/FifoWatch.h"
 
 #include <QCheckBox>
@@ -353,24 +354,24 @@ void PanelTest::missingPictureAtStartUpKeepsItsRow()
         QVERIFY(!world.Find<QPushButton>("rescaleY1")->isEnabled());
     };
     kept();
-    QVERIFY(world.presenter.shown.empty());
+    QVERIFY(world.presenter.boxes.empty());
     QVERIFY(Settings().ShowPicture[UserPicture2]);
     QVERIFY(show->isChecked());
 
     // Ticked again while the file is still missing: the user is told, nothing is lost.
     QTest::mouseClick(show, Qt::LeftButton);
-    QVERIFY(world.presenter.shown.empty());
+    QVERIFY(world.presenter.boxes.empty());
     QTest::mouseClick(show, Qt::LeftButton);
     QTest::qWait(0);
-    QCOMPARE(world.presenter.shown.size(), size_t(1));
-    QCOMPARE(world.presenter.shown[0].caption, QString("Image Load Error"));
-    QCOMPARE(world.presenter.shown[0].text, "Failed to load image " + path);
+    QCOMPARE(world.presenter.boxes.size(), size_t(1));
+    QCOMPARE(world.presenter.boxes[0].caption, QString("Image Load Error"));
+    QCOMPARE(world.presenter.boxes[0].text, "Failed to load image " + path);
     kept();
     QVERIFY(Settings().ShowPicture[UserPicture2]);
     // A rescale asked for anyway is refused the same way.
-    world.panel->StartRescale(UserPicture2, 0);
+    world.panel->StartRescale(UserPicture2, CalibrationAxis::Horizontal);
     QVERIFY(!world.panel->OpenWizard());
-    QCOMPARE(world.presenter.shown.size(), size_t(2));
+    QCOMPARE(world.presenter.boxes.size(), size_t(2));
 
     // Clicking the name tries the file first; still missing, the file dialog follows.
     int asked = 0;
@@ -406,7 +407,7 @@ void PanelTest::missingPictureAtStartUpKeepsItsRow()
     QCOMPARE(Settings().PicScale[1], calibrated);
     QVERIFY(Settings().ShowPicture[UserPicture2]);
     QVERIFY(show->isChecked());
-    QCOMPARE(world.presenter.shown.size(), size_t(2));
+    QCOMPARE(world.presenter.boxes.size(), size_t(2));
 }
 
 void PanelTest::loadYourOwnRefusesWhatIsNoRegularFile_data()
@@ -438,9 +439,9 @@ void PanelTest::loadYourOwnRefusesWhatIsNoRegularFile()
     QTest::mouseClick(world.Find<QPushButton>("loadPicture0"), Qt::LeftButton);
     QTest::qWait(0);
     QVERIFY(!watch.Opened());
-    QCOMPARE(world.presenter.shown.size(), size_t(1));
-    QCOMPARE(world.presenter.shown[0].caption, QString("Image Load Error"));
-    QCOMPARE(world.presenter.shown[0].text, "Failed to load image " + path);
+    QCOMPARE(world.presenter.boxes.size(), size_t(1));
+    QCOMPARE(world.presenter.boxes[0].caption, QString("Image Load Error"));
+    QCOMPARE(world.presenter.boxes[0].text, "Failed to load image " + path);
     QCOMPARE(QString::fromStdString(Settings().UserPicFile[0]), before);
     QCOMPARE(Settings().PicScale[0], calibrated);
     QVERIFY(Settings().ShowPicture[UserPicture1]);
@@ -475,7 +476,7 @@ void PanelTest::saveCommands()
         for (int x = 0; x < saved.width() && allWhite; ++x)
             allWhite = saved.pixel(x, y) == qRgb(255, 255, 255);
     QCOMPARE(allWhite, !pictures);
-    QVERIFY(world.presenter.shown.empty());
+    QVERIFY(world.presenter.boxes.empty());
 }
 
 void PanelTest::tabReachesEveryControl()

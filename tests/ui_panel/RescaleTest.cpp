@@ -23,12 +23,6 @@ class RescaleTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void estimate_data();
-    void estimate();
-    void edges_data();
-    void edges();
-    void axisKeepsOtherEdges();
-
     void example_data();
     void example();
     void pointDistance_data();
@@ -44,72 +38,12 @@ private slots:
     void missingFileIsRefused();
 };
 
-void RescaleTest::estimate_data()
-{
-    QTest::addColumn<float>("r");
-    QTest::addColumn<int>("nearEdge");
-    QTest::addColumn<int>("farEdge");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("middle") << 0.5f << 0 << 2000 << 1000;
-    QTest::newRow("falling axis") << 0.25f << 3000 << 1000 << 2500;
-    QTest::newRow("40 Hz shown as 100") << 0.01f << 0 << 4000 << 100;
-    QTest::newRow("exactly 100") << 0.0f << 100 << 1000 << 100;
-    QTest::newRow("7000 Hz shown as 5000") << 0.5f << 4000 << 10000 << 5000;
-    QTest::newRow("truncated toward zero") << 0.333f << 0 << 1000 << 333;
-}
-
-void RescaleTest::estimate()
-{
-    QFETCH(float, r);
-    QFETCH(int, nearEdge);
-    QFETCH(int, farEdge);
-    QFETCH(int, expected);
-    QCOMPARE(RescaleEstimate(r, nearEdge, farEdge), expected);
-}
-
-void RescaleTest::edges_data()
-{
-    QTest::addColumn<float>("r1");
-    QTest::addColumn<float>("r2");
-    QTest::addColumn<int>("f1");
-    QTest::addColumn<int>("f2");
-    QTest::addColumn<int>("nearEdge");
-    QTest::addColumn<int>("farEdge");
-    QTest::newRow("worked example") << 0.125f << 0.875f << 2000 << 800 << 2200 << 600;
-    QTest::newRow("second point first") << 0.875f << 0.125f << 800 << 2000 << 2200 << 600;
-    QTest::newRow("points at the edges") << 0.0f << 1.0f << 300 << 900 << 300 << 900;
-    QTest::newRow("rising axis") << 0.25f << 0.75f << 1000 << 2000 << 500 << 2500;
-}
-
-void RescaleTest::edges()
-{
-    QFETCH(float, r1);
-    QFETCH(float, r2);
-    QFETCH(int, f1);
-    QFETCH(int, f2);
-    RescaleRequest request;
-    request.r1 = r1;
-    request.r2 = r2;
-    request.f1 = f1;
-    request.f2 = f2;
-    const RescaleEdges edges = ComputeRescaleEdges(request);
-    QTEST(edges.nearEdge, "nearEdge");
-    QTEST(edges.farEdge, "farEdge");
-}
-
-void RescaleTest::axisKeepsOtherEdges()
-{
-    const Rect scale{1, 2, 3, 4};
-    QCOMPARE(ApplyRescaleEdges(scale, 0, {10, 20}), (Rect{10, 2, 20, 4}));
-    QCOMPARE(ApplyRescaleEdges(scale, 1, {10, 20}), (Rect{1, 10, 3, 20}));
-}
-
 namespace {
 
 RescaleWizard* OpenWizard(PanelWorld& world, int axis)
 {
     world.UseUserPicture(0, true);
-    world.panel->StartRescale(UserPicture1, axis);
+    world.panel->StartRescale(UserPicture1, static_cast<CalibrationAxis>(axis));
     return world.panel->OpenWizard();
 }
 
@@ -195,7 +129,7 @@ void RescaleTest::example()
     QCOMPARE(world.chart->Mode(), ChartMode::Normal);
     QVERIFY(!world.chart->Frozen());
     QCOMPARE(AppUndoStack().Count(), 1);
-    QVERIFY(world.presenter.shown.empty());
+    QVERIFY(world.presenter.boxes.empty());
 }
 
 void RescaleTest::pointDistance_data()
@@ -217,7 +151,7 @@ void RescaleTest::pointDistance()
     Type(wizard->findChild<QLineEdit*>("firstValue"), "2000");
     world.ClickChart(second, 300);
     QCOMPARE(wizard->Step(), accepted ? 4 : 3);
-    QCOMPARE(world.presenter.Showed("Selected points are too close to each other"), !accepted);
+    QCOMPARE(world.presenter.SawText("Selected points are too close to each other"), !accepted);
     if (!accepted) {
         // The refused click is not taken: another one still can be.
         world.ClickChart(700, 300);
@@ -242,7 +176,7 @@ void RescaleTest::frequencyDistance()
     RescaleWizard* wizard = OpenWizard(world, 0);
     RunToStepFive(world, wizard, 0, 100, "1000", 700, second);
     QCOMPARE(wizard->Step(), accepted ? 5 : 4);
-    QCOMPARE(world.presenter.Showed("Frequencies must differ by at least 10Hz"), !accepted);
+    QCOMPARE(world.presenter.SawText("Frequencies must differ by at least 10Hz"), !accepted);
     QCOMPARE(wizard->findChild<QPushButton*>("okButton")->isEnabled(), accepted);
 }
 
@@ -325,7 +259,7 @@ void RescaleTest::emptyFieldBeepsAndChangesNothing()
     QCOMPARE(beeps, 2);
     QCOMPARE(wizard->Step(), 2);
     QVERIFY(wizard->isVisible());
-    QVERIFY(world.presenter.shown.empty());
+    QVERIFY(world.presenter.boxes.empty());
 }
 
 void RescaleTest::cancelLeavesScaleAndUndo_data()
@@ -343,7 +277,7 @@ void RescaleTest::cancelLeavesScaleAndUndo()
     // The wizard shows a hidden picture, and it stays shown after a cancel.
     world.UseUserPicture(0, false);
     const Rect before = Settings().PicScale[0];
-    world.panel->StartRescale(UserPicture1, 0);
+    world.panel->StartRescale(UserPicture1, CalibrationAxis::Horizontal);
     QPointer<RescaleWizard> wizard = world.panel->OpenWizard();
     QVERIFY(wizard);
     QVERIFY(Settings().ShowPicture[UserPicture1]);
@@ -385,9 +319,9 @@ void RescaleTest::undoRestoresScale()
 void RescaleTest::missingFileIsRefused()
 {
     PanelWorld world;
-    world.panel->StartRescale(UserPicture2, 0);
+    world.panel->StartRescale(UserPicture2, CalibrationAxis::Horizontal);
     QVERIFY(!world.panel->OpenWizard());
-    QVERIFY(world.presenter.Showed("Internal error #02 occured.\nThe application may be unstable."));
+    QVERIFY(world.presenter.SawText("Internal error #02 occured.\nThe application may be unstable."));
     QVERIFY(world.panel->isEnabled());
     QVERIFY(AppUndoStack().IsEmpty());
 }

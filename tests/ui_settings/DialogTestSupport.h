@@ -5,6 +5,7 @@
 #include "capture/CaptureErrors.h"
 #include "capture/CaptureEvents.h"
 #include "capture/VoiceAnalyzer.h"
+#include "support/RecordingPresenter.h"
 #include "support/TaskThreadLoop.h"
 
 #include <QApplication>
@@ -21,26 +22,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-// Records every message box instead of showing it, answering OK.
-class RecordingPresenter final : public MessagePresenter {
-public:
-    struct Box {
-        QPointer<QWidget> owner;
-        QWidget* ownerAtShow = nullptr;
-        unsigned style = 0;
-        QString caption;
-        QString text;
-    };
-    RecordingPresenter() { SetMessagePresenter(this); }
-    ~RecordingPresenter() override { SetMessagePresenter(nullptr); }
-    int Present(QWidget* owner, unsigned style, const QString& caption, const QString& text) override
-    {
-        boxes.push_back(Box{owner, owner, style, caption, text});
-        return AnswerOk;
-    }
-    std::vector<Box> boxes;
-};
 
 // The main window's part in capture: passes each buffer report to the analyser.
 class ReportWindow final : public QObject {

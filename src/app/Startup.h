@@ -1,0 +1,5 @@
+#pragma once
+
+// Runs Sonagrove in an existing application object: the single-instance guard, the main
+// window and the event loop. Returns the process exit code (0 also when start-up ended early).
+int RunSonagrove();

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/FrequencyMapping.h"
+#include "settings/AppSettings.h"
+
+class QImage;
+
+// Paints one grid level into a Format_RGB32 bitmap showing viewArea: one-pixel lines in
+// colour, 1 Hz above each multiple of the axes' grid step (dotted: the fine step, one pixel
+// in three).
+void PaintGrid(QImage& bitmap, const Rect& viewArea, const ScaleSpec& xs, const ScaleSpec& ys, bool dotted,
+               Colour colour);
