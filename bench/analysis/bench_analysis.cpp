@@ -49,7 +49,7 @@ void BM_StageSpectrum(benchmark::State& state)
     int b = 0;
     for (auto _ : state) {
         engine->ComputeSpectrum(ring.data(), RingSamples, VoiceEngine::FrameStart(b));
-        benchmark::DoNotOptimize(engine->spectrumLinear().data());
+        benchmark::DoNotOptimize(engine->SpectrumLinear().data());
         b = (b + 1) % RingBuffers;
     }
 }
@@ -85,7 +85,7 @@ BENCHMARK(BM_StageEnvelope)->Unit(benchmark::kNanosecond);
 void BM_StageFormants(benchmark::State& state)
 {
     AfterVoicedFrame(state, [](VoiceEngine& e) {
-        e.EstimateFormants(e.envelope().data(), DefaultViewArea);
+        e.EstimateFormants(e.Envelope().data(), DefaultViewArea);
     });
 }
 BENCHMARK(BM_StageFormants)->Unit(benchmark::kNanosecond);

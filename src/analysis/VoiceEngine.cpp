@@ -1034,18 +1034,18 @@ SG_DISPATCH(Pitch, (const float* db, const float* harmonicComb, int32_t* pitchHz
 VoiceEngine::VoiceEngine()
 {
     for (int i = 0; i < TransformLength; ++i)
-        halfWindow_[i] = 0.54 - 0.46 * std::cos(Pi * (i + 0.5) / 2048.0);
+        halfWindow[i] = 0.54 - 0.46 * std::cos(Pi * (i + 0.5) / 2048.0);
     for (int i = 0; i < TransformLength; ++i)
-        fallingWindow_[i] = halfWindow_[TransformLength - 1 - i] / 32767.0;
+        fallingWindow[i] = halfWindow[TransformLength - 1 - i] / 32767.0;
     for (int i = 0; i < TransformLength; ++i)
-        risingWindow_[i] = halfWindow_[i] / 32767.0;
+        risingWindow[i] = halfWindow[i] / 32767.0;
     for (int i = 0; i < CombEntries; ++i) {
         const float b = static_cast<float>(i) / 100.0f;
         const float q = b * (1.0f - b);
         const float t = 50.0f * (0.015f - q * q);
-        harmonicComb_[i] = 7.0f * std::tanh(t);
+        harmonicComb[i] = 7.0f * std::tanh(t);
     }
-    plan_ = SharedPlan();
+    plan = SharedPlan();
 }
 
 VoiceEngine::~VoiceEngine() = default;
@@ -1061,7 +1061,7 @@ void VoiceEngine::UseBaseCopyForTesting(bool base)
 
 const VoiceResult& VoiceEngine::Result() const
 {
-    return result_;
+    return result;
 }
 
 int VoiceEngine::FrameStart(int bufferIndex)
@@ -1080,23 +1080,23 @@ bool VoiceEngine::AnalyseFrameAt(const int16_t* ring, int ringLength, int frameS
                                  const Rect& viewArea)
 {
     ComputeSpectrum(ring, ringLength, frameStart);
-    if (result_.level < 3) {
-        result_.pitchHz = 0;
-        result_.pitchScore = 0;
-        for (auto& c : result_.candidates)
+    if (result.level < 3) {
+        result.pitchHz = 0;
+        result.pitchScore = 0;
+        for (auto& c : result.candidates)
             c.confidence = 0;
         return true;
     }
     EstimatePitch();
     ComputeEnvelope();
-    EstimateFormants(envelope_.data(), viewArea);
+    EstimateFormants(envelope.data(), viewArea);
     return true;
 }
 
 bool VoiceEngine::ComputeSpectrum(const int16_t* ring, int ringLength, int frameStart)
 {
     if (ringLength < FrameSamples) {
-        result_.level = 0;
+        result.level = 0;
         return true;
     }
     // Gather the frame contiguously (two pieces when it wraps) so the loops below need no wrap.
@@ -1104,45 +1104,45 @@ bool VoiceEngine::ComputeSpectrum(const int16_t* ring, int ringLength, int frame
     const int first = std::min(FrameSamples, ringLength - s);
     int16_t low = 0;
     int16_t high = 0;
-    Gather(ring + s, first, frame_.data(), &low, &high);
-    Gather(ring, FrameSamples - first, frame_.data() + first, &low, &high);
+    Gather(ring + s, first, frame.data(), &low, &high);
+    Gather(ring, FrameSamples - first, frame.data() + first, &low, &high);
     const int largest = std::max(-static_cast<int>(low), static_cast<int>(high));
     const double peak = static_cast<double>(largest) / 32767.0;
 
-    result_.level = static_cast<int32_t>(peak * 100.0);
-    if (result_.level < 3)
+    result.level = static_cast<int32_t>(peak * 100.0);
+    if (result.level < 3)
         return true;
 
     // Only a frame that passes the gate is windowed and transformed.
-    Fold(frame_.data(), risingWindow_.data(), fallingWindow_.data(), fftIn_.data());
-    auto* out = reinterpret_cast<fftw_complex*>(fftOut_.data());
-    if (!plan_)
+    Fold(frame.data(), risingWindow.data(), fallingWindow.data(), fftIn.data());
+    auto* out = reinterpret_cast<fftw_complex*>(fftOut.data());
+    if (!plan)
         return true; // no transform available: the level stands, the spectra keep theirs
-    fftw_execute_dft_r2c(plan_, fftIn_.data(), out);
+    fftw_execute_dft_r2c(plan, fftIn.data(), out);
 
     const float peakF = static_cast<float>(peak);
     const float d = static_cast<float>(static_cast<double>(peakF) * 2048.0 * 0.00015);
-    Spectra(fftOut_.data(), d, magnitude_.data(), spectrumLinear_.data());
+    Spectra(fftOut.data(), d, magnitude.data(), spectrumLinear.data());
     // The pitch band now; the rest of the decibel spectrum, which no stage reads, only when
     // someone asks for it.
-    dbReference_ = Decibels(d);
-    DecibelBins(magnitude_.data(), dbReference_, PitchFirstBin, PitchLastBin + 1, spectrumDb_.data());
-    dbOutsidePitchBandPending_ = true;
+    dbReference = Decibels(d);
+    DecibelBins(magnitude.data(), dbReference, PitchFirstBin, PitchLastBin + 1, spectrumDb.data());
+    dbOutsidePitchBandPending = true;
     return true;
 }
 
 void VoiceEngine::CompleteSpectrumDb() const
 {
-    if (!dbOutsidePitchBandPending_)
+    if (!dbOutsidePitchBandPending)
         return;
-    dbOutsidePitchBandPending_ = false;
-    DecibelBins(magnitude_.data(), dbReference_, 0, PitchFirstBin, spectrumDb_.data());
-    DecibelBins(magnitude_.data(), dbReference_, PitchLastBin + 1, SpectrumBins, spectrumDb_.data());
+    dbOutsidePitchBandPending = false;
+    DecibelBins(magnitude.data(), dbReference, 0, PitchFirstBin, spectrumDb.data());
+    DecibelBins(magnitude.data(), dbReference, PitchLastBin + 1, SpectrumBins, spectrumDb.data());
 }
 
 void VoiceEngine::EstimatePitch()
 {
-    Pitch(spectrumDb_.data(), harmonicComb_.data(), &result_.pitchHz, &result_.pitchScore);
+    Pitch(spectrumDb.data(), harmonicComb.data(), &result.pitchHz, &result.pitchScore);
 }
 
 EnvelopeParameters VoiceEngine::ChooseEnvelopeParameters(int32_t pitchHz, int32_t pitchScore)
@@ -1172,16 +1172,16 @@ EnvelopeParameters VoiceEngine::ChooseEnvelopeParameters(int32_t pitchHz, int32_
 
 void VoiceEngine::ComputeEnvelope()
 {
-    const EnvelopeParameters p = ChooseEnvelopeParameters(result_.pitchHz, result_.pitchScore);
-    SmoothEnvelope(envelope_.data(), spectrumLinear_.data(), SpectrumBins, p.smoothing,
+    const EnvelopeParameters p = ChooseEnvelopeParameters(result.pitchHz, result.pitchScore);
+    SmoothEnvelope(envelope.data(), spectrumLinear.data(), SpectrumBins, p.smoothing,
                    p.stiffness, p.damping, p.lag, 0.016149903f, 0.25f, p.combSpacing, true,
-                   scratch_.data());
+                   scratch.data());
 
     // Lower the fundamental and second harmonic, by 5.8 dB at bin 0 fading to 0 at 2 B.
     const float k = 2.9f / p.blendedPitch;
     const int last = std::min(SpectrumBins - 1, static_cast<int>(2.0f * p.blendedPitch));
     for (int i = 0; i <= last; ++i)
-        envelope_[i] += static_cast<float>(i) * k - 5.8f;
+        envelope[i] += static_cast<float>(i) * k - 5.8f;
 }
 
 void VoiceEngine::SmoothEnvelope(float* out, const float* in, int n, float smoothing,
@@ -1193,7 +1193,7 @@ void VoiceEngine::SmoothEnvelope(float* out, const float* in, int n, float smoot
                         baselineMix, combSpacing, toDecibels, scratch);
 }
 
-void VoiceEngine::EstimateFormants(const float* envelope, const Rect& viewArea)
+void VoiceEngine::EstimateFormants(const float* smoothed, const Rect& viewArea)
 {
     // Peaks: downward zero crossings of a ten-bin slope, mildly favouring 800 Hz.
     struct Peak {
@@ -1208,7 +1208,7 @@ void VoiceEngine::EstimateFormants(const float* envelope, const Rect& viewArea)
     alignas(16) std::array<float, Count + 1> slope;
     slope[0] = -1.0f;
     for (int i = 0; i < Count; ++i)
-        slope[i + 1] = envelope[First + i + 5] - envelope[First + i - 5];
+        slope[i + 1] = smoothed[First + i + 5] - smoothed[First + i - 5];
     std::array<Peak, 64> peaks{};
     int peakCount = 0;
     auto addPeak = [&](int i) {
@@ -1216,7 +1216,7 @@ void VoiceEngine::EstimateFormants(const float* envelope, const Rect& viewArea)
         const float previous = slope[i];
         const float p = static_cast<float>(First + i) + d / (previous - d);
         const float off = 148.60771f - p;
-        peaks[peakCount++] = {p, envelope[First + i] - 0.005383301f * off * off / p};
+        peaks[peakCount++] = {p, smoothed[First + i] - 0.005383301f * off * off / p};
     };
     int i = 0;
 #if defined(__SSE2__)
@@ -1262,7 +1262,7 @@ void VoiceEngine::EstimateFormants(const float* envelope, const Rect& viewArea)
 
     // Pairs, ranked into three slots that keep earlier points until a pair reaches them.
     int32_t scores[3] = {0, 0, 0};
-    FormantCandidate* slots = result_.candidates;
+    FormantCandidate* slots = result.candidates;
     for (const auto& a : f1) {
         if (!(a.score >= -900.0f))
             continue;

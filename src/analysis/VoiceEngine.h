@@ -51,7 +51,7 @@ public:
     // The record of the latest frame; it carries over from frame to frame.
     const VoiceResult& Result() const;
     // Replaces the record, e.g. to start a test from a known previous frame.
-    void SetResult(const VoiceResult& result) { result_ = result; }
+    void SetResult(const VoiceResult& value) { result = value; }
 
     // The stages, public so that each can be checked on its own.
 
@@ -63,7 +63,7 @@ public:
     // the low-frequency ramp; reads the pitch of Result().
     void ComputeEnvelope();
     // The three formant candidates from an envelope of SpectrumBins values.
-    void EstimateFormants(const float* envelope, const Rect& viewArea);
+    void EstimateFormants(const float* smoothed, const Rect& viewArea);
 
     // The driver's choice of filter settings for a pitch and its score.
     static EnvelopeParameters ChooseEnvelopeParameters(int32_t pitchHz, int32_t pitchScore);
@@ -76,24 +76,24 @@ public:
                                float baselineMix, float combSpacing, bool toDecibels,
                                float* scratch);
 
-    const std::array<double, TransformLength>& halfWindow() const { return halfWindow_; }
-    const std::array<float, CombEntries>& harmonicComb() const { return harmonicComb_; }
+    const std::array<double, TransformLength>& HalfWindow() const { return halfWindow; }
+    const std::array<float, CombEntries>& HarmonicComb() const { return harmonicComb; }
     // The whole decibel spectrum of the latest analysed frame. Only the pitch band is worked
     // out with the frame; the other bins are filled in here on first use.
-    const std::array<float, SpectrumBins>& spectrumDb() const
+    const std::array<float, SpectrumBins>& SpectrumDb() const
     {
         CompleteSpectrumDb();
-        return spectrumDb_;
+        return spectrumDb;
     }
-    const std::array<float, SpectrumBins>& spectrumLinear() const { return spectrumLinear_; }
-    const std::array<float, SpectrumBins>& envelope() const { return envelope_; }
+    const std::array<float, SpectrumBins>& SpectrumLinear() const { return spectrumLinear; }
+    const std::array<float, SpectrumBins>& Envelope() const { return envelope; }
     // Lets a stage be fed a hand-made spectrum.
-    std::array<float, SpectrumBins>& spectrumDb()
+    std::array<float, SpectrumBins>& SpectrumDb()
     {
         CompleteSpectrumDb();
-        return spectrumDb_;
+        return spectrumDb;
     }
-    std::array<float, SpectrumBins>& spectrumLinear() { return spectrumLinear_; }
+    std::array<float, SpectrumBins>& SpectrumLinear() { return spectrumLinear; }
 
     // The vectorised loops exist in a base copy and, where the processor has them, a copy for
     // 256-bit vectors, which give identical results. Lets a test run the base copy on any
@@ -106,23 +106,23 @@ public:
 private:
     void CompleteSpectrumDb() const;
 
-    std::array<double, TransformLength> halfWindow_{};
+    std::array<double, TransformLength> halfWindow{};
     // The two halves of the window as the fold applies them, divided by full scale.
-    std::array<double, TransformLength> risingWindow_{};  // halfWindow_
-    std::array<double, TransformLength> fallingWindow_{}; // halfWindow_ read backwards
-    std::array<float, CombEntries> harmonicComb_{};
+    std::array<double, TransformLength> risingWindow{};  // halfWindow
+    std::array<double, TransformLength> fallingWindow{}; // halfWindow read backwards
+    std::array<float, CombEntries> harmonicComb{};
     // Filled in by CompleteSpectrumDb from the magnitudes and the reference level.
-    mutable std::array<float, SpectrumBins> spectrumDb_{};
-    mutable bool dbOutsidePitchBandPending_ = false;
-    std::array<float, SpectrumBins> magnitude_{};
-    float dbReference_ = 0.0f;
-    std::array<float, SpectrumBins> spectrumLinear_{};
-    std::array<float, SpectrumBins> envelope_{};
-    std::array<float, 2 * SpectrumBins> scratch_{};
-    fftw_plan_s* plan_ = nullptr;  // the process-wide real transform plan
-    std::array<int16_t, FrameSamples> frame_{};
-    VoiceResult result_{};
+    mutable std::array<float, SpectrumBins> spectrumDb{};
+    mutable bool dbOutsidePitchBandPending = false;
+    std::array<float, SpectrumBins> magnitude{};
+    float dbReference = 0.0f;
+    std::array<float, SpectrumBins> spectrumLinear{};
+    std::array<float, SpectrumBins> envelope{};
+    std::array<float, 2 * SpectrumBins> scratch{};
+    fftw_plan_s* plan = nullptr;  // the process-wide real transform plan
+    std::array<int16_t, FrameSamples> frame{};
+    VoiceResult result{};
     // Transform buffers, aligned as the shared plan expects; complex values as re, im pairs.
-    alignas(64) std::array<double, TransformLength> fftIn_{};
-    alignas(64) std::array<double, TransformLength + 2> fftOut_{};
+    alignas(64) std::array<double, TransformLength> fftIn{};
+    alignas(64) std::array<double, TransformLength + 2> fftOut{};
 };

@@ -106,29 +106,29 @@ public:
     QuietStderr()
     {
         std::fflush(stderr);
-        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-        if (saved_ < 0)
+        saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (saved < 0)
             return;  // no standard error to protect
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (null < 0 || ::dup2(null, STDERR_FILENO) < 0) {
-            ::close(saved_);
-            saved_ = -1;
+            ::close(saved);
+            saved = -1;
         }
         if (null >= 0)
             ::close(null);
     }
     ~QuietStderr()
     {
-        if (saved_ < 0)
+        if (saved < 0)
             return;
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
     }
     QuietStderr(const QuietStderr&) = delete;
     QuietStderr& operator=(const QuietStderr&) = delete;
 
 private:
-    int saved_ = -1;
+    int saved = -1;
 };
 
 // Whether a file begins as MPEG audio does: a frame header, or an ID3v2 tag followed by one or
@@ -324,104 +324,104 @@ std::string JsonString(const std::string& text)
 }
 
 FrameWriter::FrameWriter(std::FILE* out, OutputFormat format, bool severalFiles)
-    : out_(out), format_(format), severalFiles_(severalFiles)
+    : out(out), format(format), severalFiles(severalFiles)
 {
 }
 
 void FrameWriter::Check(int result)
 {
-    if (result < 0 && !failed_) {
-        failed_ = true;
-        errorNumber_ = errno != 0 ? errno : EIO;
+    if (result < 0 && !failed) {
+        failed = true;
+        errorNumber = errno != 0 ? errno : EIO;
     }
 }
 
 void FrameWriter::Begin()
 {
-    if (!failed_ && format_ == OutputFormat::Json)
-        Check(std::fputs("[", out_));
+    if (!failed && format == OutputFormat::Json)
+        Check(std::fputs("[", out));
 }
 
 void FrameWriter::BeginFile(const std::string& name)
 {
-    if (failed_)
+    if (failed)
         return;
-    if (format_ == OutputFormat::Csv) {
-        if (severalFiles_)
-            Check(std::fprintf(out_, "# %s\n", VisibleText(name).c_str()));
+    if (format == OutputFormat::Csv) {
+        if (severalFiles)
+            Check(std::fprintf(out, "# %s\n", VisibleText(name).c_str()));
         Check(std::fputs("time_s,level,pitch_hz,pitch_score,x1,y1,conf1,x2,y2,conf2,x3,y3,conf3\n",
-                         out_));
+                         out));
     } else {
-        Check(std::fprintf(out_, "%s{\"file\":%s,\"frames\":[", anyFile_ ? ",\n" : "\n",
+        Check(std::fprintf(out, "%s{\"file\":%s,\"frames\":[", anyFile ? ",\n" : "\n",
                            JsonString(name).c_str()));
     }
-    anyFile_ = true;
-    anyFrame_ = false;
+    anyFile = true;
+    anyFrame = false;
 }
 
 void FrameWriter::Frame(double timeSeconds, const VoiceResult& r)
 {
-    if (failed_)
+    if (failed)
         return;
     const auto& c = r.candidates;
-    if (format_ == OutputFormat::Csv) {
-        Check(std::fprintf(out_, "%.4f,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d\n", timeSeconds,
+    if (format == OutputFormat::Csv) {
+        Check(std::fprintf(out, "%.4f,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d\n", timeSeconds,
                            r.level, r.pitchHz, r.pitchScore, c[0].point.x, c[0].point.y,
                            c[0].confidence, c[1].point.x, c[1].point.y, c[1].confidence,
                            c[2].point.x, c[2].point.y, c[2].confidence));
         return;
     }
-    Check(std::fprintf(out_,
+    Check(std::fprintf(out,
                        "%s\n{\"time_s\":%.4f,\"level\":%d,\"pitch_hz\":%d,\"pitch_score\":%d,"
                        "\"candidates\":[",
-                       anyFrame_ ? "," : "", timeSeconds, r.level, r.pitchHz, r.pitchScore));
+                       anyFrame ? "," : "", timeSeconds, r.level, r.pitchHz, r.pitchScore));
     for (int i = 0; i < 3; ++i)
-        Check(std::fprintf(out_, "%s{\"x\":%d,\"y\":%d,\"confidence\":%d}", i ? "," : "",
+        Check(std::fprintf(out, "%s{\"x\":%d,\"y\":%d,\"confidence\":%d}", i ? "," : "",
                            c[i].point.x, c[i].point.y, c[i].confidence));
-    Check(std::fputs("]}", out_));
-    anyFrame_ = true;
+    Check(std::fputs("]}", out));
+    anyFrame = true;
 }
 
 void FrameWriter::EndFile()
 {
-    if (!failed_ && format_ == OutputFormat::Json)
-        Check(std::fputs(anyFrame_ ? "\n]}" : "]}", out_));
+    if (!failed && format == OutputFormat::Json)
+        Check(std::fputs(anyFrame ? "\n]}" : "]}", out));
 }
 
 void FrameWriter::End()
 {
-    if (!failed_ && format_ == OutputFormat::Json)
-        Check(std::fputs(anyFile_ ? "\n]\n" : "]\n", out_));
+    if (!failed && format == OutputFormat::Json)
+        Check(std::fputs(anyFile ? "\n]\n" : "]\n", out));
     Flush();
 }
 
 void FrameWriter::Flush()
 {
-    if (!failed_)
-        Check(std::fflush(out_));
+    if (!failed)
+        Check(std::fflush(out));
 }
 
 RingFeeder::RingFeeder(const AnalyseOptions& options, FrameWriter& writer)
-    : options_(options), writer_(writer), engine_(std::make_unique<VoiceEngine>()),
-      ring_(RingSamples, 0)
+    : options(options), writer(writer), engine(std::make_unique<VoiceEngine>()),
+      ring(RingSamples, 0)
 {
 }
 
 void RingFeeder::Push(const int16_t* samples, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
-        ring_[writePos_] = samples[i];
-        if (++writePos_ == RingSamples)
-            writePos_ = 0;
-        ++total_;
-        if (++sinceFrame_ < options_.hop)
+        ring[writePos] = samples[i];
+        if (++writePos == RingSamples)
+            writePos = 0;
+        ++total;
+        if (++sinceFrame < options.hop)
             continue;
-        sinceFrame_ = 0;
+        sinceFrame = 0;
         // The frame ends with the sample just written; with the buffer size as hop this is
         // the start of the live frame ending with buffer (total / 1212 - 1) mod 12.
-        const int start = (writePos_ + RingSamples - FrameSamples) % RingSamples;
-        engine_->AnalyseFrameAt(ring_.data(), RingSamples, start, options_.viewArea);
-        writer_.Frame(static_cast<double>(total_) / SampleRate, engine_->Result());
+        const int start = (writePos + RingSamples - FrameSamples) % RingSamples;
+        engine->AnalyseFrameAt(ring.data(), RingSamples, start, options.viewArea);
+        writer.Frame(static_cast<double>(total) / SampleRate, engine->Result());
     }
 }
 

@@ -32,19 +32,19 @@ public:
     void End();                                // after the last file; flushes
     void Flush();
 
-    bool Failed() const { return failed_; }
-    int ErrorNumber() const { return errorNumber_; }
+    bool Failed() const { return failed; }
+    int ErrorNumber() const { return errorNumber; }
 
 private:
     void Check(int result);
 
-    std::FILE* out_;
-    OutputFormat format_;
-    bool severalFiles_;
-    bool anyFile_ = false;
-    bool anyFrame_ = false;
-    bool failed_ = false;
-    int errorNumber_ = 0;
+    std::FILE* out;
+    OutputFormat format;
+    bool severalFiles;
+    bool anyFile = false;
+    bool anyFrame = false;
+    bool failed = false;
+    int errorNumber = 0;
 };
 
 // Text from outside (file names, option values) made safe for a terminal and for one CSV
@@ -64,13 +64,13 @@ public:
     void Push(const int16_t* samples, std::size_t count);
 
 private:
-    AnalyseOptions options_;
-    FrameWriter& writer_;
-    std::unique_ptr<VoiceEngine> engine_;
-    std::vector<int16_t> ring_;
-    int writePos_ = 0;
-    int sinceFrame_ = 0;
-    int64_t total_ = 0;
+    AnalyseOptions options;
+    FrameWriter& writer;
+    std::unique_ptr<VoiceEngine> engine;
+    std::vector<int16_t> ring;
+    int writePos = 0;
+    int sinceFrame = 0;
+    int64_t total = 0;
 };
 
 // One sample of live capture: clamped, rounded, full scale at 32768.

@@ -74,8 +74,8 @@ TEST(Frame, BaseAndWideCopiesGiveIdenticalResults)
             for (const Rect& view : views) {
                 for (int b : {0, 5, 11}) {
                     engine->AnalyseFrame(ring.data(), b, view);
-                    outputs.push_back({engine->Result(), std::as_const(*engine).spectrumDb(),
-                                       engine->spectrumLinear(), engine->envelope()});
+                    outputs.push_back({engine->Result(), std::as_const(*engine).SpectrumDb(),
+                                       engine->SpectrumLinear(), engine->Envelope()});
                 }
             }
         }
@@ -111,7 +111,7 @@ TEST(Frame, WrappedFramesEqualTheSameSamplesLaidOutContiguously)
         wrapped->AnalyseFrame(ring.data(), b, DefaultViewArea);
         flat->AnalyseFrameAt(frame.data(), FrameSamples, 0, DefaultViewArea);
         EXPECT_EQ(wrapped->Result(), flat->Result()) << b;
-        EXPECT_EQ(wrapped->spectrumDb(), flat->spectrumDb()) << b;
+        EXPECT_EQ(wrapped->SpectrumDb(), flat->SpectrumDb()) << b;
     }
 }
 
@@ -126,11 +126,11 @@ TEST(Frame, DecibelSpectrumReadLateIsTheLatestFrames)
     const std::vector<int16_t>* rings[] = {&loud, &quiet, &loud, &quiet, &loud};
     for (int i = 0; i < 5; ++i) {
         everyFrame->AnalyseFrame(rings[i]->data(), 4, DefaultViewArea);
-        const auto seen = std::as_const(*everyFrame).spectrumDb();
+        const auto seen = std::as_const(*everyFrame).SpectrumDb();
         sometimes->AnalyseFrame(rings[i]->data(), 4, DefaultViewArea);
         if (i == 1 || i == 4) {
             EXPECT_NE(seen[700], 0.0f);
-            EXPECT_EQ(seen, std::as_const(*sometimes).spectrumDb()) << i;
+            EXPECT_EQ(seen, std::as_const(*sometimes).SpectrumDb()) << i;
         }
     }
     // A silent frame keeps the spectra of the frame before.
@@ -138,7 +138,7 @@ TEST(Frame, DecibelSpectrumReadLateIsTheLatestFrames)
     sometimes->AnalyseFrame(quiet.data(), 4, DefaultViewArea);
     sometimes->AnalyseFrame(silence.data(), 4, DefaultViewArea);
     everyFrame->AnalyseFrame(quiet.data(), 4, DefaultViewArea);
-    EXPECT_EQ(everyFrame->spectrumDb(), sometimes->spectrumDb());
+    EXPECT_EQ(everyFrame->SpectrumDb(), sometimes->SpectrumDb());
 }
 
 TEST(Frame, LevelGate)
@@ -162,12 +162,12 @@ TEST(Frame, LevelGate)
         previous.candidates[0] = {{1111, 555}, 60};
         previous.candidates[1] = {{2222, 444}, 30};
         engine->SetResult(previous);
-        std::fill(engine->spectrumDb().begin(), engine->spectrumDb().end(), 123.0f);
+        std::fill(engine->SpectrumDb().begin(), engine->SpectrumDb().end(), 123.0f);
 
         engine->AnalyseFrame(ring.data(), 5, DefaultViewArea);
         const VoiceResult& r = engine->Result();
         EXPECT_EQ(r.level, c.level);
-        EXPECT_EQ(engine->spectrumDb()[100] != 123.0f, c.analysed);
+        EXPECT_EQ(engine->SpectrumDb()[100] != 123.0f, c.analysed);
         if (!c.analysed) {
             // Below the gate: no pitch, no confidence, the old points kept.
             EXPECT_EQ(r.pitchHz, 0);
@@ -194,13 +194,13 @@ TEST(Frame, ToneAtABinCentrePeaksThereWhateverItsAmplitude)
                     amplitude * std::sin(2 * 3.14159265358979 * bin * n / 2048.0 + 0.3)));
             auto engine = std::make_unique<VoiceEngine>();
             engine->AnalyseFrame(ring.data(), 9, DefaultViewArea);
-            const auto& lin = engine->spectrumLinear();
+            const auto& lin = engine->SpectrumLinear();
             const auto top = std::max_element(lin.begin(), lin.end()) - lin.begin();
             EXPECT_EQ(top, bin);
             if (reference == 0)
                 reference = lin[bin];
             EXPECT_NEAR(lin[bin], reference, reference * 2e-3);
-            EXPECT_NEAR(engine->spectrumDb()[bin], 20 * std::log10(lin[bin]), 1e-3);
+            EXPECT_NEAR(engine->SpectrumDb()[bin], 20 * std::log10(lin[bin]), 1e-3);
         }
     }
 }

@@ -17,12 +17,12 @@ constexpr double BinHz = 11025.0 / 2048.0;
 TEST(EngineTables, WindowAndCombHaveTheirStatedShape)
 {
     VoiceEngine engine;
-    const auto& w = engine.halfWindow();
+    const auto& w = engine.HalfWindow();
     EXPECT_NEAR(w[0], 0.54 - 0.46 * std::cos(3.14159265358979 * 0.5 / 2048), 1e-15);
     EXPECT_NEAR(w[2047], 1.0, 1e-6);  // the top of the mirrored window
     EXPECT_TRUE(std::is_sorted(w.begin(), w.end()));
 
-    const auto& c = engine.harmonicComb();
+    const auto& c = engine.HarmonicComb();
     EXPECT_NEAR(c[0], 4.45f, 0.01f);
     EXPECT_NEAR(c[100], 4.45f, 0.01f);
     EXPECT_NEAR(c[50], -6.88f, 0.01f);
@@ -46,7 +46,7 @@ class PitchCases : public ::testing::TestWithParam<PitchCase> {};
 TEST_P(PitchCases, PitchFromRegionVotes)
 {
     auto engine = std::make_unique<VoiceEngine>();
-    auto& db = engine->spectrumDb();
+    auto& db = engine->SpectrumDb();
     std::fill(db.begin(), db.end(), -40.0f);
     for (int bin : GetParam().peakBins)
         db[bin] = 30.0f;
@@ -75,7 +75,7 @@ TEST(Pitch, FlatSpectrumAtAnyLevelHasNoPitch)
 {
     VoiceEngine engine;
     for (float level : {-120.0f, 0.0f, 55.5f}) {
-        std::fill(engine.spectrumDb().begin(), engine.spectrumDb().end(), level);
+        std::fill(engine.SpectrumDb().begin(), engine.SpectrumDb().end(), level);
         engine.EstimatePitch();
         EXPECT_EQ(engine.Result().pitchHz, 132) << level;
         EXPECT_EQ(engine.Result().pitchScore, 0) << level;
@@ -119,7 +119,7 @@ TEST(EnvelopeParameters, ComputeEnvelopeAppliesTheRampToTheFilterOutput)
 {
     auto engine = std::make_unique<VoiceEngine>();
     for (int i = 0; i < 1024; ++i)
-        engine->spectrumLinear()[i] = 1.0f + 0.5f * std::sin(i * 0.3f);
+        engine->SpectrumLinear()[i] = 1.0f + 0.5f * std::sin(i * 0.3f);
     VoiceResult r;
     r.pitchHz = 132;
     r.pitchScore = 0;
@@ -128,10 +128,10 @@ TEST(EnvelopeParameters, ComputeEnvelopeAppliesTheRampToTheFilterOutput)
 
     const EnvelopeParameters p = VoiceEngine::ChooseEnvelopeParameters(132, 0);
     std::vector<float> plain(1024), scratch(2048);
-    VoiceEngine::SmoothEnvelope(plain.data(), engine->spectrumLinear().data(), 1024, p.smoothing,
+    VoiceEngine::SmoothEnvelope(plain.data(), engine->SpectrumLinear().data(), 1024, p.smoothing,
                                 p.stiffness, p.damping, p.lag, 0.016149903f, 0.25f,
                                 p.combSpacing, true, scratch.data());
-    const auto& env = engine->envelope();
+    const auto& env = engine->Envelope();
     EXPECT_NEAR(env[0] - plain[0], -5.8f, 1e-4);
     EXPECT_NEAR(env[24] - plain[24], 24 * 2.9 / p.blendedPitch - 5.8, 1e-4);
     EXPECT_LT(env[48] - plain[48], 0.0f);

@@ -91,7 +91,7 @@ TEST_P(EnvelopeAgainstPlainChain, AgreesToAThousandthOfADecibel)
     auto engine = std::make_unique<VoiceEngine>();
     const auto ring = SyntheticVowel(RingSamples, c.voiceHz, 16384, 600, 1500, 2600);
     engine->ComputeSpectrum(ring.data(), RingSamples, 0);
-    const auto& linear = engine->spectrumLinear();
+    const auto& linear = engine->SpectrumLinear();
     // Longer and odd lengths repeat the spectrum, so that split blocks and leftover steps
     // both occur.
     std::vector<float> in(c.length);
