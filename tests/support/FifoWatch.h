@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Notices a FIFO being opened for reading. A writer's non-blocking open succeeds only while a
@@ -33,7 +34,11 @@ private:
         while (!stop) {
             const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (fd >= 0) {
-                opened = true;
+                // Only a FIFO tells of a reader: the path may have been replaced by a
+                // regular file meanwhile, which opens at any time.
+                struct stat info {};
+                if (::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode))
+                    opened = true;
                 ::close(fd);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
