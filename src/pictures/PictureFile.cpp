@@ -1,56 +1,40 @@
 #include "pictures/PictureFile.h"
 
+#include "core/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
-#include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const char* const NotRegularFile = "Not a regular file";
 
-QString SystemErrorText(int error)
+QString StatusText(int status)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return status == NotARegularFile ? QString::fromUtf8(NotRegularFile) : QString::fromLocal8Bit(std::strerror(status));
 }
 
 } // namespace
 
 bool IsPictureFile(const QString& path, QString& reason)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        reason = SystemErrorText(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        reason = QString::fromUtf8(NotRegularFile);
-        return false;
-    }
-    return true;
+    const int status = RegularFileStatus(QFile::encodeName(path).constData());
+    if (status != 0)
+        reason = StatusText(status);
+    return status == 0;
 }
 
 QImage ReadPictureFile(const QString& path, QString& reason)
 {
-    if (!IsPictureFile(path, reason))
-        return {};
-    // Opened without blocking and checked again through the descriptor: the path may have
-    // been replaced by a FIFO since the check.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int status = 0;
+    const int fd = OpenRegularFile(QFile::encodeName(path).constData(), &status);
     if (fd < 0) {
-        reason = SystemErrorText(errno);
-        return {};
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        reason = QString::fromUtf8(NotRegularFile);
+        reason = StatusText(status);
         return {};
     }
     QFile file;

@@ -1,5 +1,7 @@
 #include "settings/SettingsStore.h"
 
+#include "core/RegularFile.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
@@ -161,19 +163,12 @@ private:
 // for a writer; the file is opened without waiting, should one take its place meanwhile.
 std::optional<QString> Unreadable(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
-        return QStringLiteral("it is not a regular file");
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int status = 0;
+    const int fd = OpenRegularFile(QFile::encodeName(path).constData(), &status);
     if (fd < 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        return status == NotARegularFile ? QStringLiteral("it is not a regular file")
+                                         : QString::fromLocal8Bit(std::strerror(status));
     ::close(fd);
-    if (!regular)
-        return QStringLiteral("it is not a regular file");
     return std::nullopt;
 }
 
