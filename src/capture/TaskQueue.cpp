@@ -5,45 +5,21 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-namespace {
-
-void SignalDescriptor(int fd)
-{
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = write(fd, &one, sizeof one);
-}
-
-void DrainDescriptor(int fd)
-{
-    uint64_t count;
-    [[maybe_unused]] const ssize_t n = read(fd, &count, sizeof count);
-}
-
-} // namespace
-
-TaskQueue::TaskQueue() : fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
-
-TaskQueue::~TaskQueue()
-{
-    if (fd >= 0)
-        close(fd);
-}
-
 bool TaskQueue::Post(std::function<void()> task)
 {
     {
         std::lock_guard lock(mutex);
-        if (!open || fd < 0)
+        if (!open || !wake.Valid())
             return false;
         tasks.push_back(std::move(task));
     }
-    SignalDescriptor(fd);
+    wake.Signal();
     return true;
 }
 
 void TaskQueue::RunPending()
 {
-    DrainDescriptor(fd);
+    wake.Drain();
     for (;;) {
         std::deque<std::function<void()>> batch;
         {
@@ -73,10 +49,12 @@ WakeCounter::~WakeCounter()
 
 void WakeCounter::Signal() const
 {
-    SignalDescriptor(fd);
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = write(fd, &one, sizeof one);
 }
 
 void WakeCounter::Drain() const
 {
-    DrainDescriptor(fd);
+    uint64_t count;
+    [[maybe_unused]] const ssize_t n = read(fd, &count, sizeof count);
 }
