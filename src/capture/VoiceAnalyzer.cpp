@@ -121,6 +121,12 @@ void VoiceAnalyzer::Answer(CaptureOutcomeHandler done, CaptureOutcome outcome)
         QTimer::singleShot(0, &answers, [done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
 }
 
+void VoiceAnalyzer::AnswerAll(std::vector<CaptureOutcomeHandler> handlers, const CaptureOutcome& outcome)
+{
+    for (CaptureOutcomeHandler& done : handlers)
+        Answer(std::move(done), outcome);
+}
+
 void VoiceAnalyzer::SetPending(Request request)
 {
     const bool was = pending.has_value();
@@ -142,8 +148,7 @@ std::vector<CaptureOutcomeHandler> VoiceAnalyzer::TakePending()
 
 void VoiceAnalyzer::Supersede()
 {
-    for (CaptureOutcomeHandler& done : TakePending())
-        Answer(std::move(done), {CaptureSuperseded, QString::fromUtf8(CaptureErrorText(CaptureSuperseded))});
+    AnswerAll(TakePending(), {CaptureSuperseded, QString::fromUtf8(CaptureErrorText(CaptureSuperseded))});
 }
 
 void VoiceAnalyzer::OpenDevice(int id, CaptureOutcomeHandler done)
@@ -175,8 +180,7 @@ void VoiceAnalyzer::StartOpen(int id, std::vector<CaptureOutcomeHandler> handler
         if (fromSettings)
             Settings().SoundCardName.clear();
         const CaptureOutcome outcome = Failure(code != CaptureOk ? code : CaptureFailed);
-        for (CaptureOutcomeHandler& done : handlers)
-            Answer(std::move(done), outcome);
+        AnswerAll(std::move(handlers), outcome);
     };
     int code = CaptureOk;
     std::unique_ptr<CaptureSource> source = backend->CreateSource(id, &code);
@@ -214,8 +218,7 @@ void VoiceAnalyzer::OnStarted(uint64_t serial, int code)
     } else if (nameOnSuccess) {
         Settings().SoundCardName = *nameOnSuccess;
     }
-    for (CaptureOutcomeHandler& done : handlers)
-        Answer(std::move(done), outcome);
+    AnswerAll(std::move(handlers), outcome);
 }
 
 void VoiceAnalyzer::OpenFromSettings(CaptureOutcomeHandler done)
@@ -242,8 +245,7 @@ void VoiceAnalyzer::ContinueFromSettings(uint64_t serial)
     if (!backend->DevicesKnown()) {
         // The server did not answer: the stored choice stays for a later start.
         const CaptureOutcome outcome = Failure(CaptureServerTimedOut);
-        for (CaptureOutcomeHandler& done : handlers)
-            Answer(std::move(done), outcome);
+        AnswerAll(std::move(handlers), outcome);
         return;
     }
     SelectFromSettings(std::move(handlers));
@@ -270,8 +272,7 @@ void VoiceAnalyzer::SelectFromSettings(std::vector<CaptureOutcomeHandler> handle
             // state, not the user's choice, so the stored card stays.
             const int reason = backend->ListFailure();
             const CaptureOutcome outcome = reason != CaptureOk ? Failure(reason) : Failure(NoDeviceText);
-            for (CaptureOutcomeHandler& done : handlers)
-                Answer(std::move(done), outcome);
+            AnswerAll(std::move(handlers), outcome);
             return;
         }
         stored.clear();

@@ -137,6 +137,7 @@ private:
     const QString& SetErrorCode(int code);
     // Answers `done` from the event loop.
     void Answer(CaptureOutcomeHandler done, CaptureOutcome outcome);
+    void AnswerAll(std::vector<CaptureOutcomeHandler> handlers, const CaptureOutcome& outcome);
     CaptureOutcome Failure(int code);
     CaptureOutcome Failure(const char* text);
     // Ends the pending request, if any, handing its handlers over or telling them.
