@@ -100,8 +100,7 @@ int SoundCard::Start(int16_t* const* buffers, int count, int bufferBytes, int qu
         || bufferBytes % 2 != 0 || std::any_of(buffers, buffers + count, [](int16_t* b) { return !b; }))
         return CaptureInvalidParam;
     // A card records once; re-opening makes a new card.
-    if (session->started.load(std::memory_order_acquire) || startPending || relayed > 0
-        || session->stopping.load(std::memory_order_acquire))
+    if (startRequested)
         return CaptureAlreadyStarted;
     if (closed)
         return CaptureThreadFailed;
@@ -118,6 +117,7 @@ int SoundCard::Start(int16_t* const* buffers, int count, int bufferBytes, int qu
         session->RecordError(CaptureThreadFailed);
         return CaptureThreadFailed;
     }
+    startRequested = true;
     startPending = true;
     startHandler = std::move(started);
     startTimer->start(StartTimeoutMs);

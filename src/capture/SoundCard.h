@@ -85,6 +85,7 @@ private:
     CaptureLoop& loop;
     const int deviceId;
     bool closed = false;
+    bool startRequested = false; // a card records once
     bool startPending = false;
     StartHandler startHandler;
     std::shared_ptr<CaptureSession> session;
