@@ -18,6 +18,7 @@
 #include "settings/SettingsPersistence.h"
 #include "ui/ControlPanel.h"
 #include "ui/RescaleWizard.h"
+#include "ui/ServerWaitNotice.h"
 #include "ui/SettingsDialog.h"
 
 #include <QCloseEvent>
@@ -67,8 +68,6 @@ MainWindow::MainWindow(SingleInstance* instance) : instance(instance)
     setCentralWidget(client);
     BuildMenu();
 
-    serverWaitTimer.setSingleShot(true);
-    connect(&serverWaitTimer, &QTimer::timeout, this, &MainWindow::ShowServerNotice);
     resizeTimer.setSingleShot(true);
     resizeTimer.setInterval(RelayoutDelayMs);
     connect(&resizeTimer, &QTimer::timeout, this, [this] {
@@ -198,35 +197,24 @@ bool MainWindow::Start()
 
 void MainWindow::ShowServerWait(bool pending)
 {
-    if (!pending) {
-        serverWaitTimer.stop();
-        if (serverNotice)
-            serverNotice->hide();
-        return;
-    }
-    // A quick answer is not worth a flicker.
-    serverWaitTimer.start(ServerWaitNoticeMs);
-}
-
-void MainWindow::ShowServerNotice()
-{
-    if (!chart || !analyzer || !analyzer->RequestPending())
+    if (!chart)
         return;
     if (!serverNotice) {
-        serverNotice = new QLabel(QStringLiteral("Waiting for the sound server\u2026"), chart);
+        serverNotice = new ServerWaitNotice(chart);
         serverNotice->setObjectName(QStringLiteral("serverNotice"));
         serverNotice->setAutoFillBackground(true);
         serverNotice->setFrameShape(QFrame::StyledPanel);
         serverNotice->setMargin(6);
+        // In the middle of the canvas, clear of the read-outs, the meter and the rulers.
+        serverNotice->SetPlacement([this](ServerWaitNotice& notice) {
+            notice.adjustSize();
+            const int left = chart->LeftRuler() ? chart->LeftRuler()->geometry().right() : 0;
+            const int bottom = chart->BottomRuler() ? chart->BottomRuler()->geometry().top() : chart->height();
+            notice.move(std::max(0, (left + chart->width() - notice.width()) / 2),
+                        std::max(0, (bottom - notice.height()) / 2));
+        });
     }
-    serverNotice->adjustSize();
-    // In the middle of the canvas, clear of the read-outs, the meter and the rulers.
-    const int left = chart->LeftRuler() ? chart->LeftRuler()->geometry().right() : 0;
-    const int bottom = chart->BottomRuler() ? chart->BottomRuler()->geometry().top() : chart->height();
-    serverNotice->move(std::max(0, (left + chart->width() - serverNotice->width()) / 2),
-                       std::max(0, (bottom - serverNotice->height()) / 2));
-    serverNotice->show();
-    serverNotice->raise();
+    serverNotice->SetWaiting(pending);
 }
 
 std::unique_ptr<VoiceAnalyzer> MainWindow::CreateAnalyzer()
@@ -500,7 +488,8 @@ void MainWindow::Shutdown()
         return;
     shutDown = true;
     resizeTimer.stop();
-    serverWaitTimer.stop();
+    if (serverNotice)
+        serverNotice->SetWaiting(false);
     if (panel) {
         delete panel->OpenWizard();
         delete panel;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ServerWaitNotice.h"
+
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -73,7 +75,7 @@ public:
     QAction* UndoAction() const { return undoAction; }
     // Shown over the chart while a sound card request has waited a second or more.
     QLabel* ServerNotice() const { return serverNotice.data(); }
-    static constexpr int ServerWaitNoticeMs = 1000;
+    static constexpr int ServerWaitNoticeMs = ServerWaitNotice::DelayMs;
 
 signals:
     // The chart was given a new layout rectangle.
@@ -107,7 +109,6 @@ private:
     QSize Decoration() const;
     QRect WorkArea() const;
     void ShowServerWait(bool pending);
-    void ShowServerNotice();
 
     SingleInstance* instance;
     QWidget* client = nullptr;
@@ -116,8 +117,7 @@ private:
     std::unique_ptr<VoiceAnalyzer> analyzer;
     QPointer<HelpWindow> help;
     QTimer resizeTimer;
-    QTimer serverWaitTimer;
-    QPointer<QLabel> serverNotice; // a child of the chart
+    QPointer<ServerWaitNotice> serverNotice; // a child of the chart
     QAction* settingsAction = nullptr;
     QAction* restoreColoursAction = nullptr;
     QAction* undoAction = nullptr;

@@ -7,6 +7,7 @@
 #include "chart/ChartView.h"
 #include "settings/AppSettings.h"
 #include "ui/MiscPage.h"
+#include "ui/ServerWaitNotice.h"
 #include "ui/ViewAreaPage.h"
 
 #include <QComboBox>
@@ -94,11 +95,8 @@ SettingsDialog::SettingsDialog(QWidget* owner, VoiceAnalyzer* analyser, ChartVie
     auto* cancel = MakePushButton(this, QStringLiteral("cancel"), tr("Cancel"), this, &SettingsDialog::reject);
     connect(ok, &QPushButton::clicked, this, &SettingsDialog::accept);
 
-    waitNotice = new QLabel(tr("Waiting for the sound server\u2026"), this);
+    waitNotice = new ServerWaitNotice(this);
     waitNotice->setObjectName(QStringLiteral("waitNotice"));
-    waitNotice->hide();
-    waitTimer.setSingleShot(true);
-    connect(&waitTimer, &QTimer::timeout, waitNotice, &QWidget::show);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(waitNotice);
@@ -125,12 +123,7 @@ void SettingsDialog::SetBusy(bool on)
     busy = on;
     okButton->setEnabled(!on);
     misc->TestButton()->setEnabled(!on && analyser != nullptr);
-    if (on) {
-        waitTimer.start(1000);
-    } else {
-        waitTimer.stop();
-        waitNotice->hide();
-    }
+    waitNotice->SetWaiting(on);
 }
 
 void SettingsDialog::RunTest()

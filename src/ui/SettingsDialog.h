@@ -2,8 +2,9 @@
 
 #include "core/Geometry.h"
 
+#include "ui/ServerWaitNotice.h"
+
 #include <QDialog>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -78,8 +79,7 @@ private:
     MiscPage* misc = nullptr;
     ViewAreaPage* viewArea = nullptr;
     QPushButton* okButton = nullptr;
-    QLabel* waitNotice = nullptr;
-    QTimer waitTimer;
+    ServerWaitNotice* waitNotice = nullptr;
     bool busy = false;
     bool restoring = false;
     uint64_t request = 0; // the newest card request; older outcomes are ignored
