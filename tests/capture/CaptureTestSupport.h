@@ -2,6 +2,7 @@
 
 #include "capture/CaptureEvents.h"
 #include "capture/VoiceAnalyzer.h"
+#include "support/AwaitOutcome.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -32,33 +33,6 @@ inline void EnsureApplication()
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv);
-}
-
-// Runs the event loop until done() or the time-out; returns done().
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    if (done())
-        return true;
-    QDeadlineTimer deadline(timeoutMs);
-    QEventLoop loop;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (done() || deadline.hasExpired())
-            loop.quit();
-    });
-    tick.start(5);
-    loop.exec();
-    return done();
-}
-
-// Makes a request and runs the event loop until its outcome arrives; code -1000 when none
-// came in time.
-inline CaptureOutcome Await(const std::function<void(CaptureOutcomeHandler)>& request, int timeoutMs = 8000)
-{
-    auto got = std::make_shared<std::optional<CaptureOutcome>>();
-    request([got](const CaptureOutcome& outcome) { *got = outcome; });
-    WaitUntil([&] { return got->has_value(); }, timeoutMs);
-    return got->value_or(CaptureOutcome{-1000, QStringLiteral("no outcome in time")});
 }
 
 // Stands in for the main window: records the capture reports, and passes each on when

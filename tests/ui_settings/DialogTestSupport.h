@@ -5,6 +5,7 @@
 #include "capture/CaptureErrors.h"
 #include "capture/CaptureEvents.h"
 #include "capture/VoiceAnalyzer.h"
+#include "support/AwaitOutcome.h"
 #include "support/RecordingPresenter.h"
 #include "support/TaskThreadLoop.h"
 
@@ -71,24 +72,6 @@ private:
     QWidget* ignored = nullptr;
     int waited = 0;
 };
-
-// The text of a capture request's outcome (null on success), once the event loop has
-// delivered it; "no outcome in time" when none came, which no expected text equals.
-inline QString Await(const std::function<void(CaptureOutcomeHandler)>& request, int timeoutMs = 6000)
-{
-    auto got = std::make_shared<std::optional<CaptureOutcome>>();
-    QEventLoop loop;
-    request([got, guard = QPointer<QEventLoop>(&loop)](const CaptureOutcome& outcome) {
-        *got = outcome;
-        if (guard)
-            guard->quit();
-    });
-    if (!got->has_value()) {
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return got->has_value() ? (*got)->text : QStringLiteral("no outcome in time");
-}
 
 // Starts at once, delivers nothing, stops.
 class QuietSource final : public CaptureSource {

@@ -52,7 +52,7 @@ class SettingsCardSwitchTest : public QObject {
 
     void OpenCard(int id)
     {
-        QCOMPARE(Await([&](CaptureOutcomeHandler done) { analyser->OpenDevice(id, std::move(done)); }), QString());
+        QCOMPARE(Await([&](CaptureOutcomeHandler done) { analyser->OpenDevice(id, std::move(done)); }).text, QString());
     }
 
     // The dialog closes once its card request has its outcome.

@@ -64,7 +64,7 @@ class SettingsDialogTest : public QObject {
 
     void OpenCard(int id)
     {
-        QCOMPARE(Await([&](CaptureOutcomeHandler done) { analyser->OpenDevice(id, std::move(done)); }), QString());
+        QCOMPARE(Await([&](CaptureOutcomeHandler done) { analyser->OpenDevice(id, std::move(done)); }).text, QString());
     }
 
     // Presses "Test" and waits until the test dialog appeared and was handled by `watcher`.
