@@ -1079,6 +1079,8 @@ bool VoiceEngine::AnalyseFrame(const int16_t* ring, int bufferIndex, const Rect&
 bool VoiceEngine::AnalyseFrameAt(const int16_t* ring, int ringLength, int frameStart,
                                  const Rect& viewArea)
 {
+    if (method == AnalysisMethod::Precise)
+        return AnalysePrecise(ring, ringLength, frameStart, viewArea);
     ComputeSpectrum(ring, ringLength, frameStart);
     if (result.level < 3) {
         result.pitchHz = 0;
@@ -1090,6 +1092,41 @@ bool VoiceEngine::AnalyseFrameAt(const int16_t* ring, int ringLength, int frameS
     EstimatePitch();
     ComputeEnvelope();
     EstimateFormants(envelope.data(), viewArea);
+    return true;
+}
+
+void VoiceEngine::SetMethod(AnalysisMethod value)
+{
+    if (value != method)
+        precise.Reset();
+    method = value;
+}
+
+bool VoiceEngine::AnalysePrecise(const int16_t* ring, int ringLength, int frameStart,
+                                 const Rect& viewArea)
+{
+    // The same gather and level gate as the standard chain, then the precise method.
+    if (ringLength < FrameSamples) {
+        result = VoiceResult{};
+        return true;
+    }
+    const int s = ((frameStart % ringLength) + ringLength) % ringLength;
+    const int first = std::min(FrameSamples, ringLength - s);
+    int16_t low = 0;
+    int16_t high = 0;
+    Gather(ring + s, first, frame.data(), &low, &high);
+    Gather(ring, FrameSamples - first, frame.data() + first, &low, &high);
+    const int largest = std::max(-static_cast<int>(low), static_cast<int>(high));
+    result.level = static_cast<int32_t>(static_cast<double>(largest) / 32767.0 * 100.0);
+    if (result.level < 3) {
+        result.pitchHz = 0;
+        result.pitchScore = 0;
+        for (auto& c : result.candidates)
+            c.confidence = 0;
+        precise.Reset();
+        return true;
+    }
+    precise.Analyse(frame.data(), viewArea, result);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/AnalysisMethod.h"
+#include "analysis/PreciseAnalyser.h"
 #include "analysis/VoiceResult.h"
 #include "core/Geometry.h"
 
@@ -47,6 +49,10 @@ public:
     // of a ring of ringLength samples (at least FrameSamples), wrapping at its end. Lets the
     // batch analyser end frames anywhere. An out-of-range start is taken modulo ringLength.
     bool AnalyseFrameAt(const int16_t* ring, int ringLength, int frameStart, const Rect& viewArea);
+
+    // Standard unless set otherwise. Changing the method forgets the precise method's tracks.
+    void SetMethod(AnalysisMethod value);
+    AnalysisMethod Method() const { return method; }
 
     // The record of the latest frame; it carries over from frame to frame.
     const VoiceResult& Result() const;
@@ -105,6 +111,7 @@ public:
 
 private:
     void CompleteSpectrumDb() const;
+    bool AnalysePrecise(const int16_t* ring, int ringLength, int frameStart, const Rect& viewArea);
 
     std::array<double, TransformLength> halfWindow{};
     // The two halves of the window as the fold applies them, divided by full scale.
@@ -122,6 +129,8 @@ private:
     fftw_plan_s* plan = nullptr;  // the process-wide real transform plan
     std::array<int16_t, FrameSamples> frame{};
     VoiceResult result{};
+    AnalysisMethod method = AnalysisMethod::Standard;
+    PreciseAnalyser precise;
     // Transform buffers, aligned as the shared plan expects; complex values as re, im pairs.
     alignas(64) std::array<double, TransformLength> fftIn{};
     alignas(64) std::array<double, TransformLength + 2> fftOut{};
