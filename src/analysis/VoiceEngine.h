@@ -1,5 +1,19 @@
 #pragma once
 
+// The analysis of one frame, as AnalyseFrameAt runs it for each method:
+//
+//   Standard: frame -> spectrum -> pitch -> envelope -> formants
+//     ComputeSpectrum   Spectrum.cpp   gathers the frame and measures its level; past the
+//                                      level gate, windows and transforms it
+//     EstimatePitch     Pitch.cpp      pitch and score from the decibel spectrum
+//     ComputeEnvelope   Envelope.cpp   filter settings from the pitch, the smoothed spectrum
+//     EstimateFormants  Formants.cpp   three ranked F1/F2 candidates from the envelope
+//   Precise: frame -> PreciseAnalyser (PreciseAnalyser.h and its files)
+//
+// VoiceEngine.cpp holds the engine and the frame driver. The vector kernels the stages share
+// are in Kernels.h/.cpp and StepMajor.h (the envelope filters'); Dispatch.h/.cpp choose the
+// processor's copy of each.
+
 #include "analysis/AnalysisMethod.h"
 #include "analysis/PreciseAnalyser.h"
 #include "analysis/VoiceResult.h"
@@ -50,7 +64,8 @@ public:
     // batch analyser end frames anywhere. An out-of-range start is taken modulo ringLength.
     bool AnalyseFrameAt(const int16_t* ring, int ringLength, int frameStart, const Rect& viewArea);
 
-    // Standard unless set otherwise. Changing the method forgets the precise method's tracks.
+    // Standard unless set otherwise. Changing the method starts from an empty record and
+    // forgets the precise method's tracks.
     void SetMethod(AnalysisMethod value);
     AnalysisMethod Method() const { return method; }
 
@@ -112,6 +127,11 @@ public:
 private:
     void CompleteSpectrumDb() const;
     bool AnalysePrecise(const int16_t* ring, int ringLength, int frameStart, const Rect& viewArea);
+    // Copies the frame out of the ring (ringLength at least FrameSamples) into frame and
+    // returns its largest magnitude as a fraction of full scale.
+    double GatherFrame(const int16_t* ring, int ringLength, int frameStart);
+    // No pitch and no formant: the record of a frame below the level gate.
+    void ClearVoice();
 
     std::array<double, TransformLength> halfWindow{};
     // The two halves of the window as the fold applies them, divided by full scale.
