@@ -1,16 +1,187 @@
 #include "analysis/PreciseAnalyser.h"
 
-struct PreciseAnalyser::State {};
+#include "analysis/PreciseAllPole.h"
+#include "analysis/PreciseHarmonics.h"
+#include "analysis/PrecisePitch.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr int Newest = std::max(PrecisePitch::Span, PreciseHarmonics::LongestWindow);
+static_assert(Newest <= FrameSamples);
+
+// Pre-emphasis of the harmonic powers, as a first difference 1 - Emphasis z^-1 would give:
+// it takes away most of the voice source's fall with frequency.
+constexpr double Emphasis = 0.98;
+
+// The model's band and order follow the density of the harmonics: with many, a lower ceiling
+// and a higher order leave poles to spare for the shape of the voice source, which would
+// otherwise pull the first formant down; with few, a low order keeps the model from
+// resonating on single harmonics. The other setting is tried when the first disagrees with
+// the track or finds too little.
+struct Setting {
+    float ceiling;
+    int order;
+};
+constexpr int DenseHarmonics = 30;
+constexpr int VeryDenseHarmonics = 40;
+constexpr Setting SparseSetting{5200.0f, 10};
+constexpr Setting DenseSetting{4600.0f, 12};
+constexpr Setting VeryDenseSetting{4600.0f, 14};
+constexpr Setting SparseFallback{4000.0f, 8};
+constexpr int Iterations = 10;
+
+// What counts as a formant among the model's resonances.
+constexpr float LowestFormantHz = 150.0f;
+constexpr float WidestBandwidthHz = 600.0f;
+
+// Below this periodicity a frame counts as unvoiced; at FullVoicing it counts fully.
+constexpr float LeastVoicing = 0.55f;
+constexpr float FullVoicing = 0.9f;
+// A formant more than this far (as a log ratio) from the track counts as a departure.
+constexpr float TrackTolerance = 0.15f;
+// Frames after which a track is forgotten.
+constexpr int TrackMemory = 4;
+
+struct Formants {
+    int count = 0;
+    std::array<float, 3> hz{};
+    std::array<float, 3> bandwidth{};
+    float distance = 0;
+};
+
+Formants FormantsOf(const PreciseAllPole::Fit& fit)
+{
+    Formants f;
+    if (!fit.ok)
+        return f;
+    for (int i = 0; i < fit.count && f.count < 3; ++i) {
+        const auto& r = fit.resonances[i];
+        if (r.hz > LowestFormantHz && r.bandwidth < WidestBandwidthHz) {
+            f.hz[f.count] = r.hz;
+            f.bandwidth[f.count] = r.bandwidth;
+            ++f.count;
+        }
+    }
+    f.distance = fit.distance;
+    return f;
+}
+
+int32_t Rounded(float hz) { return static_cast<int32_t>(std::lround(hz)); }
+
+} // namespace
+
+struct PreciseAnalyser::State {
+    PrecisePitch pitch;
+    PreciseHarmonics harmonics;
+    PreciseAllPole allPole;
+    std::array<float, Newest> sound{};
+    std::array<float, PreciseHarmonics::MaxHarmonics> emphasised{};
+    // The formants of the latest voiced frames, and how many frames ago they were.
+    Formants track;
+    int trackAge = TrackMemory;
+
+    // How far a set of formants lies from the track: summed log ratios of F1 and F2.
+    float Departure(const Formants& f) const
+    {
+        if (trackAge >= TrackMemory || track.count < 2 || f.count < 2)
+            return 0.0f;
+        return std::fabs(std::log(f.hz[0] / track.hz[0])) + std::fabs(std::log(f.hz[1] / track.hz[1]));
+    }
+};
 
 PreciseAnalyser::PreciseAnalyser() : state(std::make_unique<State>()) {}
 PreciseAnalyser::~PreciseAnalyser() = default;
 
-void PreciseAnalyser::Analyse(const int16_t*, const Rect&, VoiceResult& out)
+void PreciseAnalyser::Reset()
 {
-    out.pitchHz = 0;
-    out.pitchScore = 0;
-    for (auto& c : out.candidates)
-        c.confidence = 0;
+    state->trackAge = TrackMemory;
 }
 
-void PreciseAnalyser::Reset() {}
+void PreciseAnalyser::Analyse(const int16_t* frame, const Rect& viewArea, VoiceResult& out)
+{
+    State& s = *state;
+    for (auto& c : out.candidates)
+        c.confidence = 0;
+    s.trackAge = std::min(s.trackAge + 1, TrackMemory);
+
+    // The newest samples without their mean: a DC offset would read as a very low harmonic.
+    const int16_t* newest = frame + FrameSamples - Newest;
+    double mean = 0;
+    for (int i = 0; i < Newest; ++i)
+        mean += newest[i];
+    mean /= Newest;
+    for (int i = 0; i < Newest; ++i)
+        s.sound[i] = static_cast<float>(newest[i] - mean);
+
+    const auto pitch = s.pitch.Analyse(s.sound.data() + Newest - PrecisePitch::Span);
+    out.pitchHz = Rounded(pitch.hz);
+    out.pitchScore = static_cast<int32_t>(std::lround(100.0f * pitch.periodicity));
+    if (!(pitch.hz > 0) || pitch.periodicity < LeastVoicing)
+        return;
+
+    const int count = s.harmonics.Analyse(s.sound.data() + Newest - PreciseHarmonics::LongestWindow,
+                                          pitch.hz);
+    // Something vowel-like has several harmonics of weight: a pure tone or a hum has one.
+    float strongest = 0;
+    for (int m = 0; m < count; ++m)
+        strongest = std::max(strongest, s.harmonics.Power()[m]);
+    int strong = 0;
+    for (int m = 0; m < count; ++m) {
+        const double w = 2 * Pi * s.harmonics.Hz()[m] / SampleRate;
+        s.emphasised[m] = static_cast<float>(s.harmonics.Power()[m]
+                                             * (1 + Emphasis * Emphasis - 2 * Emphasis * std::cos(w)));
+        if (s.harmonics.Power()[m] > strongest * 1e-3f)
+            ++strong;
+    }
+    if (strong < 3)
+        return;
+
+    const float* hz = s.harmonics.Hz().data();
+    const bool dense = count >= DenseHarmonics;
+    const Setting first = count >= VeryDenseHarmonics ? VeryDenseSetting : dense ? DenseSetting : SparseSetting;
+    const Setting second = dense ? SparseSetting : SparseFallback;
+    auto fitWith = [&](const Setting& setting) {
+        return FormantsOf(s.allPole.Analyse(hz, s.emphasised.data(), count, setting.ceiling,
+                                            setting.order, Iterations));
+    };
+    Formants best = fitWith(first);
+    Formants other;
+    const bool departs = s.Departure(best) > TrackTolerance;
+    if (best.count < 2 || departs) {
+        other = fitWith(second);
+        const bool otherBetter = other.count >= 2
+                                 && (best.count < 2 || s.Departure(other) < s.Departure(best));
+        if (otherBetter)
+            std::swap(best, other);
+    }
+    if (best.count < 2)
+        return;
+
+    // Confidence: how clearly the sound is voiced, how well the model fits the harmonics,
+    // and whether it keeps to the track.
+    const float voicing = std::clamp((pitch.periodicity - LeastVoicing) / (FullVoicing - LeastVoicing), 0.0f, 1.0f);
+    const float fit = std::exp(-0.5f * best.distance);
+    const float steadiness = departs && s.Departure(best) > TrackTolerance ? 0.7f : 1.0f;
+    const float confidence = 99.0f * voicing * fit * steadiness;
+
+    const bool f1Vertical = int64_t{viewArea.top} + viewArea.bottom < int64_t{viewArea.left} + viewArea.right;
+    auto place = [&](float one, float two) {
+        return f1Vertical ? HzPoint{Rounded(two), Rounded(one)} : HzPoint{Rounded(one), Rounded(two)};
+    };
+    out.candidates[0] = {place(best.hz[0], best.hz[1]), static_cast<int32_t>(confidence)};
+    // Second: the other order's reading if it was made and differs; else F2 and F3, for a
+    // first formant that was missed.
+    int next = 1;
+    if (other.count >= 2 && std::fabs(std::log(other.hz[0] / best.hz[0])) > 0.05f)
+        out.candidates[next++] = {place(other.hz[0], other.hz[1]), static_cast<int32_t>(confidence * 0.3f)};
+    if (best.count >= 3 && next < 3)
+        out.candidates[next++] = {place(best.hz[1], best.hz[2]), static_cast<int32_t>(confidence * 0.1f)};
+
+    s.track = best;
+    s.trackAge = 0;
+}

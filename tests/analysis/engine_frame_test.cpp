@@ -5,6 +5,8 @@
 #include "analysis/VowelSignal.h"
 #include "settings/AppSettings.h"
 
+#include "support/CountedAllocations.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,19 +20,6 @@
 #include <random>
 #include <thread>
 #include <vector>
-
-// Counts heap allocations so a test can prove that a frame makes none.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long> allocations{0};
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -1,0 +1,301 @@
+#include "analysis/PreciseAllPole.h"
+
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr int MaxOrder = PreciseAllPole::MaxOrder;
+using Column = std::array<double, MaxOrder>;
+using Factor = std::array<std::array<double, MaxOrder>, MaxOrder>;
+
+// The lower triangle L of the Toeplitz matrix T(i, k) = r[|i - k|] = L L^T.
+bool Cholesky(const double* r, int order, Factor& l)
+{
+    for (int i = 0; i < order; ++i) {
+        for (int k = 0; k <= i; ++k) {
+            double sum = r[i - k];
+            for (int j = 0; j < k; ++j)
+                sum -= l[i][j] * l[k][j];
+            if (i == k) {
+                if (!(sum > 0))
+                    return false;
+                l[i][i] = std::sqrt(sum);
+            } else {
+                l[i][k] = sum / l[k][k];
+            }
+        }
+    }
+    return true;
+}
+
+// x with L L^T x = b.
+Column Solve(const Factor& l, int order, const Column& b)
+{
+    Column y{};
+    for (int i = 0; i < order; ++i) {
+        double sum = b[i];
+        for (int j = 0; j < i; ++j)
+            sum -= l[i][j] * y[j];
+        y[i] = sum / l[i][i];
+    }
+    Column x{};
+    for (int i = order - 1; i >= 0; --i) {
+        double sum = y[i];
+        for (int j = i + 1; j < order; ++j)
+            sum -= l[j][i] * x[j];
+        x[i] = sum / l[i][i];
+    }
+    return x;
+}
+
+// Levinson's recursion for the predictor of autocorrelation r (r[0] > 0); a[0] = 1.
+bool Levinson(const double* r, int order, double* a)
+{
+    double error = r[0];
+    a[0] = 1;
+    for (int i = 1; i <= order; ++i)
+        a[i] = 0;
+    std::array<double, MaxOrder + 1> previous{};
+    for (int i = 1; i <= order; ++i) {
+        double acc = r[i];
+        for (int j = 1; j < i; ++j)
+            acc += a[j] * r[i - j];
+        const double k = -acc / error;
+        std::copy(a, a + i, previous.begin());
+        for (int j = 1; j < i; ++j)
+            a[j] = previous[j] + k * previous[i - j];
+        a[i] = k;
+        error *= 1 - k * k;
+        if (!(error > 0))
+            return false;
+    }
+    return true;
+}
+
+using Complex = std::complex<double>;
+
+// A cheap size: within a factor of the square root of 2 of the magnitude, enough to stop by.
+double Size(const Complex& z) { return std::fabs(z.real()) + std::fabs(z.imag()); }
+
+// One root of the polynomial c[0] + c[1] x + ... + c[degree] x^degree by Laguerre's method,
+// starting from x. Converges from almost any start, cubically near a simple root.
+void Laguerre(const Complex* c, int degree, Complex& x)
+{
+    constexpr int MaxSteps = 80;
+    constexpr double Epsilon = 1e-14;
+    // Steps of a less than full length now and then break the rare limit cycle.
+    constexpr double Fractions[] = {0.5, 0.25, 0.75, 0.13, 0.38, 0.62, 0.88, 1.0};
+    for (int step = 1; step <= MaxSteps; ++step) {
+        Complex b = c[degree];
+        double error = Size(b);
+        Complex d = 0;
+        Complex f = 0;
+        const double size = Size(x);
+        for (int j = degree - 1; j >= 0; --j) {
+            f = x * f + d;
+            d = x * d + b;
+            b = x * b + c[j];
+            error = Size(b) + size * error;
+        }
+        if (Size(b) <= error * Epsilon)
+            return;
+        // Division by b as a multiplication by its reciprocal: the library's division guards
+        // against infinities that cannot arise here, at several times the cost.
+        const Complex over = std::conj(b) / std::norm(b);
+        const Complex g = d * over;
+        const Complex g2 = g * g;
+        const Complex h = g2 - 2.0 * f * over;
+        const Complex root = std::sqrt(static_cast<double>(degree - 1) * (static_cast<double>(degree) * h - g2));
+        Complex plus = g + root;
+        const Complex minus = g - root;
+        const double largest = std::max(std::norm(plus), std::norm(minus));
+        if (std::norm(plus) < std::norm(minus))
+            plus = minus;
+        const Complex dx = largest > 0 ? static_cast<double>(degree) * std::conj(plus) / std::norm(plus)
+                                       : std::polar(1.0 + size, static_cast<double>(step));
+        const Complex next = x - dx;
+        if (next == x)
+            return;
+        if (step % 10 != 0)
+            x = next;
+        else
+            x -= Fractions[(step / 10) % 8] * dx;
+    }
+}
+
+// All roots of a polynomial of degree at most MaxOrder: each found on what is left after
+// dividing out the ones before, then polished on the whole polynomial.
+void Roots(const double* ascending, int degree, Complex* roots)
+{
+    std::array<Complex, MaxOrder + 1> c{};
+    std::array<Complex, MaxOrder + 1> left{};
+    for (int i = 0; i <= degree; ++i)
+        c[i] = left[i] = ascending[i];
+    for (int j = degree; j >= 1; --j) {
+        Complex x = 0;
+        Laguerre(left.data(), j, x);
+        roots[j - 1] = x;
+        Complex b = left[j];
+        for (int k = j - 1; k >= 0; --k) {
+            const Complex held = left[k];
+            left[k] = b;
+            b = x * b + held;
+        }
+    }
+    for (int j = 0; j < degree; ++j)
+        Laguerre(c.data(), degree, roots[j]);
+}
+
+} // namespace
+
+PreciseAllPole::Fit PreciseAllPole::Analyse(const float* hz, const float* power, int count,
+                                            float ceilingHz, int order, int iterations)
+{
+    Fit fit;
+    order = std::clamp(order & ~1, 2, MaxOrder);
+    int n = 0;
+    double mean = 0;
+    while (n < count && n < Harmonics && hz[n] < ceilingHz) {
+        mean += power[n];
+        ++n;
+    }
+    if (n < order / 2 + 2 || !(mean > 0))
+        return fit;
+    mean /= n;
+
+    // The harmonics' phases at each lag, by rotation from one sine and cosine each.
+    for (int m = 0; m < n; ++m) {
+        const double w = Pi * hz[m] / ceilingHz;
+        const double c1 = std::cos(w);
+        const double s1 = std::sin(w);
+        cosines[0][m] = 1;
+        sines[0][m] = 0;
+        for (int i = 1; i <= order; ++i) {
+            cosines[i][m] = cosines[i - 1][m] * c1 - sines[i - 1][m] * s1;
+            sines[i][m] = sines[i - 1][m] * c1 + cosines[i - 1][m] * s1;
+        }
+        samples[m] = power[m] / mean;
+    }
+
+    std::array<double, MaxOrder + 1> r{};
+    for (int i = 0; i <= order; ++i) {
+        double acc = 0;
+        for (int m = 0; m < n; ++m)
+            acc += samples[m] * cosines[i][m];
+        r[i] = acc / n;
+    }
+    r[0] *= 1.0 + 1e-9;
+
+    std::array<double, MaxOrder + 1> a{};
+    if (!Levinson(r.data(), order, a.data()))
+        return fit;
+
+    // The Toeplitz matrix of the autocorrelation, factored once for every step below.
+    std::array<std::array<double, MaxOrder>, MaxOrder> factor{};
+    if (!Cholesky(r.data(), order, factor))
+        return fit;
+
+    // Each step: the model's response at the harmonics, then the predictor that answers it.
+    auto distanceOf = [&](const std::array<double, MaxOrder + 1>& coefficients,
+                          Column* rhs) -> double {
+        // The model's denominator at each harmonic, by lags so that the loops run along the
+        // harmonics.
+        std::array<double, Harmonics> re;
+        std::array<double, Harmonics> im;
+        std::fill(re.begin(), re.begin() + n, 0.0);
+        std::fill(im.begin(), im.begin() + n, 0.0);
+        for (int k = 0; k <= order; ++k) {
+            const double c = coefficients[k];
+            for (int m = 0; m < n; ++m) {
+                re[m] += c * cosines[k][m];
+                im[m] -= c * sines[k][m];
+            }
+        }
+        std::array<double, Harmonics> magnitude;
+        double gain = 0;
+        for (int m = 0; m < n; ++m) {
+            magnitude[m] = re[m] * re[m] + im[m] * im[m];
+            gain += samples[m] * magnitude[m];
+        }
+        gain /= n;
+        // The mean log ratio, as logs of products of a few ratios at a time.
+        double distance = 0;
+        for (int m = 0; m < n; m += 8) {
+            double product = 1;
+            for (int j = m; j < std::min(n, m + 8); ++j)
+                product *= std::max(samples[j] * magnitude[j] / gain, 1e-30);
+            distance -= std::log(product);
+        }
+        distance /= n;
+        if (rhs) {
+            for (int m = 0; m < n; ++m) {
+                re[m] /= magnitude[m];
+                im[m] /= magnitude[m];
+            }
+            for (int i = 1; i <= order; ++i) {
+                double h = 0;
+                for (int m = 0; m < n; ++m)
+                    h += cosines[i][m] * re[m] - sines[i][m] * im[m];
+                (*rhs)[i - 1] = gain * h / n - r[i];
+            }
+        }
+        return distance;
+    };
+
+    Column rhs{};
+    double distance = distanceOf(a, &rhs);
+    // The fixed-point step can overshoot; a shorter step along it is tried before giving up.
+    double reach = 1.0;
+    for (int step = 0; step < iterations; ++step) {
+        const Column next = Solve(factor, order, rhs);
+        std::array<double, MaxOrder + 1> candidate = a;
+        for (int k = 1; k <= order; ++k)
+            candidate[k] = a[k] + reach * (next[k - 1] - a[k]);
+        Column candidateRhs{};
+        const double d = distanceOf(candidate, &candidateRhs);
+        if (!(d < distance)) {
+            reach *= 0.5;
+            if (reach < 0.1)
+                break;
+            continue;
+        }
+        const bool settled = distance - d < 1e-6 * distance;
+        a = candidate;
+        rhs = candidateRhs;
+        distance = d;
+        reach = std::min(1.0, reach * 1.5);
+        if (settled)
+            break;
+    }
+
+    // Resonances from the roots of the predictor polynomial z^p + a1 z^(p-1) + ... + ap.
+    std::array<double, MaxOrder + 1> ascending{};
+    for (int i = 0; i <= order; ++i)
+        ascending[i] = a[order - i];
+    std::array<Complex, MaxOrder> roots{};
+    Roots(ascending.data(), order, roots.data());
+    for (int k = 0; k < order; ++k) {
+        const Complex z = roots[k];
+        if (!(z.imag() > 0))
+            continue;
+        double radius = std::abs(z);
+        if (radius > 1)
+            radius = 1 / radius; // a root outside reflected inside: the same magnitude response
+        const double f = std::arg(z) * ceilingHz / Pi;
+        const double b = -std::log(std::max(radius, 1e-9)) * 2 * ceilingHz / Pi;
+        if (fit.count < static_cast<int>(fit.resonances.size()))
+            fit.resonances[fit.count++] = {static_cast<float>(f), static_cast<float>(b)};
+    }
+    // Lowest first; a handful of values, in place.
+    for (int i = 1; i < fit.count; ++i) {
+        for (int j = i; j > 0 && fit.resonances[j].hz < fit.resonances[j - 1].hz; --j)
+            std::swap(fit.resonances[j], fit.resonances[j - 1]);
+    }
+    fit.distance = static_cast<float>(distance);
+    fit.ok = true;
+    return fit;
+}
