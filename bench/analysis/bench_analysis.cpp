@@ -1,6 +1,10 @@
 // Cost of one analysed frame, voiced and silent, and the batch analyser's speed on recordings.
 
+#include "analysis/PreciseAllPole.h"
+#include "analysis/PreciseHarmonics.h"
+#include "analysis/PrecisePitch.h"
 #include "analysis/VoiceEngine.h"
+#include "VowelSynth.h"
 #include "analysis/VowelSignal.h"
 #include "cli/BatchAnalyser.h"
 #include "settings/AppSettings.h"
@@ -40,6 +44,57 @@ void BM_AnalyseFrameSilent(benchmark::State& state)
     AnalyseFrameOn(state, std::vector<int16_t>(RingSamples, 0));
 }
 BENCHMARK(BM_AnalyseFrameSilent)->Unit(benchmark::kNanosecond);
+
+// The precise method on a synthesised vowel with a real voice's source: a man's open vowel
+// at 110 Hz (many harmonics, the highest model order) and a child's at 300 Hz (few).
+std::vector<int16_t> SynthesisedRing(double f0, double f1, double f2)
+{
+    VowelSpec spec = VowelSpec::Steady(f0, f1, f2, 7);
+    spec.seconds = 1.5;
+    auto samples = Synthesise(spec).samples;
+    samples.resize(RingSamples);
+    return samples;
+}
+
+void BM_AnalyseFramePrecise(benchmark::State& state)
+{
+    const auto ring = SynthesisedRing(static_cast<double>(state.range(0)), 700, 1300);
+    auto engine = std::make_unique<VoiceEngine>();
+    engine->SetMethod(AnalysisMethod::Precise);
+    int b = 0;
+    for (auto _ : state) {
+        engine->AnalyseFrame(ring.data(), b, DefaultViewArea);
+        benchmark::DoNotOptimize(engine->Result());
+        b = (b + 1) % RingBuffers;
+    }
+}
+BENCHMARK(BM_AnalyseFramePrecise)->Arg(110)->Arg(220)->Arg(300)->Unit(benchmark::kNanosecond);
+
+// The precise method's stages: pitch, harmonics and one all-pole fit with its roots.
+void BM_PreciseStages(benchmark::State& state)
+{
+    const auto ring = SynthesisedRing(110, 700, 1300);
+    std::vector<float> sound(ring.begin() + 4096 - 512, ring.begin() + 4096);
+    PrecisePitch pitch;
+    PreciseHarmonics harmonics;
+    PreciseAllPole allPole;
+    const auto estimate = pitch.Analyse(sound.data() + 512 - PrecisePitch::Span);
+    const int count = harmonics.Analyse(sound.data(), estimate.hz);
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0:
+            benchmark::DoNotOptimize(pitch.Analyse(sound.data() + 512 - PrecisePitch::Span));
+            break;
+        case 1:
+            benchmark::DoNotOptimize(harmonics.Analyse(sound.data(), estimate.hz));
+            break;
+        default:
+            benchmark::DoNotOptimize(allPole.Analyse(harmonics.Hz().data(), harmonics.Power().data(),
+                                                     count, 4600.0f, 14, 20));
+        }
+    }
+}
+BENCHMARK(BM_PreciseStages)->ArgName("pitch_harmonics_allpole")->DenseRange(0, 2)->Unit(benchmark::kNanosecond);
 
 // The stages of a voiced frame on their own, to show where a frame's time goes.
 void BM_StageSpectrum(benchmark::State& state)
