@@ -103,8 +103,11 @@ public:
     void OnBufferReport(const BufferFilledEvent& report);
     // The same for a bare ring position (0 to 11); lateness is then judged within the ring.
     void OnBufferReport(int ringPosition);
-    // Analyses the frame ending with ring buffer bufferIndex into Result(); always true.
+    // Analyses the frame ending with ring buffer bufferIndex into Result(), with the method
+    // and view area of Settings() as they are now; always true.
     bool AnalyseFrame(int bufferIndex);
+    // The method of the latest analysed frame.
+    AnalysisMethod Method() const { return engine.Method(); }
 
     // The capture error of the open card (a CaptureError; 0 when none or no card). An
     // error while capturing stops the capture and stays here until the card is re-opened.

@@ -405,6 +405,7 @@ RingFeeder::RingFeeder(const AnalyseOptions& options, FrameWriter& writer)
     : options(options), writer(writer), engine(std::make_unique<VoiceEngine>()),
       ring(RingSamples, 0)
 {
+    engine->SetMethod(options.method);
 }
 
 void RingFeeder::Push(const int16_t* samples, std::size_t count)

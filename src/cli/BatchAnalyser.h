@@ -1,8 +1,8 @@
 #pragma once
 
+#include "analysis/AnalysisMethod.h"
 #include "analysis/VoiceEngine.h"
 #include "analysis/VoiceResult.h"
-#include "core/Geometry.h"
 #include "core/Geometry.h"
 
 #include <cstdint>
@@ -17,6 +17,7 @@ struct AnalyseOptions {
     Rect viewArea = DefaultViewArea;
     int hop = BufferSamples;
     OutputFormat format = OutputFormat::Csv;
+    AnalysisMethod method = AnalysisMethod::Standard;
 };
 
 // Writes frames of one or more files as CSV blocks or as one JSON array of file objects.
@@ -56,8 +57,8 @@ std::string VisibleText(const std::string& text);
 std::string JsonString(const std::string& text);
 
 // Feeds 16-bit samples through a zero-filled ring the way live capture fills it, and runs the
-// engine every `hop` samples on the 4096 newest. With the capture buffer size as hop, frame k
-// is exactly the live frame ending with ring buffer k mod 12.
+// engine with the options' method every `hop` samples on the 4096 newest. With the capture
+// buffer size as hop, frame k is exactly the live frame ending with ring buffer k mod 12.
 class RingFeeder {
 public:
     RingFeeder(const AnalyseOptions& options, FrameWriter& writer);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -13,7 +14,8 @@
 namespace {
 
 const char* const Usage =
-    "Usage: sonagrove-analyse [--view-area L,T,R,B] [--hop SAMPLES] [--format csv|json] FILE...\n"
+    "Usage: sonagrove-analyse [--view-area L,T,R,B] [--hop SAMPLES] [--format csv|json]\n"
+    "                         [--method standard|precise] FILE...\n"
     "\n"
     "Analyses WAV, FLAC or OGG recordings the way Sonagrove analyses the microphone: the\n"
     "sound is mixed to mono, resampled to 11025 Hz and analysed in frames of the 4096 newest\n"
@@ -23,6 +25,10 @@ const char* const Usage =
     "                       edges sum lower carries F1\n"
     "  --hop SAMPLES        samples between frame ends, 1 to 40960 (default 1212)\n"
     "  --format csv|json    output format (default csv)\n"
+    "  --method standard|precise\n"
+    "                       analysis method (default standard): standard looks for the\n"
+    "                       formants within the view area; precise fits the harmonics of\n"
+    "                       the newest 30 to 40 ms and does not depend on the view area\n"
     "  --help               show this text\n"
     "\n"
     "CSV columns: time_s,level,pitch_hz,pitch_score,x1,y1,conf1,x2,y2,conf2,x3,y3,conf3\n"
@@ -40,6 +46,23 @@ int OptionError(const std::string& message)
 {
     Report(message + " (try --help)");
     return 2;
+}
+
+// What an option's value may be, as its messages say it.
+std::string AcceptedValues(const std::string& option)
+{
+    if (option == "--view-area")
+        return "four integers 0 to 9999, each axis at least 10 Hz";
+    if (option == "--hop")
+        return "an integer from 1 to 40960";
+    if (option == "--format")
+        return "csv or json";
+    return "standard or precise";
+}
+
+int BadValue(const std::string& option, const std::string& value)
+{
+    return OptionError("bad value for " + option + ": \"" + value + "\" (" + AcceptedValues(option) + ")");
 }
 
 int OutputError(int errorNumber)
@@ -89,27 +112,30 @@ int main(int argc, char** argv)
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        if (name != "--view-area" && name != "--hop" && name != "--format")
+        if (name != "--view-area" && name != "--hop" && name != "--format" && name != "--method")
             return OptionError("unknown option " + name);
         if (!hasValue) {
             if (i + 1 >= argc)
-                return OptionError("option " + name + " needs a value");
+                return OptionError("option " + name + " needs a value (" + AcceptedValues(name) + ")");
             value = argv[++i];
         }
         if (name == "--view-area") {
             if (!ParseViewArea(value, options.viewArea))
-                return OptionError("bad value for --view-area: \"" + value
-                                   + "\" (four integers 0 to 9999, each axis at least 10 Hz)");
+                return BadValue(name, value);
         } else if (name == "--hop") {
             if (!ParseHop(value, options.hop))
-                return OptionError("bad value for --hop: \"" + value
-                                   + "\" (an integer from 1 to 40960)");
+                return BadValue(name, value);
+        } else if (name == "--method") {
+            const std::optional<AnalysisMethod> method = ParseAnalysisMethod(value);
+            if (!method)
+                return BadValue(name, value);
+            options.method = *method;
         } else if (value == "csv") {
             options.format = OutputFormat::Csv;
         } else if (value == "json") {
             options.format = OutputFormat::Json;
         } else {
-            return OptionError("bad value for --format: \"" + value + "\" (csv or json)");
+            return BadValue(name, value);
         }
     }
     if (files.empty())

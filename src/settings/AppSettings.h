@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/AnalysisMethod.h"
 #include "core/Geometry.h"
 
 #include <array>
@@ -49,6 +50,7 @@ struct AppSettings {
     bool AutoResetSoundCard = false;
     bool ShowPitch = true;
     Rect ViewArea{};
+    AnalysisMethod Method = AnalysisMethod::Standard;           // of the live analysis
     bool DrawEnabled = true;
     bool DrawShow = true;
     Colour DrawColor = 0x008CFF;

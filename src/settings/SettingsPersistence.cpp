@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ constexpr size_t PicColorsBytes = 32;
 constexpr size_t PicScaleBytes = 48;
 constexpr int MinSpan = 10;
 constexpr int MaxCoordinate = 9999;
+// Room for either method's word with spaces or a hand edit around it.
+constexpr size_t MethodTextSize = 64;
 
 std::string UserPicValueName(int i)
 {
@@ -60,6 +63,21 @@ bool SpansAtLeast(const Rect& r, int span)
 bool InCoordinateRange(int32_t v)
 {
     return v >= 0 && v <= MaxCoordinate;
+}
+
+// A hand-edited word may carry spaces or capitals; anything else is no method.
+std::optional<AnalysisMethod> MethodFromText(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::nullopt;
+    const size_t last = text.find_last_not_of(" \t");
+    std::string word = text.substr(first, last - first + 1);
+    for (char& c : word) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return ParseAnalysisMethod(word);
 }
 
 enum class KeyAccess { Open, Create };
@@ -148,6 +166,13 @@ bool LoadSettings()
         }
     }
 
+    // Files from before the choice existed, and words this version does not know, keep the
+    // method as it is (the standard one, at start-up).
+    if (const std::optional<std::string> word = key->ReadText("AnalysisMethod", MethodTextSize)) {
+        if (const std::optional<AnalysisMethod> method = MethodFromText(*word))
+            s.Method = *method;
+    }
+
     s.Loaded = true;
     return true;
 }
@@ -195,6 +220,8 @@ SaveOutcome SaveSettings()
     std::vector<uint8_t> area;
     PutRect(area, s.ViewArea);
     key->WriteBytes("ViewArea", area.data(), area.size());
+
+    key->WriteText("AnalysisMethod", std::string(AnalysisMethodName(s.Method)));
 
     return key->Commit();
 }

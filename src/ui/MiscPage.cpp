@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -108,12 +109,34 @@ MiscPage::MiscPage(const QStringList& deviceNames, QWidget* parent) : QWidget(pa
     autoReset->setChecked(settings.AutoResetSoundCard);
     pitch->setChecked(settings.ShowPitch);
 
+    auto* methodLabel = new QLabel(tr("Analysis method:"), optionsGroup);
+    methodList = new QComboBox(optionsGroup);
+    methodList->setObjectName(QStringLiteral("analysisMethod"));
+    methodList->addItem(tr("Standard"), static_cast<int>(AnalysisMethod::Standard));
+    methodList->addItem(tr("Precise"), static_cast<int>(AnalysisMethod::Precise));
+    methodList->setCurrentIndex(methodList->findData(static_cast<int>(settings.Method)));
+    // Rich text, so that the tooltip wraps.
+    methodList->setToolTip(
+        tr("<p>How the formants of your voice are found.</p>"
+           "<p><b>Standard</b> reads them from a smoothed spectrum and looks for them only within the "
+           "chart's frequency ranges. It suits low men's voices with the default ranges.</p>"
+           "<p><b>Precise</b> fits a model to the harmonics of the newest 30 to 40 ms of sound. It works "
+           "for men's, women's and children's voices alike and does not depend on the chart's ranges: "
+           "a sound outside them shows as a small triangle on the chart's border, pointing towards "
+           "it.</p>"));
+    methodLabel->setBuddy(methodList);
+    auto* methodRow = new QHBoxLayout;
+    methodRow->addWidget(methodLabel);
+    methodRow->addWidget(methodList);
+    methodRow->addStretch(1);
+
     auto* options = new QGridLayout(optionsGroup);
     options->addWidget(altFormants, 0, 0, 1, 2);
     options->addWidget(spectrum, 1, 0, 1, 2);
     options->addWidget(pitch, 2, 0, 1, 2);
     options->addWidget(autoReset, 3, 0, Qt::AlignTop);
     options->addWidget(autoResetLabel, 3, 1);
+    options->addLayout(methodRow, 4, 0, 1, 2);
     options->setColumnStretch(1, 1);
 
     // Where everything is kept.
@@ -147,4 +170,5 @@ void MiscPage::StoreOptions(AppSettings& settings) const
     settings.AutoResetSoundCard = autoReset->isChecked();
     settings.ShowSpectrum = spectrum->isChecked();
     settings.ShowPitch = pitch->isChecked();
+    settings.Method = static_cast<AnalysisMethod>(methodList->currentData().toInt());
 }

@@ -23,7 +23,7 @@ public:
     QComboBox* CardList() const { return cardList; }
     QPushButton* TestButton() const { return testButton; }
 
-    // Copies the four options into the record.
+    // Copies the four options and the analysis method into the record.
     void StoreOptions(AppSettings& settings) const;
 
 signals:
@@ -37,6 +37,7 @@ private:
     QCheckBox* spectrum = nullptr;
     QCheckBox* pitch = nullptr;
     QCheckBox* autoReset = nullptr;
+    QComboBox* methodList = nullptr;
     QPlainTextEdit* location = nullptr;
 };
 

@@ -283,6 +283,24 @@ TEST_F(VoiceAnalyzerTest, ReportsGoWhereTheConsumerModeSays)
     EXPECT_GT(analyzer->Result().level, 0) << "the scripted ramp is not silence";
 }
 
+// The method is read from the settings at every frame: as loaded at start-up, and as the
+// settings dialog changes it while capture runs.
+TEST_F(VoiceAnalyzerTest, TheChosenMethodReachesTheNextFrame)
+{
+    RecordingConsumer consumer;
+    analyzer->SetConsumer(ConsumerAnalysis, &consumer);
+    backend->script = {{1212 * 2, 0}};
+    Settings().Method = AnalysisMethod::Precise;
+    ASSERT_TRUE(Open(0).isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return consumer.results.size() == 2; }, 5000));
+    EXPECT_EQ(analyzer->Method(), AnalysisMethod::Precise);
+
+    Settings().Method = AnalysisMethod::Standard;
+    ASSERT_TRUE(Reopen().isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return consumer.results.size() == 4; }, 5000));
+    EXPECT_EQ(analyzer->Method(), AnalysisMethod::Standard);
+}
+
 // Ten buffers fill before the user-interface thread gets to the first report: the two
 // oldest reports name frames the writer has since reached again, so they are dropped.
 TEST_F(VoiceAnalyzerTest, ReportsOlderThanEightBuffersAreDropped)

@@ -160,10 +160,12 @@ protected:
 
     // What the live program reports for these samples: buffer k into ring position k mod 12.
     static std::vector<std::string> LiveCsvRows(const std::vector<int16_t>& samples,
-                                                const Rect& area = DefaultViewArea)
+                                                const Rect& area = DefaultViewArea,
+                                                AnalysisMethod method = AnalysisMethod::Standard)
     {
         std::vector<int16_t> ring(RingSamples, 0);
         auto engine = std::make_unique<VoiceEngine>();
+        engine->SetMethod(method);
         std::vector<std::string> rows;
         for (std::size_t k = 0; (k + 1) * BufferSamples <= samples.size(); ++k) {
             const int b = static_cast<int>(k % RingBuffers);
@@ -226,6 +228,23 @@ TEST_F(AnalyseCli, HopSetsWhereFramesEnd)
     // The first frame is zeros then 512 samples of vowel.
     EXPECT_EQ(lines[1].substr(0, 7), "0.0464,");
     EXPECT_EQ(lines.back().substr(0, 14), "2.2291,50,120,");  // 48 x 512 samples
+}
+
+TEST_F(AnalyseCli, MethodChoosesTheLiveAnalysis)
+{
+    const RunResult plain = Run("'" + Path("vowel.wav") + "'");
+    const RunResult standard = Run("--method standard '" + Path("vowel.wav") + "'");
+    ASSERT_EQ(standard.status, 0);
+    EXPECT_EQ(standard.out, plain.out);
+
+    const RunResult precise = Run("--method=precise '" + Path("vowel.wav") + "'");
+    ASSERT_EQ(precise.status, 0);
+    EXPECT_TRUE(precise.errLines.empty());
+    auto lines = Lines(precise.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], Header);
+    lines.erase(lines.begin());
+    EXPECT_EQ(lines, LiveCsvRows(vowel_, DefaultViewArea, AnalysisMethod::Precise));
 }
 
 TEST_F(AnalyseCli, StereoAtAnotherRateIsMixedAndResampled)
@@ -319,6 +338,7 @@ TEST_F(AnalyseCli, BadOptionsGiveOneLineNamingTheOptionAndNoOutput)
     const struct {
         const char* args;
         const char* named;
+        const char* says = nullptr;  // also in the line
     } cases[] = {
         {"--hop 0", "--hop"},
         {"--hop 12x", "--hop"},
@@ -328,6 +348,10 @@ TEST_F(AnalyseCli, BadOptionsGiveOneLineNamingTheOptionAndNoOutput)
         {"--view-area 2500,200,700,205", "--view-area"},   // vertical axis under 10 Hz
         {"--view-area 2500,200,700,10000", "--view-area"},
         {"--format xml", "--format"},
+        {"--method fast", "--method", "\"fast\" (standard or precise)"},
+        {"--method Precise", "--method", "\"Precise\" (standard or precise)"},
+        {"--method=", "--method", "\"\" (standard or precise)"},
+        {"--method", "--method", "(standard or precise)"},
         {"--frobnicate", "--frobnicate"},
     };
     for (const auto& c : cases) {
@@ -337,6 +361,9 @@ TEST_F(AnalyseCli, BadOptionsGiveOneLineNamingTheOptionAndNoOutput)
         EXPECT_TRUE(r.out.empty());
         ASSERT_EQ(r.errLines.size(), 1u);
         EXPECT_NE(r.errLines[0].find(c.named), std::string::npos) << r.errLines[0];
+        if (c.says) {
+            EXPECT_NE(r.errLines[0].find(c.says), std::string::npos) << r.errLines[0];
+        }
     }
     const RunResult none = Run("");
     EXPECT_EQ(none.status, 2);
@@ -555,6 +582,7 @@ TEST_F(AnalyseCli, HelpPrintsUsage)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("Usage: sonagrove-analyse", 0), 0u);
     EXPECT_NE(r.out.find(Header), std::string::npos);
+    EXPECT_NE(r.out.find("--method standard|precise"), std::string::npos);
 }
 
 TEST(BatchParsing, SampleConversionAndOptionValues)

@@ -161,6 +161,7 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesBackEveryPersistentField)
     s.AutoResetSoundCard = true;
     s.ShowPitch = false;
     s.ViewArea = Rect{700, 750, 2500, 200};
+    s.Method = AnalysisMethod::Precise;
     const AppSettings saved = s;
     ASSERT_TRUE(SaveSettings());
 
@@ -180,6 +181,7 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesBackEveryPersistentField)
     EXPECT_TRUE(l.AutoResetSoundCard);
     EXPECT_FALSE(l.ShowPitch);
     EXPECT_EQ(l.ViewArea, saved.ViewArea);
+    EXPECT_EQ(l.Method, AnalysisMethod::Precise);
 }
 
 // The stored layout is what other writers and older files share: check it byte by byte.
@@ -202,6 +204,7 @@ TEST_F(SettingsStoreTest, StoredLayout)
     EXPECT_EQ(Stored("PicScale").toByteArray().size(), 48);
     EXPECT_EQ(Stored("UserPicFile0").toString(), QString());
     EXPECT_TRUE(Stored("SoundCard").isValid());
+    EXPECT_EQ(Stored("AnalysisMethod").toString(), QStringLiteral("standard"));
 }
 
 struct LoadCase {
@@ -312,6 +315,24 @@ TEST_F(SettingsStoreTest, EachValueIsJudgedOnItsOwn)
              EXPECT_TRUE(s.ShowPicture[0]);
              EXPECT_EQ(s.SoundCardName, "Card");
          }},
+        {"a file from before the method could be chosen analyses as before",
+         {{"Flags", CurrentFlags}, {"SoundCard", "Card"}},
+         [](const AppSettings& s) { EXPECT_EQ(s.Method, AnalysisMethod::Standard); }},
+        {"the precise method",
+         {{"AnalysisMethod", "precise"}},
+         [](const AppSettings& s) { EXPECT_EQ(s.Method, AnalysisMethod::Precise); }},
+        {"a hand-edited method with spaces and capitals",
+         {{"AnalysisMethod", " Precise "}},
+         [](const AppSettings& s) { EXPECT_EQ(s.Method, AnalysisMethod::Precise); }},
+        {"an unknown method is the standard one",
+         {{"AnalysisMethod", "precisely"}, {"SoundCard", "Card"}},
+         [](const AppSettings& s) {
+             EXPECT_EQ(s.Method, AnalysisMethod::Standard);
+             EXPECT_EQ(s.SoundCardName, "Card");
+         }},
+        {"an empty method is the standard one",
+         {{"AnalysisMethod", ""}},
+         [](const AppSettings& s) { EXPECT_EQ(s.Method, AnalysisMethod::Standard); }},
         {"hand-edited hexadecimal flags",
          {{"Flags", " 0x240002 "}},
          [](const AppSettings& s) {

@@ -195,6 +195,36 @@ private slots:
         QCOMPARE(chart->HzToPixel(HzPoint{3000, 100}), (HzPoint{0, 0}));
     }
 
+    // The method chosen in the dialog is stored by OK, and the live analysis takes it from
+    // the next frame on; Cancel leaves both as they were.
+    void analysisMethodIsStoredByOkOnly_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("ok") << true;
+        QTest::newRow("cancel") << false;
+    }
+
+    void analysisMethodIsStoredByOkOnly()
+    {
+        QFETCH(bool, ok);
+        OpenCard(0);
+        auto dialog = Open(0);
+        auto* method = dialog->Misc()->findChild<QComboBox*>("analysisMethod");
+        QVERIFY(method);
+        QCOMPARE(method->currentText(), QString("Standard"));
+        method->setFocus();
+        QTest::keyClick(method, Qt::Key_Down);
+        QCOMPARE(method->currentText(), QString("Precise"));
+        Click(dialog.get(), ok ? "ok" : "cancel");
+        WaitClosed(*dialog);
+
+        QVERIFY(messages->boxes.empty());
+        const AnalysisMethod expected = ok ? AnalysisMethod::Precise : AnalysisMethod::Standard;
+        QCOMPARE(Settings().Method, expected);
+        analyser->AnalyseFrame(0);
+        QCOMPARE(analyser->Method(), expected);
+    }
+
     void autoSelectOpensTheSystemChoice()
     {
         Settings().SoundCardName = "Mic A";

@@ -183,6 +183,7 @@ private slots:
         s.ShowSpectrum = true;
         s.ShowPitch = false;
         s.AutoResetSoundCard = true;
+        s.Method = AnalysisMethod::Precise;
         MiscPage page({});
         auto* alt = page.findChild<QCheckBox*>("altFormants");
         auto* spectrum = page.findChild<QCheckBox*>("spectrum");
@@ -194,13 +195,21 @@ private slots:
         QVERIFY(autoReset->isChecked());
         QVERIFY(!spectrum->isEnabled());
         QCOMPARE(alt->toolTip(), QString("Shows additional marks for other possible formant positions if uncertain"));
+        auto* method = page.findChild<QComboBox*>("analysisMethod");
+        QCOMPARE(method->currentText(), QString("Precise"));
+        QCOMPARE(method->count(), 2);
+        QVERIFY(!method->toolTip().isEmpty());
 
         // The user cannot change the spectrum option; the others follow the clicks.
         page.show();
         for (QCheckBox* box : {spectrum, alt, pitch, autoReset})
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        method->setFocus();
+        QTest::keyClick(method, Qt::Key_Up);
         AppSettings stored;
+        stored.Method = AnalysisMethod::Precise;
         page.StoreOptions(stored);
+        QCOMPARE(stored.Method, AnalysisMethod::Standard);
         QVERIFY(stored.ShowSpectrum);
         QVERIFY(!stored.ShowAltFormants);
         QVERIFY(stored.ShowPitch);
