@@ -50,7 +50,7 @@ struct SynthesisedVowel {
     std::vector<float> f2;
 };
 
-// Throws std::invalid_argument with a readable message for an impossible spec (non-positive
+// Throws std::invalid_argument with a readable message for an impossible vowel (non-positive
 // or non-finite F0, formants or duration, a duration over a minute, negative jitter or drift).
 SynthesisedVowel Synthesise(const VowelSpec& spec);
 
