@@ -9,6 +9,8 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 constexpr int MaxOrder = PreciseAllPole::MaxOrder;
+// The refinement's step along the frequency.
+constexpr double StepHz = 12;
 using Column = std::array<double, MaxOrder>;
 using Factor = std::array<std::array<double, MaxOrder>, MaxOrder>;
 
@@ -156,6 +158,9 @@ PreciseAllPole::Fit PreciseAllPole::Analyse(const float* hz, const float* power,
                                             float ceilingHz, int order, int iterations)
 {
     Fit fit;
+    used = 0;
+    pairs = 0;
+    poleCount = 0;
     order = std::clamp(order & ~1, 2, MaxOrder);
     int n = 0;
     double mean = 0;
@@ -278,24 +283,107 @@ PreciseAllPole::Fit PreciseAllPole::Analyse(const float* hz, const float* power,
         ascending[i] = a[order - i];
     std::array<Complex, MaxOrder> roots{};
     Roots(ascending.data(), order, roots.data());
+    used = n;
+    ceiling = ceilingHz;
+    std::array<Complex, MaxOrder> real{};
+    int realCount = 0;
     for (int k = 0; k < order; ++k) {
-        const Complex z = roots[k];
-        if (!(z.imag() > 0))
-            continue;
-        double radius = std::abs(z);
-        if (radius > 1)
-            radius = 1 / radius; // a root outside reflected inside: the same magnitude response
-        const double f = std::arg(z) * ceilingHz / Pi;
-        const double b = -std::log(std::max(radius, 1e-9)) * 2 * ceilingHz / Pi;
-        if (fit.count < static_cast<int>(fit.resonances.size()))
-            fit.resonances[fit.count++] = {static_cast<float>(f), static_cast<float>(b)};
+        Complex z = roots[k];
+        if (std::norm(z) > 1)
+            z = 1.0 / std::conj(z); // a root outside reflected inside: the same magnitude response
+        if (z.imag() > 0)
+            poles[pairs++] = z;
+        else if (z.imag() == 0)
+            real[realCount++] = z;
     }
-    // Lowest first; a handful of values, in place.
-    for (int i = 1; i < fit.count; ++i) {
-        for (int j = i; j > 0 && fit.resonances[j].hz < fit.resonances[j - 1].hz; --j)
-            std::swap(fit.resonances[j], fit.resonances[j - 1]);
+    // The pairs by frequency, lowest first (a handful of values, in place), then the real poles.
+    for (int i = 1; i < pairs; ++i) {
+        for (int j = i; j > 0 && std::arg(poles[j]) < std::arg(poles[j - 1]); --j)
+            std::swap(poles[j], poles[j - 1]);
+    }
+    std::copy(real.begin(), real.begin() + realCount, poles.begin() + pairs);
+    poleCount = pairs + realCount;
+    for (int k = 0; k < pairs && fit.count < static_cast<int>(fit.resonances.size()); ++k) {
+        const double f = std::arg(poles[k]) * ceilingHz / Pi;
+        const double b = -std::log(std::max(std::abs(poles[k]), 1e-9)) * 2 * ceilingHz / Pi;
+        fit.resonances[fit.count++] = {static_cast<float>(f), static_cast<float>(b)};
     }
     fit.distance = static_cast<float>(distance);
     fit.ok = true;
     return fit;
+}
+
+double PreciseAllPole::DistanceWith(const double* rest, double radius, double angle) const
+{
+    // The pair's factor 1 - 2 r cos(angle) z^-1 + r^2 z^-2 at each harmonic.
+    const double c = 2 * radius * std::cos(angle);
+    const double rr = radius * radius;
+    double mean = 0;
+    double logs = 0;
+    for (int m = 0; m < used; ++m) {
+        const double re = 1 - c * cosines[1][m] + rr * cosines[2][m];
+        const double im = c * sines[1][m] - rr * sines[2][m];
+        const double v = std::max(rest[m] * (re * re + im * im), 1e-300);
+        mean += v;
+        logs += std::log(v);
+    }
+    // The Itakura-Saito distance with the best gain: the log of the mean over the mean log.
+    return std::log(mean / used) - logs / used;
+}
+
+PreciseAllPole::Resonance PreciseAllPole::Refine(int index, float lowestHz, float reachHz)
+{
+    if (index < 0 || index >= pairs || used == 0)
+        return {};
+    // The samples times the inverse response of every other pole: what the pair has to whiten.
+    std::array<double, Harmonics> rest{};
+    for (int m = 0; m < used; ++m) {
+        const std::complex<double> back(cosines[1][m], -sines[1][m]); // z^-1 at the harmonic
+        double response = samples[m];
+        for (int k = 0; k < poleCount; ++k) {
+            if (k == index)
+                continue;
+            response *= std::norm(1.0 - poles[k] * back);
+            if (k < pairs)
+                response *= std::norm(1.0 - std::conj(poles[k]) * back);
+        }
+        rest[m] = response;
+    }
+    const double hzPerRadian = ceiling / Pi;
+    auto radiusAt = [&](double hz) {
+        return std::exp(-TypicalBandwidth(static_cast<float>(hz)) / (2 * hzPerRadian));
+    };
+    auto distanceAt = [&](double hz) {
+        return DistanceWith(rest.data(), radiusAt(hz), hz / hzPerRadian);
+    };
+    const double start = std::arg(poles[index]) * hzPerRadian;
+    const double previous = index > 0 ? std::arg(poles[index - 1]) * hzPerRadian : 0.0;
+    const double following = index + 1 < pairs ? std::arg(poles[index + 1]) * hzPerRadian : ceiling;
+    const double low = std::max({double{lowestHz}, start - reachHz, previous});
+    const double high = std::min(start + reachHz, following);
+    // Downhill in steps from the start, then the bottom of a parabola through the lowest step
+    // and its neighbours.
+    double best = std::clamp(start, low, high);
+    double here = distanceAt(best);
+    double below = best - StepHz >= low ? distanceAt(best - StepHz) : HUGE_VAL;
+    double above = best + StepHz <= high ? distanceAt(best + StepHz) : HUGE_VAL;
+    const double direction = below < above ? -1.0 : 1.0;
+    for (;;) {
+        double& ahead = direction < 0 ? below : above;
+        double& behind = direction < 0 ? above : below;
+        const double next = best + 2 * direction * StepHz;
+        if (!(ahead < here) || next < low || next > high)
+            break;
+        behind = here;
+        here = ahead;
+        best += direction * StepHz;
+        ahead = distanceAt(next);
+    }
+    if (below < HUGE_VAL && above < HUGE_VAL) {
+        const double curvature = below - 2 * here + above;
+        if (curvature > 0)
+            best += std::clamp(0.5 * (below - above) / curvature, -1.0, 1.0) * StepHz;
+    }
+    poles[index] = std::polar(radiusAt(best), best / hzPerRadian);
+    return {static_cast<float>(best), TypicalBandwidth(static_cast<float>(best))};
 }

@@ -14,30 +14,74 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr int Newest = std::max(PrecisePitch::Span, PreciseHarmonics::LongestWindow);
 static_assert(Newest <= FrameSamples);
 
-// Pre-emphasis of the harmonic powers, as a first difference 1 - Emphasis z^-1 would give:
-// it takes away most of the voice source's fall with frequency.
-constexpr double Emphasis = 0.98;
+// The voice source, taken as a glottal pulse: open for a share of the period (the open
+// quotient), opening twice as long as closing. Its flow derivative (the pulse as radiated from
+// the lips) has harmonic powers that depend on the harmonic number alone, as the pulse scales
+// with the period. The harmonic powers are divided by them, so that the all-pole model sees
+// the tract alone: left in, the source's low-frequency shape (the glottal formant: a first
+// harmonic weaker and a second stronger than the fall above them) draws the first formant
+// towards the second harmonic when it lies near the first. The pulse is a typical modal
+// voice's, open for 0.6 of the period: voices differ in that shape, but a typical one is
+// nearer most of them than none at all. (Choosing among pressed, modal and breathy pulses by
+// the fit was tried: the fit cannot tell them apart well enough to gain.)
+constexpr double OpenQuotient = 0.6;
+// Above the glottal formant only the pulse's fall is used, 1/m^2 in power from the abrupt
+// closure: the ripple about it depends on details of the pulse's shape that voices do not share.
+constexpr int ShapedHarmonics = 3;
+
+// The source's power at harmonics 1 to MaxHarmonics (index 0 unused), up to a common factor.
+std::array<double, PreciseHarmonics::MaxHarmonics + 1> SourcePowers(double openQuotient)
+{
+    const double PulseOpening = openQuotient * 2 / 3;
+    const double PulseClosing = openQuotient / 3;
+    std::array<double, PreciseHarmonics::MaxHarmonics + 1> power{};
+    // The flow over one period, by the midpoint rule; its harmonics times m give the derivative's.
+    constexpr int Steps = 2048;
+    for (int m = 1; m <= ShapedHarmonics; ++m) {
+        double re = 0;
+        double im = 0;
+        for (int i = 0; i < Steps; ++i) {
+            const double phase = (i + 0.5) / Steps;
+            double flow = 0;
+            if (phase < PulseOpening)
+                flow = 0.5 * (1 - std::cos(Pi * phase / PulseOpening));
+            else if (phase < PulseOpening + PulseClosing)
+                flow = std::cos(0.5 * Pi * (phase - PulseOpening) / PulseClosing);
+            re += flow * std::cos(2 * Pi * m * phase);
+            im += flow * std::sin(2 * Pi * m * phase);
+        }
+        power[m] = (re * re + im * im) / (double{Steps} * Steps) * m * m;
+    }
+    // The closure ends the flow with slope -Pi / (2 PulseClosing); a break of slope s gives
+    // the flow harmonics of magnitude |s| / (2 Pi m)^2.
+    const double fall = 1 / (64 * Pi * Pi * PulseClosing * PulseClosing);
+    for (int m = ShapedHarmonics + 1; m <= PreciseHarmonics::MaxHarmonics; ++m)
+        power[m] = fall / (static_cast<double>(m) * m);
+    return power;
+}
 
 // The model's band and order follow the density of the harmonics: with many, a lower ceiling
-// and a higher order leave poles to spare for the shape of the voice source, which would
-// otherwise pull the first formant down; with few, a low order keeps the model from
-// resonating on single harmonics. The other setting is tried when the first disagrees with
-// the track or finds too little.
+// and a higher order leave poles to spare for what the source model above misses; with few, a
+// low order keeps the model from resonating on single harmonics. The other setting is tried
+// when the first disagrees with the track or finds too little.
 struct Setting {
     float ceiling;
     int order;
 };
 constexpr int DenseHarmonics = 30;
-constexpr int VeryDenseHarmonics = 40;
 constexpr Setting SparseSetting{5200.0f, 10};
 constexpr Setting DenseSetting{4600.0f, 12};
-constexpr Setting VeryDenseSetting{4600.0f, 14};
 constexpr Setting SparseFallback{4000.0f, 8};
 constexpr int Iterations = 10;
 
 // What counts as a formant among the model's resonances.
 constexpr float LowestFormantHz = 150.0f;
 constexpr float WidestBandwidthHz = 600.0f;
+// A first formant below the second harmonic has only the first harmonic and the fall to the
+// second to place it, which the all-pole fit can meet with a wider or narrower resonance
+// almost anywhere between them; there it is refined with its bandwidth held at a typical
+// voice's (see PreciseAllPole::Refine), up to this far from where the fit put it.
+constexpr float RefineReachHz = 150.0f;
 
 // Below this periodicity a frame counts as unvoiced; at FullVoicing it counts fully.
 constexpr float LeastVoicing = 0.55f;
@@ -54,14 +98,16 @@ struct Formants {
     float distance = 0;
 };
 
-Formants FormantsOf(const PreciseAllPole::Fit& fit)
+Formants FormantsOf(const PreciseAllPole::Fit& fit, PreciseAllPole& model, float pitchHz)
 {
     Formants f;
     if (!fit.ok)
         return f;
     for (int i = 0; i < fit.count && f.count < 3; ++i) {
-        const auto& r = fit.resonances[i];
+        auto r = fit.resonances[i];
         if (r.hz > LowestFormantHz && r.bandwidth < WidestBandwidthHz) {
+            if (f.count == 0 && r.hz < 2 * pitchHz)
+                r = model.Refine(i, LowestFormantHz, RefineReachHz);
             f.hz[f.count] = r.hz;
             f.bandwidth[f.count] = r.bandwidth;
             ++f.count;
@@ -80,7 +126,15 @@ struct PreciseAnalyser::State {
     PreciseHarmonics harmonics;
     PreciseAllPole allPole;
     std::array<float, Newest> sound{};
-    std::array<float, PreciseHarmonics::MaxHarmonics> emphasised{};
+    const std::array<double, PreciseHarmonics::MaxHarmonics + 1> source = SourcePowers(OpenQuotient);
+    // Each harmonic's number, and its power over the source's: the tract's response there.
+    std::array<int, PreciseHarmonics::MaxHarmonics> numbers{};
+    std::array<float, PreciseHarmonics::MaxHarmonics> tract{};
+    void DivideBySource(int count)
+    {
+        for (int m = 0; m < count; ++m)
+            tract[m] = static_cast<float>(harmonics.Power()[m] / source[numbers[m]]);
+    }
     // The formants of the latest voiced frames, and how many frames ago they were.
     Formants track;
     int trackAge = TrackMemory;
@@ -126,16 +180,17 @@ void PreciseAnalyser::Analyse(const int16_t* frame, const Rect& viewArea, VoiceR
 
     const int count = s.harmonics.Analyse(s.sound.data() + Newest - PreciseHarmonics::LongestWindow,
                                           pitch.hz);
-    // Something vowel-like has several harmonics of weight: a pure tone or a hum has one.
+    // Something vowel-like has several harmonics of weight: a pure tone or a hum has one. Within
+    // 40 dB of the strongest, as a first formant on the first harmonic of a high voice leaves
+    // the next ones 15 to 35 dB down.
     float strongest = 0;
     for (int m = 0; m < count; ++m)
         strongest = std::max(strongest, s.harmonics.Power()[m]);
     int strong = 0;
     for (int m = 0; m < count; ++m) {
-        const double w = 2 * Pi * s.harmonics.Hz()[m] / SampleRate;
-        s.emphasised[m] = static_cast<float>(s.harmonics.Power()[m]
-                                             * (1 + Emphasis * Emphasis - 2 * Emphasis * std::cos(w)));
-        if (s.harmonics.Power()[m] > strongest * 1e-3f)
+        s.numbers[m] = std::clamp(static_cast<int>(std::lround(s.harmonics.Hz()[m] / pitch.hz)), 1,
+                                  PreciseHarmonics::MaxHarmonics);
+        if (s.harmonics.Power()[m] > strongest * 1e-4f)
             ++strong;
     }
     if (strong < 3)
@@ -143,12 +198,14 @@ void PreciseAnalyser::Analyse(const int16_t* frame, const Rect& viewArea, VoiceR
 
     const float* hz = s.harmonics.Hz().data();
     const bool dense = count >= DenseHarmonics;
-    const Setting first = count >= VeryDenseHarmonics ? VeryDenseSetting : dense ? DenseSetting : SparseSetting;
+    const Setting first = dense ? DenseSetting : SparseSetting;
     const Setting second = dense ? SparseSetting : SparseFallback;
     auto fitWith = [&](const Setting& setting) {
-        return FormantsOf(s.allPole.Analyse(hz, s.emphasised.data(), count, setting.ceiling,
-                                            setting.order, Iterations));
+        return FormantsOf(s.allPole.Analyse(hz, s.tract.data(), count, setting.ceiling,
+                                            setting.order, Iterations),
+                          s.allPole, pitch.hz);
     };
+    s.DivideBySource(count);
     Formants best = fitWith(first);
     Formants other;
     const bool departs = s.Departure(best) > TrackTolerance;

@@ -9,8 +9,15 @@
 namespace {
 
 // Least share of frames with both formants within 10 % on the quick set, per band of
-// F0Bands (100 to 300 Hz); set below the measured figures.
-constexpr double PreciseMinimumHitShare[] = {0.0, 0.0, 0.0, 0.0, 0.0};
+// F0Bands (100 to 300 Hz), a few frames below the measured figures (100, 100, 100, 100 and
+// 97.8 %; a frame is 1.1 % of a band), so that a real loss shows and noise does not.
+constexpr double PreciseMinimumHitShare[] = {0.97, 0.97, 0.97, 0.95, 0.90};
+// Pitch within 1 % in all but a few frames of every band (measured: all of them), and median
+// formant errors well inside what users see as the right place (measured: F1 at most 13 Hz,
+// F2 at most 25 Hz in every band).
+constexpr double PreciseMinimumPitchShare = 0.97;
+constexpr double PreciseLargestF1Median = 20;
+constexpr double PreciseLargestF2Median = 35;
 
 // The standard method's hit shares on the quick set as measured, per band of F0Bands. The
 // method is finished: a change beyond the tolerance (about two frames of a band's 90) means
@@ -57,6 +64,9 @@ TEST_F(QuickSet, PreciseHitsEnoughFramesInEveryBand)
         const BandFigures* b = Find("precise", F0Bands[i]);
         ASSERT_NE(b, nullptr) << F0Bands[i];
         EXPECT_GE(b->hitShare, PreciseMinimumHitShare[i]) << "F0 band " << F0Bands[i] << " Hz";
+        EXPECT_GE(b->pitchShare, PreciseMinimumPitchShare) << "F0 band " << F0Bands[i] << " Hz";
+        EXPECT_LE(b->f1Median, PreciseLargestF1Median) << "F0 band " << F0Bands[i] << " Hz";
+        EXPECT_LE(b->f2Median, PreciseLargestF2Median) << "F0 band " << F0Bands[i] << " Hz";
     }
 }
 

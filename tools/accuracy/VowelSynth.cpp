@@ -45,16 +45,16 @@ private:
     std::optional<double> spare;
 };
 
-// Rosenberg pulse over one period of length 1: a raised-cosine opening over 0.4, a
-// quarter-cosine closing over 0.2, closed for the rest. The closure's break of slope is the
+// Rosenberg pulse over one period of length 1: a raised-cosine opening over two thirds of the
+// open quotient (0.4 at the usual 0.6), a quarter-cosine closing over the last third, closed
+// for the rest. The closure's break of slope is the
 // main excitation. FlowIntegral is its integral from the start of the period; flow averaged
 // over each sample (a box filter before sampling) takes the alias of that break of slope a
 // further 15-25 dB down.
-constexpr double Opening = 0.4;
-constexpr double Closing = 0.2;
-
-double FlowIntegral(double phase)
+double FlowIntegral(double phase, double openQuotient)
 {
+    const double Opening = openQuotient * 2 / 3;
+    const double Closing = openQuotient / 3;
     phase = std::clamp(phase, 0.0, 1.0);
     if (phase < Opening)
         return 0.5 * (phase - Opening / Pi * std::sin(Pi * phase / Opening));
@@ -78,6 +78,8 @@ void Validate(const VowelSpec& s)
     Check(std::isfinite(s.driftFraction) && s.driftFraction >= 0 && s.driftFraction < 0.5,
           "the drift must be from 0 to below 0.5");
     Check(positive(s.driftPeriodSeconds), "the drift period must be above 0");
+    Check(std::isfinite(s.openQuotient) && s.openQuotient >= 0.3 && s.openQuotient <= 0.9,
+          "the open quotient must be from 0.3 to 0.9");
     Check(std::isfinite(s.jitterFraction) && s.jitterFraction >= 0 && s.jitterFraction < 0.1,
           "the jitter must be from 0 to below 0.1");
     for (double f : {s.f1Start, s.f2Start, s.f1End, s.f2End})
@@ -272,8 +274,8 @@ SynthesisedVowel Synthesise(const VowelSpec& spec)
         // one opens with zero slope, so the parts of the sample outside this period add
         // nothing worth counting.
         const double halfSample = 0.5 / InnerRate;
-        const double flow = (FlowIntegral((t + halfSample - periodStart) / period)
-                             - FlowIntegral((t - halfSample - periodStart) / period))
+        const double flow = (FlowIntegral((t + halfSample - periodStart) / period, spec.openQuotient)
+                             - FlowIntegral((t - halfSample - periodStart) / period, spec.openQuotient))
                             * period * InnerRate;
         const double source = flow - previousFlow; // lip radiation
         previousFlow = flow;

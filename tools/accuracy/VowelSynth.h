@@ -6,8 +6,8 @@
 
 // A source-filter vowel synthesiser for measuring the analysis against a known truth.
 //
-// Source: one Rosenberg glottal pulse per period (open quotient 0.6, opening twice as long
-// as the closing), averaged over each sample and differentiated for lip radiation; the
+// Source: one Rosenberg glottal pulse per period (open quotient 0.6 unless set, opening twice
+// as long as the closing), averaged over each sample and differentiated for lip radiation; the
 // period varies by a seeded random jitter and a slow sine drift. Aspiration noise, gated by
 // the glottal opening, goes through the same tract 37 dB (RMS) below the voice.
 // Tract: five two-pole resonators in cascade, unity gain at DC, bandwidths growing mildly
@@ -21,6 +21,9 @@ struct VowelSpec {
     double driftFraction = 0.02;   // amplitude of the slow sine drift of F0, as a fraction
     double driftPeriodSeconds = 1; // period of that sine; its phase is drawn from the seed
     double jitterFraction = 0.005; // standard deviation of the period-to-period change
+    // Share of the period during which the glottis is open; voices range from about 0.4
+    // (pressed) to 0.8 (breathy).
+    double openQuotient = 0.6;
     // F1 and F2 move linearly from Start to End between moveStartSeconds and moveEndSeconds
     // (the whole sound when moveEndSeconds is unset) and hold still outside that span.
     double f1Start = 500;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -16,7 +17,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: sonagrove-accuracy [--quick] [--glides] [--hop N] [--pitch-window N]\n"
-    "                          [--per-band N] [--seed N] [--csv FILE]\n"
+    "                          [--per-band N] [--seed N] [--open-quotient Q] [--csv FILE]\n"
     "  (default)         steady vowels, F0 bands 100-300 Hz, frames every 1212 samples\n"
     "  --quick           the fixed set of 15 vowels per band that the regression test uses\n"
     "  --glides          vowel glides at a 10 ms hop instead of the steady vowels\n"
@@ -24,6 +25,8 @@ constexpr const char* Usage =
     "  --pitch-window N  newest samples of the frame the true pitch is averaged over (441)\n"
     "  --per-band N      steady vowels per band in the random sample (150)\n"
     "  --seed N          seed of the random sample (1)\n"
+    "  --open-quotient Q the voices' open quotient, 0.3 to 0.9 (0.6): the precise method\n"
+    "                    assumes 0.6, so other values show how much it depends on that\n"
     "  --csv FILE        also write one line per frame to FILE\n";
 
 std::optional<int> ParseInt(std::string_view text, int low, int high)
@@ -51,6 +54,7 @@ int main(int argc, char** argv)
     int pitchWindow = PitchWindow;
     int perBand = 150;
     uint32_t seed = 1;
+    double openQuotient = 0.6;
     std::string csvPath;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -88,6 +92,14 @@ int main(int argc, char** argv)
                 perBand = *n;
             else
                 seed = uint32_t(*n);
+        } else if (arg == "--open-quotient") {
+            const auto text = value();
+            const std::string word(text.value_or(""));
+            char* end = nullptr;
+            const double q = std::strtod(word.c_str(), &end);
+            if (word.empty() || *end != '\0' || !(q >= 0.3 && q <= 0.9))
+                return Fail("--open-quotient needs a number from 0.3 to 0.9");
+            openQuotient = q;
         } else if (arg == "--csv") {
             const auto text = value();
             if (!text || text->empty())
@@ -112,7 +124,9 @@ int main(int argc, char** argv)
     try {
         const auto started = std::chrono::steady_clock::now();
         const auto setups = DefaultSetups();
-        const auto vowels = glides ? Glides() : quick ? QuickVowels() : SteadyVowels(perBand, seed);
+        auto vowels = glides ? Glides() : quick ? QuickVowels() : SteadyVowels(perBand, seed);
+        for (auto& v : vowels)
+            v.spec.openQuotient = openQuotient;
         EvaluationOptions options;
         options.hop = hop.value_or(glides ? GlideHop : BufferSamples);
         options.pitchWindow = pitchWindow;
