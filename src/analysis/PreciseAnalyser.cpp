@@ -88,6 +88,8 @@ constexpr float LeastVoicing = 0.55f;
 constexpr float FullVoicing = 0.9f;
 // A formant more than this far (as a log ratio) from the track counts as a departure.
 constexpr float TrackTolerance = 0.15f;
+// Beyond this departure from the track a reading may leave out a resonance (see below).
+constexpr float LeaveOutDeparture = 0.3f;
 // Frames after which a track is forgotten.
 constexpr int TrackMemory = 4;
 
@@ -218,6 +220,23 @@ void PreciseAnalyser::Analyse(const int16_t* frame, const Rect& viewArea, VoiceR
     }
     if (best.count < 2)
         return;
+    // A spurious resonance below or between the formants (a nasal, the source's own) or a
+    // first formant the model merged away shifts the pairs: when leaving one resonance out
+    // keeps to the track and the reading as it is does not, it is left out.
+    if (best.count == 3 && s.Departure(best) > LeaveOutDeparture) {
+        for (int skip = 0; skip < 2; ++skip) {
+            Formants shifted = best;
+            for (int i = skip; i < 2; ++i) {
+                shifted.hz[i] = shifted.hz[i + 1];
+                shifted.bandwidth[i] = shifted.bandwidth[i + 1];
+            }
+            shifted.count = 2;
+            if (s.Departure(shifted) < TrackTolerance * 0.5f) {
+                best = shifted;
+                break;
+            }
+        }
+    }
 
     // Confidence: how clearly the sound is voiced, how well the model fits the harmonics,
     // and whether it keeps to the track.
