@@ -70,6 +70,27 @@ void BM_AnalyseFramePrecise(benchmark::State& state)
 }
 BENCHMARK(BM_AnalyseFramePrecise)->Arg(110)->Arg(220)->Arg(300)->Unit(benchmark::kNanosecond);
 
+// The dearest case: a fast glide, so that frame after frame leaves the track and the second
+// model setting is tried as well.
+void BM_AnalyseFramePreciseGlide(benchmark::State& state)
+{
+    VowelSpec spec = VowelSpec::Steady(220, 750, 1200, 7);
+    spec.f1End = 300;
+    spec.f2End = 2300;
+    spec.seconds = 1.5;
+    auto ring = Synthesise(spec).samples;
+    ring.resize(RingSamples);
+    auto engine = std::make_unique<VoiceEngine>();
+    engine->SetMethod(AnalysisMethod::Precise);
+    int b = 0;
+    for (auto _ : state) {
+        engine->AnalyseFrame(ring.data(), b, DefaultViewArea);
+        benchmark::DoNotOptimize(engine->Result());
+        b = (b + 1) % RingBuffers;
+    }
+}
+BENCHMARK(BM_AnalyseFramePreciseGlide)->Unit(benchmark::kNanosecond);
+
 // The precise method's stages: pitch, harmonics and one all-pole fit with its roots.
 void BM_PreciseStages(benchmark::State& state)
 {
