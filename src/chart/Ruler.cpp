@@ -3,9 +3,13 @@
 #include "chart/LiveOverlay.h"
 
 #include <QFontMetrics>
+#include <QFont>
 #include <QPainter>
 #include <QPalette>
 #include <qdrawutil.h>
+
+#include <algorithm>
+#include <vector>
 
 QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t low, int32_t high,
                        const ScaleSpec& scale, bool blank, const QPalette& palette)
@@ -20,15 +24,41 @@ QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t 
         return bitmap;
 
     QPainter painter(&bitmap);
-    painter.setFont(ChartFont());
+    const std::vector<RulerTick> ticks = RulerTicks(low, high, scale);
+    const int right = client.width();
+    QFont font = ChartFont();
+    if (!horizontal) {
+        // The left ruler's labels stand between its edge and the ticks: a font too wide for
+        // its widest label there (four digits, as with F2 on this axis) is made smaller until
+        // every label is whole.
+        int longest = 0;
+        for (const RulerTick& tick : ticks)
+            longest = std::max(longest, tick.length);
+        auto widest = [&] {
+            const QFontMetrics metrics(font);
+            int w = 0;
+            for (const RulerTick& tick : ticks) {
+                if (tick.labelled)
+                    w = std::max(w, metrics.horizontalAdvance(QString::number(tick.hz)));
+            }
+            return w;
+        };
+        const int room = right - longest - 3;
+        for (int step = 0; step < 12 && widest() > room; ++step) {
+            if (font.pointSizeF() > 0)
+                font.setPointSizeF(font.pointSizeF() * 0.9);
+            else
+                font.setPixelSize(std::max(6, font.pixelSize() * 9 / 10));
+        }
+    }
+    painter.setFont(font);
     painter.setPen(QPen(text, 1));
     const QFontMetrics fm(painter.font());
     const int clientExtent = horizontal ? client.width() : client.height();
     // The widened client edge lines up with canvas pixel 0.
     const int origin = -((canvasExtent - clientExtent) / 2);
-    const int right = client.width();
 
-    for (const RulerTick& tick : RulerTicks(low, high, scale)) {
+    for (const RulerTick& tick : ticks) {
         const int pos = tick.position + origin;
         if (horizontal)
             DrawLineExclusive(painter, {pos, 0}, {pos, tick.length});
@@ -42,7 +72,7 @@ QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t 
         if (horizontal)
             box = QRect(pos - width / 2, 15, width, fm.height());
         else
-            box = QRect(right - 15 - width, pos + 5 - fm.ascent(), width, fm.height());
+            box = QRect(std::max(1, right - 15 - width), pos + 5 - fm.ascent(), width, fm.height());
         painter.fillRect(box, face);
         painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label);
     }

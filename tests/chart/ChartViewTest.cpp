@@ -85,6 +85,8 @@ private slots:
     void modeConflictReportsAndStillSwitches();
     void resizeAndHitRulers();
     void rulerBitmaps();
+    void leftRulerLabelsAreWhole_data();
+    void leftRulerLabelsAreWhole();
     void keyboardShowsThePitch();
     void mouseDrawing_data();
     void mouseDrawing();
@@ -321,6 +323,55 @@ void ChartViewTest::rulerBitmaps()
         QCOMPARE(left.pixelColor(x, 48), text);
     QCOMPARE(left.pixelColor(28, 48), face);
     QVERIFY(HasColour(left, QRect(0, 38, 25, 16), text));   // the label "250" left of its tick
+}
+
+void ChartViewTest::leftRulerLabelsAreWhole_data()
+{
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("bottom");
+    QTest::newRow("F2 on the vertical axis") << 2500 << 700;
+    QTest::newRow("F1 beyond 1000 Hz") << 200 << 1400;
+    QTest::newRow("three digits") << 200 << 750;
+}
+
+// Every label of the left ruler is whole: its ink starts inside the bitmap (a clipped first
+// digit leaves ink in column 0) and ends left of the ticks. Ink is any pixel well away from the
+// face colour, as text is drawn smoothed.
+void ChartViewTest::leftRulerLabelsAreWhole()
+{
+    QFETCH(int, top);
+    QFETCH(int, bottom);
+    const Rect view{2500, top, 700, bottom};
+    const ScaleSpec scale = MakeYScale(view, 550);
+    const QImage left = DrawRulerBitmap(QSize(40, 546), false, 550, top, bottom, scale, false, QPalette());
+    const QColor face = QPalette().color(QPalette::Button);
+    auto inked = [&](QRect area) {
+        area &= left.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = left.pixelColor(x, y);
+                if (std::abs(c.red() - face.red()) + std::abs(c.green() - face.green())
+                        + std::abs(c.blue() - face.blue()) > 90)
+                    return true;
+            }
+        }
+        return false;
+    };
+    int labels = 0;
+    for (const RulerTick& tick : RulerTicks(top, bottom, scale)) {
+        if (!tick.labelled)
+            continue;
+        const int y = tick.position - 2;
+        if (y < 10 || y > 536)
+            continue;
+        ++labels;
+        const QByteArray hz = QByteArray::number(tick.hz);
+        QVERIFY2(!inked(QRect(0, y - 12, 1, 20)), hz.constData());
+        QVERIFY2(inked(QRect(1, y - 12, 40 - 14, 20)), hz.constData());
+        // Nothing between the label and its tick: the label does not run into it.
+        QVERIFY2(!inked(QRect(40 - 13, y - 12, 1, 10)), hz.constData());
+    }
+    QVERIFY(labels >= 2);
 }
 
 void ChartViewTest::keyboardShowsThePitch()
