@@ -178,13 +178,18 @@ void RunOverlay(const Sink& sink, const OverlayInput& in)
             painter->setPen(pen);
     };
 
+    // The read-out lines at the top left, one font height apart so that no line's box covers
+    // the descenders of the line above.
+    const int line = QFontMetrics(ChartFont()).height();
+    auto readoutRow = [&](int k) { return 10 + k * line; };
+
     if (in.mouseX >= 0 && Inside(in.mouseX, in.mouseY, Q)) {
         if (normal || in.mode == ChartMode::PickX)
             CrosshairLineAt(sink, {in.mouseX, Q.top}, {in.mouseX, Q.bottom});
         if (normal || in.mode == ChartMode::PickY)
             CrosshairLineAt(sink, {Q.left, in.mouseY}, {Q.right, in.mouseY});
         if (normal)
-            DrawTextAt(sink, 10, 10, false, MouseReadoutText(in), OverlayColours::Crosshair);
+            DrawTextAt(sink, 10, readoutRow(0), false, MouseReadoutText(in), OverlayColours::Crosshair);
     }
     if (!normal)
         return;
@@ -195,7 +200,7 @@ void RunOverlay(const Sink& sink, const OverlayInput& in)
 
     const FormantCandidate& voice = in.result.candidates[0];
     if (voice.confidence >= 20) {
-        DrawTextAt(sink, 10, 22, false,
+        DrawTextAt(sink, 10, readoutRow(1), false,
                    QString::asprintf("Voice at (%d, %d) Hz [%d%% confidence]", voice.point.x, voice.point.y,
                                      voice.confidence),
                    OverlayColours::Voice);
@@ -204,7 +209,7 @@ void RunOverlay(const Sink& sink, const OverlayInput& in)
             for (int k = 1; k <= 2; ++k) {
                 const FormantCandidate& c = in.result.candidates[k];
                 if (c.confidence >= 30)
-                    DrawTextAt(sink, 10 + e, k == 1 ? 34 : 46, false,
+                    DrawTextAt(sink, 10 + e, readoutRow(1 + k), false,
                                QString::asprintf("(%d, %d) Hz [%d%%]", c.point.x, c.point.y, c.confidence),
                                OverlayColours::Voice);
             }

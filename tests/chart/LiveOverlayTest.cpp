@@ -68,6 +68,7 @@ private slots:
     void pickModesDrawOnlyTheirLine_data();
     void pickModesDrawOnlyTheirLine();
     void mouseReadout();
+    void readoutLinesKeepTheLineAbove();
     void regionCoversEverythingDrawn_data();
     void regionCoversEverythingDrawn();
     void keyboardBitmap();
@@ -166,7 +167,7 @@ void LiveOverlayTest::voiceConfidenceThreshold()
     const QImage image = Paint(in);
     QCOMPARE(HasColour(image, QRect(294, 274, 12, 3), OverlayColours::Voice), shown);
     QCOMPARE(HasColour(image, QRect(299, 269, 3, 12), OverlayColours::Voice), shown);
-    QCOMPARE(HasColour(image, QRect(10, 22, 300, TextHeight()), OverlayColours::Voice), shown);
+    QCOMPARE(HasColour(image, QRect(10, 10 + TextHeight(), 300, TextHeight()), OverlayColours::Voice), shown);
 }
 
 void LiveOverlayTest::candidateThreshold_data()
@@ -197,8 +198,8 @@ void LiveOverlayTest::candidateThreshold()
         QCOMPARE(image.pixelColor(p.x + halfSize, p.y), QColor(Qt::white));
         QCOMPARE(image.pixelColor(p.x - halfSize - 1, p.y), QColor(Qt::white));
     }
-    QCOMPARE(HasColour(image, QRect(10, 34, 300, TextHeight() - 1), OverlayColours::Voice), drawn);
-    QVERIFY(!HasColour(image, QRect(10, 46, 300, TextHeight()), OverlayColours::Voice));
+    QCOMPARE(HasColour(image, QRect(10, 10 + 2 * TextHeight(), 300, TextHeight() - 1), OverlayColours::Voice), drawn);
+    QVERIFY(!HasColour(image, QRect(10, 10 + 3 * TextHeight(), 300, TextHeight()), OverlayColours::Voice));
 }
 
 void LiveOverlayTest::pitchText_data()
@@ -270,6 +271,39 @@ void LiveOverlayTest::mouseReadout()
     in.mouseX = 598;
     const QImage image = Paint(in);
     QVERIFY(!HasColour(image, QRect(0, 0, 598, 548), OverlayColours::Crosshair));
+}
+
+// Each read-out line's box, which is filled white before its text is drawn, starts a whole
+// line height below the box of the line above, so that it covers none of that line's
+// descenders. Drawn on grey, each box shows where a longer line sticks out beyond a shorter.
+void LiveOverlayTest::readoutLinesKeepTheLineAbove()
+{
+    OverlayInput in = BaseInput();
+    in.showAltFormants = true;
+    in.mouseX = 300;
+    in.mouseY = 300;
+    // Mouse line short, voice line long, then two candidate lines indented by "Voice at ".
+    in.result = VoiceResult{220, 90, 60, {{{1600, 475}, 90}, {{1000, 600}, 90}, {{2000, 300}, 90}}};
+    QImage image(in.Q.right, in.Q.bottom, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    {
+        QPainter painter(&image);
+        PaintOverlay(painter, in);
+    }
+    auto boxTop = [&](int x) {
+        for (int y = 0; y < 120; ++y) {
+            if (image.pixelColor(x, y) != QColor(Qt::gray))
+                return y;
+        }
+        return -1;
+    };
+    const int mouseWidth = QFontMetrics(ChartFont()).horizontalAdvance(MouseReadoutText(in));
+    const int mouseTop = boxTop(11);
+    const int voiceTop = boxTop(10 + mouseWidth + 5);
+    QVERIFY(mouseTop >= 0);
+    QVERIFY(voiceTop > mouseTop);
+    QVERIFY2(voiceTop - mouseTop >= TextHeight(),
+             qPrintable(QStringLiteral("boxes %1 apart, the font is %2 high").arg(voiceTop - mouseTop).arg(TextHeight())));
 }
 
 void LiveOverlayTest::regionCoversEverythingDrawn_data()
