@@ -152,10 +152,15 @@ void DrawMarkerShape(QPainter& painter, int x, int y, const Rect& Q, int a)
     case EdgeLeft | EdgeBottom: tri({x + a, y}, {x, y - a}); break;
     case EdgeRight | EdgeTop: tri({x - a, y}, {x, y + a}); break;
     case EdgeLeft | EdgeTop: tri({x + a, y}, {x, y + a}); break;
-    default:
-        DrawLineExclusive(painter, {x - a, y}, {x + a, y});
-        DrawLineExclusive(painter, {x, y - a}, {x, y + a});
+    default: {
+        // Symmetric about the point: bars reaching a pixels each way, as thick as the pen
+        // made odd, so that an even pen does not sit half a pixel off.
+        const int half = static_cast<int>(painter.pen().widthF()) / 2;
+        const QColor colour = painter.pen().color();
+        painter.fillRect(QRect(x - a, y - half, 2 * a + 1, 2 * half + 1), colour);
+        painter.fillRect(QRect(x - half, y - a, 2 * half + 1, 2 * a + 1), colour);
         break;
+    }
     }
 }
 

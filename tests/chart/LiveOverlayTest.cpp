@@ -57,6 +57,7 @@ class LiveOverlayTest : public QObject {
 private slots:
     void markerShapes_data();
     void markerShapes();
+    void voiceMarkerIsSymmetric();
     void volumeMeter_data();
     void volumeMeter();
     void voiceConfidenceThreshold_data();
@@ -84,8 +85,8 @@ void LiveOverlayTest::markerShapes_data()
     QTest::addColumn<QList<QPoint>>("on");
     QTest::addColumn<QList<QPoint>>("off");
     using P = QList<QPoint>;
-    QTest::newRow("inside: plus") << QPoint(20, 15) << 0u << P{{14, 15}, {25, 15}, {20, 9}, {20, 20}}
-                                  << P{{26, 15}, {20, 21}, {21, 16}};
+    QTest::newRow("inside: plus") << QPoint(20, 15) << 0u << P{{14, 15}, {26, 15}, {20, 9}, {20, 21}}
+                                  << P{{13, 15}, {27, 15}, {20, 8}, {20, 22}, {21, 16}};
     QTest::newRow("right") << QPoint(50, 15) << uint(EdgeRight) << P{{39, 15}, {36, 12}, {33, 15}}
                            << P{{36, 15}, {40, 15}};
     QTest::newRow("left") << QPoint(-5, 15) << uint(EdgeLeft) << P{{1, 15}, {4, 12}, {7, 15}}
@@ -118,6 +119,26 @@ void LiveOverlayTest::markerShapes()
     for (const QPoint& p : off)
         QVERIFY2(!image.valid(p) || image.pixelColor(p) == Qt::white,
                  qPrintable(QStringLiteral("(%1, %2) should be blank").arg(p.x()).arg(p.y())));
+}
+
+// The voice marker, drawn with its 2-pixel pen, is the same mirrored about the voice point in
+// both directions.
+void LiveOverlayTest::voiceMarkerIsSymmetric()
+{
+    OverlayInput in = BaseInput();
+    in.result.candidates[0] = {{1600, 475}, 90};
+    const HzPoint p = HzToPixel({1600, 475}, View, 600, 550);
+    const QImage image = Paint(in);
+    int drawn = 0;
+    for (int dy = -10; dy <= 10; ++dy) {
+        for (int dx = -10; dx <= 10; ++dx) {
+            const bool here = image.pixelColor(p.x + dx, p.y + dy) == OverlayColours::Voice;
+            drawn += here;
+            QCOMPARE(image.pixelColor(p.x - dx, p.y + dy) == OverlayColours::Voice, here);
+            QCOMPARE(image.pixelColor(p.x + dx, p.y - dy) == OverlayColours::Voice, here);
+        }
+    }
+    QVERIFY(drawn > 20);
 }
 
 void LiveOverlayTest::volumeMeter_data()
@@ -191,11 +212,11 @@ void LiveOverlayTest::candidateThreshold()
     const HzPoint p = HzToPixel({1000, 600}, View, 600, 550);
     const QImage image = Paint(in);
     const bool drawn = halfSize > 0;
-    // The horizontal stroke of the plus sign ends one pixel short of p.x + a.
+    // The horizontal stroke of the plus sign reaches halfSize pixels each way.
     QCOMPARE(image.pixelColor(p.x - halfSize, p.y) == OverlayColours::Voice, drawn);
     if (drawn) {
-        QCOMPARE(image.pixelColor(p.x + halfSize - 1, p.y), OverlayColours::Voice);
-        QCOMPARE(image.pixelColor(p.x + halfSize, p.y), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(p.x + halfSize, p.y), OverlayColours::Voice);
+        QCOMPARE(image.pixelColor(p.x + halfSize + 1, p.y), QColor(Qt::white));
         QCOMPARE(image.pixelColor(p.x - halfSize - 1, p.y), QColor(Qt::white));
     }
     QCOMPARE(HasColour(image, QRect(10, 10 + 2 * TextHeight(), 300, TextHeight() - 1), OverlayColours::Voice), drawn);
