@@ -186,7 +186,7 @@ bool MainWindow::Start()
         if (outcome.Ok() || outcome.Superseded())
             return;
         ShowMessage(this, MsgIconError, "Problem with capturing voice",
-                    QStringLiteral("The following error occured while trying to access a sound card:\n%1\n"
+                    QStringLiteral("The following error occurred while trying to access a sound card:\n%1\n"
                                    "You may use the \"Settings\" menu option to fix the problem.")
                         .arg(outcome.text));
     });

@@ -125,8 +125,8 @@ bool SingleInstance::AskToStartAnyway() const
 {
     const int answer = ShowMessage(nullptr, MsgYesNo | MsgIconWarning, WarningCaption(),
                                    "It seems that another instance of the application is already running.\n"
-                                   "Starting a new one may cause malfunction and may screw up the configuration. \n"
-                                   "Do you want continue?");
+                                   "Starting a new one may cause malfunction and may damage the settings. \n"
+                                   "Do you want to continue?");
     return answer == AnswerYes;
 }
 

@@ -105,7 +105,7 @@ int ShowMessage(QWidget* owner, unsigned style, const QString& caption, const QS
 void ShowInternalError(InternalError error)
 {
     ShowMessage(MessageMainWindow(), MsgIconError, "Error",
-                "Internal error #%02d occured.\nThe application may be unstable.", static_cast<int>(error));
+                "Internal error #%02d occurred.\nThe application may be unstable.", static_cast<int>(error));
 }
 
 void GraphicsFailedBox()

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStringList>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -155,8 +156,14 @@ void SoundCardTestDialog::OpenMixer()
             return;
         break;
     }
+    // Name what was looked for, so that the user knows what to install or start by hand.
+    QStringList tried;
+    for (const MixerCommand& mixer : MixerCommands())
+        tried << mixer.program;
     ShowMessage(this, MsgIconError, "Error",
-                "Failed to launch the mixer. Please try to run it from the system tray or Start menu.");
+                QStringLiteral("Failed to launch a mixer (tried %1). Please open your desktop's sound "
+                               "settings, or install one of these programs.")
+                    .arg(tried.join(QStringLiteral(", "))));
     mixerButton->setEnabled(false);
 }
 

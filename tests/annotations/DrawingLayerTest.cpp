@@ -386,7 +386,7 @@ private slots:
         QVERIFY(canvas->layer.LiveItems().empty());
         QVERIFY(stack->IsEmpty());
         QCOMPARE(boxes.boxes.size(), size_t(1));
-        QVERIFY(boxes.boxes[0].text.startsWith(QStringLiteral("Internal error #03 occured.")));
+        QVERIFY(boxes.boxes[0].text.startsWith(QStringLiteral("Internal error #03 occurred.")));
     }
 
     void failedRefreshIsReportedAndKeepsTheLists()

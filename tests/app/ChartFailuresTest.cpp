@@ -21,7 +21,7 @@ private slots:
         QTest::addColumn<QString>("text");
 
         using K = ChartFailure::Kind;
-        const QString internal = QStringLiteral("Internal error #%1 occured.\nThe application may be unstable.");
+        const QString internal = QStringLiteral("Internal error #%1 occurred.\nThe application may be unstable.");
         QTest::newRow("graphics") << int(K::Graphics) << QString() << true << unsigned(MsgIconError)
                                   << "Error" << "Graphical operation failed";
         QTest::newRow("graphics without owner") << int(K::GraphicsUnowned) << QString() << false

@@ -707,7 +707,7 @@ private slots:
         QCOMPARE(box.caption, QStringLiteral("Sonagrove: WARNING"));
         QCOMPARE(box.style, unsigned(MsgYesNo | MsgIconWarning));
         QVERIFY(box.text.startsWith("It seems that another instance of the application is already running.\n"));
-        QVERIFY(box.text.endsWith("Do you want continue?"));
+        QVERIFY(box.text.endsWith("Do you want to continue?"));
         // The first instance keeps its lock either way; the second holds it too when it starts.
         QVERIFY(first.Holds());
         QCOMPARE(second.Holds(), starts);

@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(recorder.lastOwner, &mainWindow);
         QCOMPARE(recorder.lastStyle, unsigned(MsgIconError));
         QCOMPARE(recorder.lastCaption, QStringLiteral("Error"));
-        QCOMPARE(recorder.lastText, QStringLiteral("Internal error #04 occured.\nThe application may be unstable."));
+        QCOMPARE(recorder.lastText, QStringLiteral("Internal error #04 occurred.\nThe application may be unstable."));
     }
 
 private:

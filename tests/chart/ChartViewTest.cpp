@@ -259,7 +259,7 @@ void ChartViewTest::modeConflictReportsAndStillSwitches()
     QCOMPARE(view->Mode(), ChartMode::PickY);
     QCOMPARE(view->ClickTarget(), &b);
     QCOMPARE(presenter.boxes.size(), size_t(1));
-    QVERIFY2(presenter.Listing().contains(QStringLiteral("Internal error #04 occured.")), qPrintable(presenter.Listing()));
+    QVERIFY2(presenter.Listing().contains(QStringLiteral("Internal error #04 occurred.")), qPrintable(presenter.Listing()));
 
     view->BeginTextPlacement(&a);   // while picking an axis
     QCOMPARE(presenter.boxes.size(), size_t(2));

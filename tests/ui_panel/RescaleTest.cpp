@@ -321,7 +321,7 @@ void RescaleTest::missingFileIsRefused()
     PanelWorld world;
     world.panel->StartRescale(UserPicture2, CalibrationAxis::Horizontal);
     QVERIFY(!world.panel->OpenWizard());
-    QVERIFY(world.presenter.SawText("Internal error #02 occured.\nThe application may be unstable."));
+    QVERIFY(world.presenter.SawText("Internal error #02 occurred.\nThe application may be unstable."));
     QVERIFY(world.panel->isEnabled());
     QVERIFY(AppUndoStack().IsEmpty());
 }

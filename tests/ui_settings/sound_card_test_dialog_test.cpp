@@ -104,8 +104,9 @@ private slots:
             QVERIFY(!QFile::exists(marker));
         } else {
             QCOMPARE(messages->boxes.size(), size_t{1});
-            QCOMPARE(messages->boxes[0].text,
-                     QString("Failed to launch the mixer. Please try to run it from the system tray or Start menu."));
+            // The message names every program that was looked for.
+            for (const QString& program : programs)
+                QVERIFY2(messages->boxes[0].text.contains(program), qPrintable(messages->boxes[0].text));
             QCOMPARE(messages->boxes[0].caption, QString("Error"));
             QCOMPARE(messages->boxes[0].ownerAtShow, &dialog);
         }
