@@ -46,11 +46,12 @@ private:
 
 } // namespace
 
+// The settings file's path; a key with no store here is named, as it is not kept anywhere.
 QString SettingsLocationText(const QString& key, const QString& filePath)
 {
     if (filePath.isEmpty())
-        return key;
-    return key + QStringLiteral("\n") + QObject::tr("kept in the file %1").arg(filePath);
+        return QObject::tr("nowhere: %1 has no store on this system").arg(key);
+    return filePath;
 }
 
 MiscPage::MiscPage(const QStringList& deviceNames, QWidget* parent) : QWidget(parent)
@@ -144,7 +145,7 @@ MiscPage::MiscPage(const QStringList& deviceNames, QWidget* parent) : QWidget(pa
 
     // Where everything is kept.
     auto* info = new QLabel(tr("INFO: All settings, including these in the main window of the program, "
-                               "are stored under the following registry key"), this);
+                               "are stored in the following file"), this);
     info->setWordWrap(true);
     location = new QPlainTextEdit(this);
     location->setObjectName(QStringLiteral("settingsLocation"));

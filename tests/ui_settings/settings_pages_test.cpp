@@ -220,20 +220,19 @@ private slots:
         QVERIFY(autoReset->isChecked());
     }
 
-    void locationShowsKeyAndFile()
+    void locationShowsTheFile()
     {
         MiscPage page({});
         auto* location = page.findChild<QPlainTextEdit*>("settingsLocation");
         QVERIFY(location->isReadOnly());
-        const QStringList lines = location->toPlainText().split('\n');
-        QCOMPARE(lines.value(0), QString("HKEY_CURRENT_USER\\Software\\Sonagrove"));
-        QVERIFY(lines.value(1).contains(QString::fromStdString(SettingsFilePath())));
+        QCOMPARE(location->toPlainText(), QString::fromStdString(SettingsFilePath()));
 
-        // A key under a root that has no store here names no file.
+        // A key under a root that has no store here is said to be kept nowhere.
         Settings().RegistryPath = "HKLM\\Software\\Sonagrove";
         MiscPage other({});
-        QCOMPARE(other.findChild<QPlainTextEdit*>("settingsLocation")->toPlainText(),
-                 QString("HKLM\\Software\\Sonagrove"));
+        const QString text = other.findChild<QPlainTextEdit*>("settingsLocation")->toPlainText();
+        QVERIFY(text.startsWith("nowhere"));
+        QVERIFY(text.contains("HKLM\\Software\\Sonagrove"));
     }
 
     void testButtonAsksForATest()
