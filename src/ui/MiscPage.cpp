@@ -46,6 +46,11 @@ private:
 
 } // namespace
 
+QString AutoSelectLabel()
+{
+    return QObject::tr("Default input (system setting)");
+}
+
 // The settings file's path; a key with no store here is named, as it is not kept anywhere.
 QString SettingsLocationText(const QString& key, const QString& filePath)
 {
@@ -76,14 +81,17 @@ MiscPage::MiscPage(const QStringList& deviceNames, QWidget* parent) : QWidget(pa
     cardRow->addWidget(cardList, 1);
     cardRow->addWidget(testButton);
 
+    // Each entry carries the name the settings keep; the automatic choice reads in this
+    // platform's words but is kept under its stored name, so settings files stay as they are.
     for (const QString& name : deviceNames) {
         if (name.isEmpty())
             break;
-        cardList->addItem(name);
+        cardList->addItem(name, name);
     }
-    cardList->addItem(QString::fromUtf8(VoiceAnalyzer::AutoSelectName));
+    cardList->addItem(AutoSelectLabel(), QString::fromUtf8(VoiceAnalyzer::AutoSelectName));
     // Exact match with letter case ignored; a name no longer listed selects the first entry.
-    const int stored = cardList->findText(QString::fromStdString(settings.SoundCardName), Qt::MatchFixedString);
+    const int stored = cardList->findData(QString::fromStdString(settings.SoundCardName), Qt::UserRole,
+                                          Qt::MatchFixedString);
     cardList->setCurrentIndex(stored >= 0 ? stored : 0);
 
     // Options.

@@ -9,6 +9,10 @@ class QPlainTextEdit;
 class QPushButton;
 struct AppSettings;
 
+// How the sound card list names the automatic choice, which the settings keep as
+// VoiceAnalyzer::AutoSelectName.
+QString AutoSelectLabel();
+
 // The "Miscellaneous" page of the settings dialog: the sound card list with "Test", the
 // display options, and where all settings are stored. The page only shows and edits; the
 // settings dialog opens cards and stores the values.

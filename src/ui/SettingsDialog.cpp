@@ -33,11 +33,12 @@ QStringList DeviceNameList(VoiceAnalyzer* analyser)
     return names;
 }
 
-// The chosen card's name as the settings keep it and messages name it: what the list shows,
-// at most 31 bytes cut at a whole character (as the device list cuts names already).
+// The chosen card's name as the settings keep it: the entry's stored name, at most 31 bytes
+// cut at a whole character (as the device list cuts names already).
 std::string ChosenCardName(const QComboBox& list)
 {
-    return FitSoundCardName(list.currentText().toStdString());
+    const QVariant stored = list.currentData();
+    return FitSoundCardName((stored.isValid() ? stored.toString() : list.currentText()).toStdString());
 }
 
 } // namespace

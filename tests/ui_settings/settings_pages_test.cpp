@@ -1,5 +1,6 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
+#include "capture/VoiceAnalyzer.h"
 #include "ui/MiscPage.h"
 #include "ui/ViewAreaPage.h"
 
@@ -137,10 +138,10 @@ private slots:
         QTest::addColumn<QStringList>("devices");
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("two devices") << QStringList{"Mic A", "Mic B"}
-                                     << QStringList{"Mic A", "Mic B", "Auto-select (Wave Mapper)"};
+                                     << QStringList{"Mic A", "Mic B", "Default input (system setting)"};
         QTest::newRow("empty name ends the list") << QStringList{"Mic A", "", "Mic C"}
-                                                  << QStringList{"Mic A", "Auto-select (Wave Mapper)"};
-        QTest::newRow("no device") << QStringList{} << QStringList{"Auto-select (Wave Mapper)"};
+                                                  << QStringList{"Mic A", "Default input (system setting)"};
+        QTest::newRow("no device") << QStringList{} << QStringList{"Default input (system setting)"};
     }
 
     void cardListEndsAtFirstEmptyNameThenAutoSelect()
@@ -153,6 +154,9 @@ private slots:
             shown << page.CardList()->itemText(i);
         QCOMPARE(shown, entries);
         QCOMPARE(page.CardList()->currentIndex(), 0);
+        // The automatic choice is still kept under its stored name.
+        QCOMPARE(page.CardList()->itemData(page.CardList()->count() - 1).toString(),
+                 QString::fromUtf8(VoiceAnalyzer::AutoSelectName));
     }
 
     void storedCardNameSelectsItsEntry_data()
