@@ -911,6 +911,16 @@ private slots:
         HelpWindow* first = w.Help();
         w.ShowHelp();
         QCOMPARE(w.Help(), first);
+
+        // Esc and Ctrl+W close it, as other document windows close.
+        for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            w.ShowHelp();
+            QVERIFY(QTest::qWaitForWindowExposed(w.Help()));
+            QApplication::setActiveWindow(w.Help());
+            QTRY_VERIFY(w.Help()->isActiveWindow());
+            QTest::keySequence(w.Help()->Browser(), keys);
+            QTRY_VERIFY2(!w.Help()->isVisible(), qPrintable(keys.toString()));
+        }
     }
 
 private:
