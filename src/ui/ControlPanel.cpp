@@ -219,8 +219,10 @@ void ControlPanel::BuildPictures(QGridLayout* grid)
 
         r.colour = MakeButton(this, QString("pictureColour%1").arg(layer), "", ColourButtonSize);
         r.colour->setAccessibleName(QString("Color of %1").arg(PictureLayerNames[layer]));
-        if (layer <= UserPicture3)
+        if (layer <= UserPicture3) {
             r.colour->setToolTip(PictureColourTip);
+            r.colour->setAccessibleDescription(PictureColourTip);
+        }
         connect(r.colour, &QPushButton::clicked, this, [this, layer] { ChangeColour(layer); });
         grid->addWidget(r.colour, row, 2, Qt::AlignCenter);
 
@@ -309,8 +311,8 @@ void ControlPanel::AssignIcons()
     if (!icons.complete)
         return;
     auto assign = [](QPushButton* button, const QIcon& icon, QSize size) {
-        // The caption stays the button's accessible name.
-        button->setAccessibleName(button->text());
+        // A screen reader names the button as its tooltip does; the caption where it has none.
+        button->setAccessibleName(button->toolTip().isEmpty() ? button->text() : button->toolTip());
         button->setText(QString());
         button->setIcon(icon);
         button->setIconSize(size);

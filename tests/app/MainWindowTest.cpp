@@ -885,6 +885,26 @@ private slots:
             QVERIFY2(credits.contains(QLatin1String(name)), name);
     }
 
+    // A button that shows only a picture is named for screen readers as its tooltip names it;
+    // where the tooltip is a hint rather than a name (the colour swatches), it is the button's
+    // description and the button has a name of its own.
+    void iconButtonsHaveTheirTooltipsAsNames()
+    {
+        TestWindow w;
+        QVERIFY(w.Start());
+        int icons = 0;
+        for (const QAbstractButton* button : w.findChildren<QAbstractButton*>()) {
+            // Qt's own (the menu bar's overflow arrow) are Qt's to name.
+            if (!button->text().isEmpty() || button->icon().isNull() || button->objectName().startsWith("qt_"))
+                continue;
+            ++icons;
+            QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
+            if (!button->toolTip().isEmpty() && button->accessibleDescription() != button->toolTip())
+                QCOMPARE(button->accessibleName(), button->toolTip());
+        }
+        QVERIFY(icons >= 5);
+    }
+
     void helpShowsTheGuide()
     {
         TestWindow w;

@@ -64,9 +64,9 @@ void PanelTest::initialState()
     QVERIFY(world.Find<QPushButton>("pictureColour6")->toolTip().isEmpty());
     QCOMPARE(world.Find<QPushButton>("rescaleY1")->toolTip(), QString("Set vertical scale"));
     QCOMPARE(world.Find<QPushButton>("voiceDraw")->toolTip(), QString("Draw with voice"));
-    // The icons replace the captions, which stay as accessible names.
+    // The icons replace the captions; screen readers name the buttons as their tooltips do.
     QVERIFY(!world.Find<QPushButton>("drawText")->icon().isNull());
-    QCOMPARE(world.Find<QPushButton>("drawText")->accessibleName(), QString("Text"));
+    QCOMPARE(world.Find<QPushButton>("drawText")->accessibleName(), QString("Place text"));
     QVERIFY(world.Find<QPushButton>("drawShow")->isChecked());
     QVERIFY(world.Find<QPushButton>("drawEnable")->isChecked());
     QVERIFY(!world.Find<QPushButton>("voiceMark")->isChecked());
