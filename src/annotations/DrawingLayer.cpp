@@ -154,10 +154,15 @@ void DrawingLayer::FinishCurrentStroke()
 
 bool DrawingLayer::MarkCurrentVoice(const VoiceResult& result)
 {
+    return MarkCurrentVoice(result, Settings().DrawColor);
+}
+
+bool DrawingLayer::MarkCurrentVoice(const VoiceResult& result, Colour colour)
+{
     const FormantCandidate& best = result.candidates[0];
     if (best.confidence < MinMarkConfidence)
         return false;
-    return AddDrawingItem(Settings().DrawColor, best.point.x, best.point.y, true);
+    return AddDrawingItem(colour, best.point.x, best.point.y, true);
 }
 
 bool DrawingLayer::ClearColour(Colour colour)

@@ -59,6 +59,8 @@ public:
     void FinishCurrentStroke();
     // A mark at the best formant candidate of a confident result, in the drawing colour.
     bool MarkCurrentVoice(const VoiceResult& result);
+    // The same in a colour other than the drawing colour.
+    bool MarkCurrentVoice(const VoiceResult& result, Colour colour);
     // Move the items of one colour, or all items, into an undo entry. The result is that of
     // the front bitmap's rebuild.
     bool ClearColour(Colour colour);

@@ -10,7 +10,10 @@
 #include "app/SingleInstance.h"
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureEvents.h"
+#include "capture/MicRecorder.h"
+#include "capture/SoundCard.h"
 #include "capture/VoiceAnalyzer.h"
+#include "core/Frame.h"
 #include "ui/ReopenSoundCard.h"
 #include "chart/ChartView.h"
 #include "chart/Ruler.h"
@@ -18,11 +21,23 @@
 #include "settings/SettingsPersistence.h"
 #include "ui/ControlPanel.h"
 #include "ui/RescaleWizard.h"
+#include "ui/RecordControl.h"
 #include "ui/ServerWaitNotice.h"
 #include "ui/SettingsDialog.h"
+#include "ui/TransportBar.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QShortcut>
+#include <QToolButton>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -33,7 +48,11 @@
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -46,7 +65,35 @@ constexpr int RelayoutDelayMs = 150;
 
 MainWindow* theMainWindow = nullptr;
 
+// The transport bar's gap to the chart above it and to the window's edge below.
+constexpr int TransportGap = 4;
+// A buffer report older than this many buffers names samples the writer has reused.
+constexpr uint32_t ReportLifetime = 8;
+
+int64_t Milliseconds(double seconds)
+{
+    return static_cast<int64_t>(std::llround(std::max(0.0, seconds) * 1000.0));
+}
+
+// The first local file of a drop, or empty.
+QString DroppedFile(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls())
+        return {};
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return {};
+}
+
 } // namespace
+
+struct MainWindow::RecorderInbox {
+    std::mutex lock;
+    MainWindow* window = nullptr; // guarded by lock
+    MicRecorder::Outcome last;    // guarded by lock
+};
 
 MainWindow* TheMainWindow()
 {
@@ -67,6 +114,8 @@ MainWindow::MainWindow(SingleInstance* instance) : instance(instance)
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
     BuildMenu();
+    BuildRecordingControls();
+    setAcceptDrops(true);
 
     resizeTimer.setSingleShot(true);
     resizeTimer.setInterval(RelayoutDelayMs);
@@ -94,6 +143,15 @@ MainWindow::~MainWindow()
 void MainWindow::BuildMenu()
 {
     QMenu* general = menuBar()->addMenu(QStringLiteral("&General"));
+    openRecordingAction = general->addAction(QStringLiteral("Open recording..."));
+    openRecordingAction->setObjectName(QStringLiteral("actionOpenRecording"));
+    openRecordingAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(openRecordingAction, &QAction::triggered, this, &MainWindow::ChooseRecording);
+    recordAction = general->addAction(QStringLiteral("Record"));
+    recordAction->setObjectName(QStringLiteral("actionRecord"));
+    recordAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(recordAction, &QAction::triggered, this, &MainWindow::ToggleRecording);
+    general->addSeparator();
     settingsAction = general->addAction(QStringLiteral("Settings..."));
     settingsAction->setObjectName(QStringLiteral("actionSettings"));
     connect(settingsAction, &QAction::triggered, this, [this] { OpenSettings(0); });
@@ -192,6 +250,9 @@ bool MainWindow::Start()
     });
     // Results go to the chart as soon as a card captures, also one opened later.
     analyzer->SetConsumer(ConsumerAnalysis, chart);
+    analyzer->SetRecordingListener([this](const RecordingNotice& notice) { OnRecordingNotice(notice); });
+    if (!startupRecording.isEmpty())
+        OpenRecording(std::exchange(startupRecording, QString()));
     return true;
 }
 
@@ -322,7 +383,9 @@ QRect MainWindow::ChartRectangle() const
     const int left = (panel ? panel->frameGeometry().width() : 0) + 2 * ControlPanel::Margin + ChartInset;
     const int top = ChartInset;
     const int right = inner.width() - ChartInset;
-    const int bottom = inner.height() - ChartInset;
+    int bottom = inner.height() - ChartInset;
+    if (transport && !transport->isHidden())
+        bottom = inner.height() - TransportGap - transport->sizeHint().height() - TransportGap;
     return QRect(left, top, right - left, bottom - top);
 }
 
@@ -332,6 +395,11 @@ void MainWindow::LayOutChart()
         return;
     const QRect rect = ChartRectangle();
     chart->Resize(rect);
+    if (transport && !transport->isHidden()) {
+        const int height = transport->sizeHint().height();
+        transport->setGeometry(rect.left(), ClientSize().height() - TransportGap - height, rect.width(), height);
+        transport->raise();
+    }
     emit chartLaidOut(rect);
 }
 
@@ -406,8 +474,11 @@ void MainWindow::changeEvent(QEvent* event)
 bool MainWindow::event(QEvent* event)
 {
     if (event->type() == BufferFilledEvent::EventType) {
-        if (analyzer)
-            analyzer->OnBufferReport(*static_cast<BufferFilledEvent*>(event));
+        if (analyzer) {
+            const auto& report = *static_cast<BufferFilledEvent*>(event);
+            RecordMicrophone(report);
+            analyzer->OnBufferReport(report);
+        }
         return true;
     }
     return QMainWindow::event(event);
@@ -495,8 +566,23 @@ void MainWindow::Shutdown()
         delete panel;
         panel = nullptr;
     }
-    if (analyzer)
+    if (recorderInbox) {
+        std::lock_guard<std::mutex> hold(recorderInbox->lock);
+        recorderInbox->window = nullptr;
+    }
+    if (micRecorder && micRecorder->Recording()) {
+        // The file is finished before the program ends; nobody may be there to answer a box.
+        const bool finished = micRecorder->Finish(MicRecorder::ExitWaitMs);
+        std::lock_guard<std::mutex> hold(recorderInbox->lock);
+        if (!finished)
+            std::fprintf(stderr, "sonagrove: the recording is still being written as the program ends\n");
+        else if (!recorderInbox->last.Ok())
+            std::fprintf(stderr, "sonagrove: %s\n", recorderInbox->last.error.toLocal8Bit().constData());
+    }
+    if (analyzer) {
+        analyzer->SetRecordingListener({});
         analyzer->SetConsumer(ConsumerNone, nullptr);
+    }
     delete chart;
     chart = nullptr;
     analyzer.reset(); // closes the card and ends the capture thread
@@ -519,4 +605,291 @@ void MainWindow::Shutdown()
     if (instance)
         instance->Release();
     QCoreApplication::quit();
+}
+
+void MainWindow::BuildRecordingControls()
+{
+    transport = new TransportBar(client);
+    transport->hide();
+    connect(transport, &TransportBar::playRequested, this, [this] {
+        if (analyzer)
+            analyzer->PlayRecording();
+    });
+    connect(transport, &TransportBar::pauseRequested, this, [this] {
+        if (analyzer)
+            analyzer->PauseRecording();
+    });
+    connect(transport, &TransportBar::seekRequested, this, [this](int64_t ms) {
+        if (analyzer)
+            analyzer->SeekRecording(static_cast<double>(ms) / 1000.0);
+    });
+    connect(transport, &TransportBar::speedChanged, this, [this](double speed) {
+        if (analyzer)
+            analyzer->SetRecordingSpeed(speed);
+    });
+    connect(transport, &TransportBar::closeRequested, this, &MainWindow::CloseRecording);
+
+    recordControl = new RecordControl(menuBar());
+    recordControl->setMaximumHeight(menuBar()->sizeHint().height());
+    menuBar()->setCornerWidget(recordControl, Qt::TopRightCorner);
+    connect(recordControl, &RecordControl::toggled, this, &MainWindow::ToggleRecording);
+
+    micRecorder = std::make_unique<MicRecorder>();
+    recorderInbox = std::make_shared<RecorderInbox>();
+    recorderInbox->window = this;
+    UpdateRecordingActions();
+}
+
+void MainWindow::ChooseRecording()
+{
+    if (!analyzer || shutDown)
+        return;
+    QString folder = lastRecordingFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QFileInfo(RecordingFolder()).isDir() ? RecordingFolder()
+                                                      : QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    auto* dialog = new QFileDialog(this, QStringLiteral("Open recording"), folder);
+    dialog->setObjectName(QStringLiteral("openRecordingDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters({QStringLiteral("Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3)"),
+                            QStringLiteral("WAV (*.wav)"), QStringLiteral("FLAC (*.flac)"),
+                            QStringLiteral("Ogg Vorbis (*.ogg *.oga)"), QStringLiteral("Opus (*.opus)"),
+                            QStringLiteral("MP3 (*.mp3)"), QStringLiteral("All files (*)")});
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        if (!path.isEmpty())
+            OpenRecording(path);
+    });
+    dialog->open();
+}
+
+void MainWindow::OpenRecording(const QString& path)
+{
+    if (shutDown)
+        return;
+    if (!analyzer) {
+        startupRecording = path;
+        return;
+    }
+    // Also a dropped file or one given at the start: the next dialog opens beside it.
+    lastRecordingFolder = QFileInfo(path).absolutePath();
+    // The microphone's file ends where the recording takes the microphone's place.
+    if (MicRecording())
+        StopMicRecording(false);
+    analyzer->OpenRecording(path, [this](const CaptureOutcome& outcome) {
+        UpdateRecordingActions();
+        if (outcome.Ok() || outcome.Superseded())
+            return;
+        ShowMessage(this, MsgIconError, QStringLiteral("Problem with a recording"), outcome.text);
+    });
+    UpdateRecordingActions();
+}
+
+void MainWindow::CloseRecording()
+{
+    if (!analyzer)
+        return;
+    analyzer->CloseRecording([this](const CaptureOutcome& outcome) {
+        if (outcome.Ok() || outcome.Superseded())
+            return;
+        ShowMessage(this, MsgIconError, "Problem with capturing voice",
+                    QStringLiteral("The following error occured while trying to access a sound card:\n%1\n"
+                                   "You may use the \"Settings\" menu option to fix the problem.")
+                        .arg(outcome.text));
+    });
+}
+
+void MainWindow::OnRecordingNotice(const RecordingNotice& notice)
+{
+    if (!transport || !analyzer)
+        return;
+    switch (notice.kind) {
+    case RecordingNotice::Kind::Opened:
+        transport->Open(analyzer->RecordingName(), Milliseconds(analyzer->RecordingDuration()));
+        transport->SetPosition(Milliseconds(notice.position));
+        transport->SetPlaying(analyzer->RecordingPlaying());
+        transport->SetHalfSpeed(analyzer->RecordingSpeed() < 1.0);
+        // The output may have failed before the recording became the source.
+        if (analyzer->RecordingSilent())
+            transport->SetNote(silentNote);
+        ShowTransport(true);
+        break;
+    case RecordingNotice::Kind::Position:
+        transport->SetPosition(Milliseconds(notice.position));
+        break;
+    case RecordingNotice::Kind::Playing:
+        transport->SetPlaying(true);
+        break;
+    case RecordingNotice::Kind::Paused:
+        transport->SetPlaying(false);
+        break;
+    case RecordingNotice::Kind::Ended:
+        transport->SetEnded();
+        break;
+    case RecordingNotice::Kind::NoOutput:
+        silentNote = QStringLiteral("Silent: %1").arg(notice.text);
+        transport->SetNote(silentNote);
+        break;
+    case RecordingNotice::Kind::Closed:
+        ShowTransport(false);
+        break;
+    }
+    UpdateRecordingActions();
+}
+
+void MainWindow::ShowTransport(bool show)
+{
+    transport->setVisible(show);
+    QWidget* chartWindow = chart ? chart->ChartWidget() : nullptr;
+    if (!playShortcut && chartWindow) {
+        // The space bar plays and pauses only while the chart window has the focus (it takes
+        // it on a click and when a recording opens), so it still presses a focused button.
+        playShortcut = new QShortcut(QKeySequence(Qt::Key_Space), chartWindow, nullptr, nullptr, Qt::WidgetShortcut);
+        playShortcut->setObjectName(QStringLiteral("playShortcut"));
+        connect(playShortcut, &QShortcut::activated, this, [this] {
+            if (transport && !transport->isHidden())
+                transport->TogglePlay();
+        });
+    }
+    if (playShortcut)
+        playShortcut->setEnabled(show);
+    if (chart) {
+        chart->SetRecordingSource(show);
+        if (QWidget* window = chart->ChartWidget()) {
+            window->setFocusPolicy(show ? Qt::ClickFocus : Qt::NoFocus);
+            // So that the space bar plays and pauses at once; in an inactive window this is
+            // where the focus returns.
+            if (show)
+                window->setFocus();
+        }
+    }
+    LayOutChart();
+    update();
+}
+
+bool MainWindow::MicRecording() const
+{
+    return micRecorder && micRecorder->Recording();
+}
+
+QString MainWindow::RecordingFolder() const
+{
+    return MicRecorder::DefaultFolder();
+}
+
+void MainWindow::ToggleRecording()
+{
+    if (MicRecording())
+        StopMicRecording(true);
+    else
+        StartMicRecording();
+}
+
+void MainWindow::StartMicRecording()
+{
+    if (!micRecorder || !analyzer || shutDown || analyzer->RecordingOpen() || analyzer->RecordingOpening())
+        return;
+    const uint64_t serial = ++micRecordingSerial;
+    offerPlayOnFinish = true;
+    std::weak_ptr<RecorderInbox> inbox = recorderInbox;
+    micRecorder->Start(RecordingFolder(), MicRecorder::NameFor(QDateTime::currentDateTime()),
+                       [inbox, serial](const MicRecorder::Outcome& outcome) {
+                           // On the writer thread.
+                           const auto box = inbox.lock();
+                           if (!box)
+                               return;
+                           std::lock_guard<std::mutex> hold(box->lock);
+                           box->last = outcome;
+                           if (!box->window)
+                               return;
+                           MainWindow* window = box->window;
+                           QMetaObject::invokeMethod(
+                               window,
+                               [window, serial, ok = outcome.Ok(), path = outcome.path, error = outcome.error] {
+                                   window->OnMicRecordingFinished(serial, ok, path, error);
+                               },
+                               Qt::QueuedConnection);
+                       });
+    UpdateRecordingActions();
+}
+
+void MainWindow::StopMicRecording(bool offerPlay)
+{
+    offerPlayOnFinish = offerPlay;
+    micRecorder->Stop();
+    UpdateRecordingActions();
+}
+
+void MainWindow::OnMicRecordingFinished(uint64_t serial, bool ok, const QString& path, const QString& error)
+{
+    if (shutDown)
+        return;
+    // A failure ends the recording by itself.
+    if (serial == micRecordingSerial && micRecorder->Recording()) {
+        micRecorder->Stop();
+        UpdateRecordingActions();
+    }
+    if (!ok) {
+        QString text = QStringLiteral("The recording was stopped. %1").arg(error);
+        if (!path.isEmpty())
+            text += QStringLiteral("\n\nWhat was recorded so far is kept in\n%1").arg(QDir::toNativeSeparators(path));
+        ShowMessage(this, MsgIconError, QStringLiteral("Problem with recording"), text);
+        return;
+    }
+    if (serial != micRecordingSerial || !offerPlayOnFinish)
+        return;
+    const int answer =
+        ShowMessage(this, MsgYesNo | MsgIconQuestion, QStringLiteral("Recording saved"),
+                    QStringLiteral("The recording is saved as\n%1\n\nPlay it?").arg(QDir::toNativeSeparators(path)));
+    if (answer == AnswerYes)
+        OpenRecording(path);
+}
+
+void MainWindow::RecordMicrophone(const BufferFilledEvent& report)
+{
+    if (!MicRecording() || analyzer->RecordingOpen())
+        return;
+    const SoundCard* card = analyzer->Card();
+    if (!card || report.card != card || card->DeviceId() == VoiceAnalyzer::RecordingDevice || report.ringPosition < 0 ||
+        report.ringPosition >= RingBuffers)
+        return;
+    if (report.reportNumber != 0) {
+        // Reading the count orders the writer's samples before ours, as for the analysis.
+        const uint32_t reported = card->Reported();
+        if (report.reportNumber > reported || reported - report.reportNumber >= ReportLifetime)
+            return;
+    }
+    micRecorder->Append(analyzer->Ring() + report.ringPosition * BufferSamples, BufferSamples);
+    recordControl->SetElapsed(micRecorder->FramesAppended() * 1000 / SampleRate);
+}
+
+void MainWindow::UpdateRecordingActions()
+{
+    if (!recordAction || !recordControl)
+        return;
+    const bool recording = MicRecording();
+    const bool playing = analyzer && (analyzer->RecordingOpen() || analyzer->RecordingOpening());
+    recordAction->setText(recording ? QStringLiteral("Stop recording") : QStringLiteral("Record"));
+    // The microphone is not the source while a recording is open.
+    recordAction->setEnabled(recording || !playing);
+    if (recordControl->Recording() != recording)
+        recordControl->SetRecording(recording);
+    recordControl->Button()->setEnabled(recordAction->isEnabled());
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop has ended, so the source application is not kept waiting.
+    QMetaObject::invokeMethod(this, [this, path] { OpenRecording(path); }, Qt::QueuedConnection);
 }

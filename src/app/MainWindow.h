@@ -10,16 +10,23 @@
 #include <QTimer>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 class AboutDialog;
+class BufferFilledEvent;
 class ChartView;
 class ControlPanel;
 class HelpWindow;
+class MicRecorder;
 class QAction;
 class QScreen;
+class QShortcut;
+class RecordControl;
 class SingleInstance;
+class TransportBar;
 class VoiceAnalyzer;
+struct RecordingNotice;
 
 // The frame of the program: the menu, the control panel at the left and the chart filling the
 // rest of the client area (the central widget). It keeps the chart laid out while the window
@@ -58,6 +65,18 @@ public:
     // The settings dialog at page 0 ("Miscellaneous") or 1 ("Frequency ranges").
     void OpenSettings(int page);
 
+    // Opens a sound file as the chart's source, in place of the microphone; a failure is
+    // shown naming the file and the reason, and the microphone goes on. Before Start, the
+    // file is opened once the analyser exists.
+    void OpenRecording(const QString& path);
+    // "Open recording...": a file dialog in the folder last used.
+    void ChooseRecording();
+    // "Record" / "Stop recording": the microphone into a new WAV file in RecordingFolder().
+    void ToggleRecording();
+    bool MicRecording() const;
+    // The folder that recordings of the microphone go to (made when missing).
+    virtual QString RecordingFolder() const;
+
     // Ends the program's objects in order and saves the settings, saying why when they could
     // not be saved; runs once, on close or at destruction.
     void Shutdown();
@@ -73,6 +92,10 @@ public:
     bool RelayoutPending() const { return resizeTimer.isActive(); }
     QAction* SettingsAction() const { return settingsAction; }
     QAction* UndoAction() const { return undoAction; }
+    QAction* OpenRecordingAction() const { return openRecordingAction; }
+    QAction* RecordAction() const { return recordAction; }
+    TransportBar* Transport() const { return transport; }
+    RecordControl* Recorder() const { return recordControl; }
     // Shown over the chart while a sound card request has waited a second or more.
     QLabel* ServerNotice() const { return serverNotice.data(); }
     static constexpr int ServerWaitNoticeMs = ServerWaitNotice::DelayMs;
@@ -92,6 +115,8 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -109,6 +134,17 @@ private:
     QSize Decoration() const;
     QRect WorkArea() const;
     void ShowServerWait(bool pending);
+    void BuildRecordingControls();
+    void OnRecordingNotice(const RecordingNotice& notice);
+    void ShowTransport(bool show);
+    void CloseRecording();
+    // Copies a microphone buffer into the file being recorded.
+    void RecordMicrophone(const BufferFilledEvent& report);
+    void StartMicRecording();
+    // offerPlay: offer to play the file once it is finished.
+    void StopMicRecording(bool offerPlay);
+    void OnMicRecordingFinished(uint64_t serial, bool ok, const QString& path, const QString& error);
+    void UpdateRecordingActions();
 
     SingleInstance* instance;
     QWidget* client = nullptr;
@@ -121,6 +157,20 @@ private:
     QAction* settingsAction = nullptr;
     QAction* restoreColoursAction = nullptr;
     QAction* undoAction = nullptr;
+    QAction* openRecordingAction = nullptr;
+    QAction* recordAction = nullptr;
+    TransportBar* transport = nullptr;
+    RecordControl* recordControl = nullptr;
+    QPointer<QShortcut> playShortcut; // on the chart window, made with the first recording
+    std::unique_ptr<MicRecorder> micRecorder;
+    // Where the writer thread's outcome goes; cleared under its lock before the window goes.
+    struct RecorderInbox;
+    std::shared_ptr<RecorderInbox> recorderInbox;
+    uint64_t micRecordingSerial = 0;
+    bool offerPlayOnFinish = true;
+    QString startupRecording;  // given before the analyser existed
+    QString lastRecordingFolder;
+    QString silentNote; // what the bar says when the recording cannot be heard
     std::array<QAction*, 4> drawingMenus{};
     bool ready = false;
     bool shutDown = false;

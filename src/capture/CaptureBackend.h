@@ -11,6 +11,9 @@
 // The audio system as the analyser sees it: the capture thread, a list of capture devices
 // and a way to make a source for one of them. The real one is the sound server's client
 // library; tests install scripted ones. User-interface thread only.
+struct DecodedSound;
+struct RecordingState;
+
 class CaptureBackend {
 public:
     virtual ~CaptureBackend() = default;
@@ -32,6 +35,11 @@ public:
     // A source for device deviceId (0 to n - 1 of the list above, -1 the server's default
     // source, followed when it changes), or null with *error set to a CaptureError.
     virtual std::unique_ptr<CaptureSource> CreateSource(int deviceId, int* error) = 0;
+    // A source that delivers `sound` at its own pace and plays it (see RecordingSource),
+    // starting to play at once when `play`; null with *error when this audio system cannot.
+    virtual std::unique_ptr<CaptureSource> CreateRecordingSource(std::shared_ptr<const DecodedSound> sound,
+                                                                 std::shared_ptr<RecordingState> state,
+                                                                 bool play, double speed, int* error);
 };
 
 // The sound server (PulseAudio's client API, which also serves PipeWire desktops).

@@ -4,6 +4,7 @@
 #include "capture/PulseCaptureSource.h"
 #include "capture/PulseConnection.h"
 #include "capture/PulseLoop.h"
+#include "capture/RecordingSource.h"
 
 #include <QSocketNotifier>
 
@@ -109,6 +110,14 @@ public:
         *error = CaptureOk;
         return std::make_unique<PulseCaptureSource>(connection, name,
                                                     preferDeviceFormat && spec ? &*spec : nullptr);
+    }
+
+    std::unique_ptr<CaptureSource> CreateRecordingSource(std::shared_ptr<const DecodedSound> sound,
+                                                         std::shared_ptr<RecordingState> state, bool play,
+                                                         double speed, int* error) override
+    {
+        *error = CaptureOk;
+        return std::make_unique<RecordingSource>(loop, connection, std::move(sound), std::move(state), play, speed);
     }
 
 private:

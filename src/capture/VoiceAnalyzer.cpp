@@ -3,11 +3,19 @@
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureErrors.h"
 #include "capture/CaptureEvents.h"
+#include "capture/RecordingSource.h"
 #include "capture/SoundCard.h"
 #include "capture/VoiceConsumer.h"
+#include "core/RegularFile.h"
+#include "decode/SoundDecoder.h"
 #include "settings/AppSettings.h"
 
+#include <QFileInfo>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <cstring>
+#include <thread>
 
 namespace {
 
@@ -66,7 +74,9 @@ VoiceAnalyzer::VoiceAnalyzer(QObject* window, std::unique_ptr<CaptureBackend> b)
 VoiceAnalyzer::~VoiceAnalyzer()
 {
     pendingListener = nullptr;
+    recordingListener = nullptr;
     pending.reset();
+    CancelOpening();
     CloseDevice();
     if (instance == this)
         instance = nullptr;
@@ -153,6 +163,11 @@ void VoiceAnalyzer::Supersede()
 
 void VoiceAnalyzer::OpenDevice(int id, CaptureOutcomeHandler done)
 {
+    // The microphone behind a recording is already chosen; another one replaces the recording.
+    if (recording && id == micDevice) {
+        Answer(std::move(done), {});
+        return;
+    }
     if (pending && pending->kind == RequestKind::Open && pending->deviceId == id) {
         if (done)
             pending->handlers.push_back(std::move(done));
@@ -163,6 +178,8 @@ void VoiceAnalyzer::OpenDevice(int id, CaptureOutcomeHandler done)
         return;
     }
     Supersede();
+    CancelOpening();
+    EndRecording();
     std::vector<CaptureOutcomeHandler> handlers;
     if (done)
         handlers.push_back(std::move(done));
@@ -223,7 +240,9 @@ void VoiceAnalyzer::OnStarted(uint64_t serial, int code)
 
 void VoiceAnalyzer::OpenFromSettings(CaptureOutcomeHandler done)
 {
+    // A recording still being decoded stays wanted: it takes over from this microphone.
     Supersede();
+    EndRecording();
     std::vector<CaptureOutcomeHandler> handlers;
     if (done)
         handlers.push_back(std::move(done));
@@ -284,6 +303,11 @@ void VoiceAnalyzer::SelectFromSettings(std::vector<CaptureOutcomeHandler> handle
 
 void VoiceAnalyzer::ReopenDevice(CaptureOutcomeHandler done)
 {
+    // The microphone is re-opened when the recording closes.
+    if (recording) {
+        Answer(std::move(done), {});
+        return;
+    }
     // The device being opened is what a re-open would open again.
     if (pending && pending->kind == RequestKind::Open) {
         if (done)
@@ -305,6 +329,7 @@ void VoiceAnalyzer::ReopenDevice(CaptureOutcomeHandler done)
 QString VoiceAnalyzer::CloseDevice()
 {
     Supersede();
+    EndRecording();
     if (!card)
         return {};
     const int code = card->Close();
@@ -316,11 +341,15 @@ QString VoiceAnalyzer::CloseDevice()
 
 void VoiceAnalyzer::RememberDevice()
 {
-    rememberedDevice = card ? card->DeviceId() : NoDevice;
+    rememberedDevice = recording ? micDevice : card ? card->DeviceId() : NoDevice;
 }
 
 void VoiceAnalyzer::RestoreDevice(CaptureOutcomeHandler done)
 {
+    if (recording && rememberedDevice == micDevice) {
+        Answer(std::move(done), {});
+        return;
+    }
     if (rememberedDevice == NoDevice) {
         const QString text = CloseDevice();
         Answer(std::move(done), text.isEmpty() ? CaptureOutcome{} : CaptureOutcome{CaptureFailed, text});
@@ -386,6 +415,12 @@ void VoiceAnalyzer::Dispatch(int ringPosition, uint32_t reportNumber)
     }
     if (card && reportNumber > 0)
         card->MarkConsumed(reportNumber);
+    if (recording && card && card->DeviceId() == RecordingDevice && reportNumber > 0 && !pending
+        && !recordingEnded) {
+        recordingPosition = recording->bufferEnds[reportNumber % RecordingState::KeptReports].load(
+            std::memory_order_relaxed);
+        Notify(RecordingNotice::Kind::Position);
+    }
 }
 
 bool VoiceAnalyzer::AnalyseFrame(int bufferIndex)
@@ -410,4 +445,380 @@ QString VoiceAnalyzer::LastErrorText() const
 {
     const int code = LastError();
     return code == CaptureOk ? QString() : QString::fromUtf8(CaptureErrorText(code));
+}
+
+// A file decoded on a thread of its own, so that neither a long recording nor a slow drive
+// holds up this thread. The job outlives the analyser when it must: the thread keeps it.
+struct VoiceAnalyzer::DecodeJob {
+    std::string path;
+    std::shared_ptr<DecodedSound> sound = std::make_shared<DecodedSound>();
+    std::string reason;
+    bool ok = false;
+    std::atomic<bool> done{false};
+    WakeCounter wake;
+};
+
+namespace {
+
+QString RecordingFailure(const QString& path, const std::string& reason)
+{
+    return QStringLiteral("Cannot open the recording \"%1\": %2.")
+        .arg(QFileInfo(path).fileName(), QString::fromStdString(reason));
+}
+
+// The reason why a path cannot be read, before any attempt to open it.
+std::string PathProblem(const std::string& path)
+{
+    const int status = RegularFileStatus(path.c_str());
+    if (status == 0)
+        return {};
+    if (status == NotARegularFile)
+        return "it is not a regular file";
+    return std::strerror(status);
+}
+
+} // namespace
+
+void VoiceAnalyzer::OpenRecording(const QString& path, CaptureOutcomeHandler done, bool play)
+{
+    CancelOpening();
+    auto job = std::make_shared<DecodeJob>();
+    job->path = QFile::encodeName(path).toStdString();
+    if (!job->wake.Valid()) {
+        Answer(std::move(done), {CaptureThreadFailed, SetErrorText(RecordingFailure(path, CaptureErrorText(CaptureThreadFailed)))});
+        return;
+    }
+    const uint64_t serial = ++nextSerial;
+    openingSerial = serial;
+    openingDone = std::move(done);
+    decodeNotifier = std::make_unique<QSocketNotifier>(job->wake.Descriptor(), QSocketNotifier::Read);
+    QObject::connect(decodeNotifier.get(), &QSocketNotifier::activated, decodeNotifier.get(),
+                     [this, serial, job, path, play] {
+                         job->wake.Drain();
+                         if (!job->done.load(std::memory_order_acquire))
+                             return;
+                         decodeNotifier.release()->deleteLater();
+                         OnDecoded(serial, job, path, play);
+                     });
+    try {
+        std::thread([job] {
+            std::string reason = PathProblem(job->path);
+            if (reason.empty())
+                job->ok = DecodeWholeFile(job->path, *job->sound, reason);
+            job->reason = std::move(reason);
+            if (!job->ok)
+                job->sound.reset();
+            job->done.store(true, std::memory_order_release);
+            job->wake.Signal();
+        }).detach();
+    } catch (const std::system_error&) {
+        decodeNotifier.reset();
+        openingSerial = 0;
+        Answer(std::exchange(openingDone, {}),
+               {CaptureThreadFailed, SetErrorText(RecordingFailure(path, CaptureErrorText(CaptureThreadFailed)))});
+    }
+}
+
+void VoiceAnalyzer::CancelOpening()
+{
+    if (!openingSerial)
+        return;
+    openingSerial = 0;
+    decodeNotifier.reset();
+    Answer(std::exchange(openingDone, {}), {CaptureSuperseded, QString::fromUtf8(CaptureErrorText(CaptureSuperseded))});
+}
+
+void VoiceAnalyzer::OnDecoded(uint64_t serial, const std::shared_ptr<DecodeJob>& job, const QString& path,
+                              bool play)
+{
+    if (serial != openingSerial)
+        return;
+    openingSerial = 0;
+    CaptureOutcomeHandler done = std::exchange(openingDone, {});
+    if (!job->ok) {
+        Answer(std::move(done), {CaptureFailed, SetErrorText(RecordingFailure(path, job->reason))});
+        return;
+    }
+
+    // The microphone to return to: the one open or being opened (unknown while the device
+    // list is awaited: the settings choose it then).
+    if (!recording) {
+        micDevice = NoDevice;
+        if (pending && pending->kind == RequestKind::Open)
+            micDevice = pending->deviceId;
+        else if (!pending && card)
+            micDevice = card->DeviceId();
+    }
+    Supersede();
+    EndRecording(false);
+    if (card) {
+        card->Close();
+        card.reset();
+    }
+    std::vector<CaptureOutcomeHandler> handlers;
+    if (done)
+        handlers.push_back(std::move(done));
+
+    auto state = std::make_shared<RecordingState>();
+    int code = state->wake.Valid() ? CaptureOk : CaptureThreadFailed;
+    std::unique_ptr<CaptureSource> source;
+    if (code == CaptureOk)
+        source = backend->CreateRecordingSource(job->sound, state, play, recordingSpeed, &code);
+    std::unique_ptr<SoundCard> opened;
+    if (source)
+        opened = SoundCard::Create(backend->Loop(), std::move(source), RecordingDevice, &code);
+    if (!opened) {
+        const CaptureOutcome outcome{code, SetErrorText(RecordingFailure(path, CaptureErrorText(code)))};
+        AnswerAll(std::move(handlers), outcome);
+        ReopenMicrophone({});
+        return;
+    }
+    opened->SetReportWindow(reportWindow);
+    card = std::move(opened);
+    recording = state;
+    recordingPath = path;
+    recordingSound = job->sound;
+    recordingPlaying = play;
+    recordingEnded = false;
+    recordingSilent = false;
+    recordingPosition = 0;
+    recordingRequests = 0;
+    endsSeen = 0;
+    recordingNotifier = std::make_unique<QSocketNotifier>(state->wake.Descriptor(), QSocketNotifier::Read);
+    QObject::connect(recordingNotifier.get(), &QSocketNotifier::activated, recordingNotifier.get(),
+                     [this] { OnRecordingWake(); });
+
+    const uint64_t serial2 = ++nextSerial;
+    SetPending({serial2, RequestKind::Recording, RecordingDevice, false, std::nullopt, std::move(handlers)});
+    code = card->Start(ringBuffers.data(), RingBuffers, BufferBytes, QueueDepth,
+                       [this, serial2](int outcome) { OnRecordingStarted(serial2, outcome); });
+    if (code != CaptureOk)
+        OnRecordingStarted(serial2, code);
+}
+
+void VoiceAnalyzer::OnRecordingStarted(uint64_t serial, int code)
+{
+    if (!pending || pending->serial != serial)
+        return;
+    std::vector<CaptureOutcomeHandler> handlers = TakePending();
+    if (code != CaptureOk) {
+        const QString path = recordingPath;
+        EndRecording(false);
+        if (card) {
+            card->Close();
+            card.reset();
+        }
+        AnswerAll(std::move(handlers), {code, SetErrorText(RecordingFailure(path, CaptureErrorText(code)))});
+        ReopenMicrophone({});
+        return;
+    }
+    AnswerAll(std::move(handlers), {});
+    Notify(RecordingNotice::Kind::Opened);
+    if (recordingPlaying)
+        Notify(RecordingNotice::Kind::Playing);
+    // What the source told before the open was answered (a silent output, say) follows it.
+    OnRecordingWake();
+}
+
+void VoiceAnalyzer::ReopenMicrophone(std::vector<CaptureOutcomeHandler> handlers)
+{
+    if (micDevice != NoDevice) {
+        StartOpen(micDevice, std::move(handlers), false);
+        return;
+    }
+    CaptureOutcomeHandler all = [handlers = std::move(handlers)](const CaptureOutcome& outcome) {
+        for (const CaptureOutcomeHandler& h : handlers)
+            if (h)
+                h(outcome);
+    };
+    OpenFromSettings(std::move(all));
+}
+
+void VoiceAnalyzer::EndRecording(bool tell)
+{
+    if (!recording)
+        return;
+    recordingNotifier.reset();
+    recording.reset();
+    recordingSound.reset();
+    recordingPlaying = false;
+    recordingEnded = false;
+    recordingSilent = false;
+    recordingPosition = 0;
+    if (pending && pending->kind == RequestKind::Recording)
+        Supersede();
+    if (tell)
+        Notify(RecordingNotice::Kind::Closed);
+    recordingPath.clear();
+}
+
+void VoiceAnalyzer::CloseRecording(CaptureOutcomeHandler done)
+{
+    CancelOpening();
+    if (!recording) {
+        Answer(std::move(done), {});
+        return;
+    }
+    EndRecording();
+    if (card) {
+        card->Close();
+        card.reset();
+    }
+    std::vector<CaptureOutcomeHandler> handlers;
+    if (done)
+        handlers.push_back(std::move(done));
+    ReopenMicrophone(std::move(handlers));
+}
+
+void VoiceAnalyzer::PostToRecording(std::function<void(RecordingSource&)> request)
+{
+    if (!recording)
+        return;
+    ++recordingRequests;
+    auto state = recording;
+    backend->Loop().Post([state, request = std::move(request)] {
+        ++state->requestsDone;
+        if (state->source)
+            request(*state->source);
+    });
+}
+
+void VoiceAnalyzer::PlayRecording()
+{
+    if (!recording)
+        return;
+    if (recordingEnded || recordingPosition + BufferSamples > static_cast<int64_t>(recordingSound->samples.size())) {
+        recordingEnded = false;
+        recordingPosition = 0;
+    }
+    PostToRecording([](RecordingSource& s) { s.Play(); });
+    if (!recordingPlaying) {
+        recordingPlaying = true;
+        NotifyLater(RecordingNotice::Kind::Playing);
+    }
+}
+
+void VoiceAnalyzer::PauseRecording()
+{
+    if (!recording)
+        return;
+    PostToRecording([](RecordingSource& s) { s.Pause(); });
+    if (recordingPlaying) {
+        recordingPlaying = false;
+        NotifyLater(RecordingNotice::Kind::Paused);
+    }
+}
+
+void VoiceAnalyzer::SeekRecording(double seconds)
+{
+    if (!recording)
+        return;
+    const auto total = static_cast<int64_t>(recordingSound->samples.size());
+    const int64_t sample = std::clamp<int64_t>(static_cast<int64_t>(std::llround(seconds * SampleRate)), 0, total);
+    recordingPosition = sample;
+    recordingEnded = false;
+    PostToRecording([sample](RecordingSource& s) { s.Seek(sample); });
+    NotifyLater(RecordingNotice::Kind::Position);
+}
+
+void VoiceAnalyzer::SetRecordingSpeed(double speed)
+{
+    const double s = speed < 0.75 ? 0.5 : 1.0;
+    if (s == recordingSpeed)
+        return;
+    recordingSpeed = s;
+    PostToRecording([s](RecordingSource& source) { source.SetSpeed(s); });
+}
+
+void VoiceAnalyzer::OnRecordingWake()
+{
+    if (!recording)
+        return;
+    recording->wake.Drain();
+    // Kept in the shared state until the open is answered, so that Opened comes first.
+    if (pending && pending->kind == RequestKind::Recording)
+        return;
+    const uint32_t ends = recording->endCount.load(std::memory_order_acquire);
+    if (ends != endsSeen) {
+        endsSeen = ends;
+        // An end the source reached before a later request (play, seek) is over already.
+        if (recording->endedAfter.load(std::memory_order_relaxed) == recordingRequests) {
+            recordingEnded = true;
+            recordingPlaying = false;
+            recordingPosition = static_cast<int64_t>(recordingSound->samples.size());
+            Notify(RecordingNotice::Kind::Ended);
+        }
+    }
+    if (!recordingSilent && recording->silent.load(std::memory_order_acquire)) {
+        recordingSilent = true;
+        std::string why;
+        {
+            std::lock_guard lock(recording->textMutex);
+            why = recording->silentText;
+        }
+        Notify(RecordingNotice::Kind::NoOutput,
+               QStringLiteral("The recording cannot be heard (%1); the chart still follows it.")
+                   .arg(QString::fromStdString(why)));
+    }
+}
+
+void VoiceAnalyzer::Notify(RecordingNotice::Kind kind, QString text)
+{
+    if (!recordingListener)
+        return;
+    RecordingNotice notice;
+    notice.kind = kind;
+    notice.position = RecordingPosition();
+    notice.text = std::move(text);
+    // A copy: the listener may replace itself.
+    RecordingListener listener = recordingListener;
+    listener(notice);
+}
+
+void VoiceAnalyzer::NotifyLater(RecordingNotice::Kind kind, QString text)
+{
+    QTimer::singleShot(0, &answers, [this, kind, text = std::move(text)] {
+        if (recording)
+            Notify(kind, text);
+    });
+}
+
+bool VoiceAnalyzer::RecordingOpen() const
+{
+    return recording != nullptr && !(pending && pending->kind == RequestKind::Recording);
+}
+
+QString VoiceAnalyzer::RecordingPath() const
+{
+    return RecordingOpen() ? recordingPath : QString();
+}
+
+QString VoiceAnalyzer::RecordingName() const
+{
+    return RecordingOpen() ? QFileInfo(recordingPath).fileName() : QString();
+}
+
+double VoiceAnalyzer::RecordingPosition() const
+{
+    return recording ? static_cast<double>(recordingPosition) / SampleRate : 0.0;
+}
+
+double VoiceAnalyzer::RecordingDuration() const
+{
+    return recordingSound ? recordingSound->Seconds() : 0.0;
+}
+
+bool VoiceAnalyzer::RecordingPlaying() const
+{
+    return recording && recordingPlaying;
+}
+
+bool VoiceAnalyzer::RecordingEnded() const
+{
+    return recording && recordingEnded;
+}
+
+bool VoiceAnalyzer::RecordingSilent() const
+{
+    return recording && recordingSilent;
 }

@@ -16,8 +16,12 @@
 #include <vector>
 
 class BufferFilledEvent;
+class QSocketNotifier;
+class RecordingSource;
 class SoundCard;
 class VoiceConsumer;
+struct DecodedSound;
+struct RecordingState;
 
 // Where buffer reports go (SetConsumer).
 enum ConsumerModes : int {
@@ -36,6 +40,25 @@ struct CaptureOutcome {
     bool Superseded() const;
 };
 using CaptureOutcomeHandler = std::function<void(const CaptureOutcome&)>;
+
+// What the user-interface thread hears of the open recording (SetRecordingListener).
+struct RecordingNotice {
+    enum class Kind {
+        Opened,   // a recording is now the source (after OpenRecording succeeded)
+        Position, // the position moved: a buffer was delivered, or a seek was done
+        Playing,  // playback began (also after the end, from the start again)
+        Paused,   // playback stopped by PauseRecording
+        Ended,    // delivery reached the end: the last frame stays on the chart
+        NoOutput, // the sound cannot be heard (no output device, refused, failed); once
+                  // per recording; the chart goes on by the clock; `text` says why
+        Closed,   // the recording is no longer the source: CloseRecording (which re-opens
+                  // the microphone), another sound card chosen, or CloseDevice
+    };
+    Kind kind = Kind::Position;
+    double position = 0.0; // seconds from the start, as RecordingPosition()
+    QString text;          // NoOutput only
+};
+using RecordingListener = std::function<void(const RecordingNotice&)>;
 
 // The one object the program talks to for capture and analysis: it owns the sample ring,
 // the open sound card, the analysis engine and the latest result.
@@ -56,6 +79,8 @@ public:
         "This computer has no sound card capable of recording (or a driver is missing).";
     // RememberedDevice() when no card was open.
     static constexpr int NoDevice = -2;
+    // The device id of the card that delivers an open recording.
+    static constexpr int RecordingDevice = -3;
     // How long OpenFromSettings waits for the server's device list.
     static constexpr int DeviceListTimeoutMs = 3000;
 
@@ -76,12 +101,14 @@ public:
     const std::vector<std::string>& GetDeviceNames();
 
     // Opens device id (-1 for the system's default) and starts capture into the ring. A
-    // card already open for that id is left running.
+    // card already open for that id is left running. While a recording is open, the
+    // microphone behind it counts as that card; any other id ends the recording.
     void OpenDevice(int id, CaptureOutcomeHandler done = {});
     // Opens the device named in Settings().SoundCardName, else the first device, once the
     // device list is known, and updates the stored name.
     void OpenFromSettings(CaptureOutcomeHandler done = {});
     // Closes the open card and opens the same device again ("No card was opened" without).
+    // While a recording is open this succeeds at once: the microphone opens when it closes.
     void ReopenDevice(CaptureOutcomeHandler done = {});
     // Closes at once; the release finishes on the capture thread.
     QString CloseDevice();
@@ -93,6 +120,50 @@ public:
     bool RequestPending() const { return pending.has_value(); }
     // Told on every change of RequestPending().
     void SetPendingListener(std::function<void(bool pending)> listener) { pendingListener = std::move(listener); }
+
+    // Recordings. A sound file can take the microphone's place: its samples, converted as
+    // the batch analyser converts them, fill the same ring at the recording's own pace and
+    // are analysed as the microphone's are, while its original sound plays on the default
+    // output. Every request returns at once.
+    //
+    // Decodes the file away from this thread, then closes the microphone and starts the
+    // recording (playing from the start unless `play` is false). On failure the microphone
+    // goes on and the outcome's text names the file and the reason. A later OpenRecording,
+    // CloseRecording or OpenDevice supersedes one still decoding; OpenFromSettings does not
+    // (the recording then takes over from the microphone it opens).
+    void OpenRecording(const QString& path, CaptureOutcomeHandler done = {}, bool play = true);
+    // Ends the recording and re-opens the microphone that was open before (the outcome is
+    // that of the re-open). Without a recording: answered at once, the microphone unchanged.
+    void CloseRecording(CaptureOutcomeHandler done = {});
+    // Plays from the position (from the start again once it has ended); Pause keeps the
+    // position and the chart's last frame.
+    void PlayRecording();
+    void PauseRecording();
+    // Moves to `seconds` (clamped to the recording) and shows the frame ending there at once;
+    // playing goes on from there, a paused recording stays paused.
+    void SeekRecording(double seconds);
+    // 1.0 or 0.5: how fast the sound plays; the chart then moves as slowly, and the analysis
+    // still sees the original samples.
+    void SetRecordingSpeed(double speed);
+    double RecordingSpeed() const { return recordingSpeed; }
+
+    // A recording is the source (from the Opened notice to the Closed one).
+    bool RecordingOpen() const;
+    // A recording is being decoded for OpenRecording.
+    bool RecordingOpening() const { return openingSerial != 0; }
+    // The open recording's path as given to OpenRecording, and its file name.
+    QString RecordingPath() const;
+    QString RecordingName() const;
+    // Seconds from the start to the end of the frame shown last (a seek's target at once);
+    // the duration at the end.
+    double RecordingPosition() const;
+    double RecordingDuration() const;
+    bool RecordingPlaying() const;
+    bool RecordingEnded() const;
+    // The output could not be used for this recording (see RecordingNotice::NoOutput).
+    bool RecordingSilent() const;
+    // Called on this thread, from the event loop or from OnBufferReport, for each notice.
+    void SetRecordingListener(RecordingListener listener) { recordingListener = std::move(listener); }
 
     // mode is a ConsumerModes value; consumer is not owned and must outlive its use.
     void SetConsumer(int mode, VoiceConsumer* consumer);
@@ -126,7 +197,7 @@ public:
     QObject* ReportWindow() const { return reportWindow; }
 
 private:
-    enum class RequestKind { DeviceList, Open };
+    enum class RequestKind { DeviceList, Open, Recording };
     struct Request {
         uint64_t serial = 0;
         RequestKind kind = RequestKind::Open;
@@ -154,6 +225,19 @@ private:
     void SelectFromSettings(std::vector<CaptureOutcomeHandler> handlers);
     void Dispatch(int ringPosition, uint32_t reportNumber);
 
+    struct DecodeJob;
+    void CancelOpening();
+    void OnDecoded(uint64_t serial, const std::shared_ptr<DecodeJob>& job, const QString& path, bool play);
+    void OnRecordingStarted(uint64_t serial, int code);
+    void OnRecordingWake();
+    // Ends the open recording (not the card); tells the listener when `tell`.
+    void EndRecording(bool tell = true);
+    // Posts a request to the recording's source; counted for telling stale ends apart.
+    void PostToRecording(std::function<void(RecordingSource&)> request);
+    void Notify(RecordingNotice::Kind kind, QString text = {});
+    void NotifyLater(RecordingNotice::Kind kind, QString text = {});
+    void ReopenMicrophone(std::vector<CaptureOutcomeHandler> handlers);
+
     std::unique_ptr<CaptureBackend> backend;
     QObject* reportWindow;
     QObject answers; // context of answers and timers: none outlives the analyser
@@ -171,4 +255,22 @@ private:
     std::function<void(bool)> pendingListener;
     VoiceEngine engine;
     VoiceResult result{};
+
+    // Recordings. openingSerial: the decode in flight (0: none) and its handler.
+    uint64_t openingSerial = 0;
+    CaptureOutcomeHandler openingDone;
+    std::shared_ptr<RecordingState> recording; // while a recording is the source
+    std::shared_ptr<const DecodedSound> recordingSound;
+    std::unique_ptr<QSocketNotifier> recordingNotifier;
+    std::unique_ptr<QSocketNotifier> decodeNotifier;
+    QString recordingPath;
+    int micDevice = NoDevice;      // what CloseRecording opens again
+    double recordingSpeed = 1.0;
+    bool recordingPlaying = false; // as requested, until the end is heard
+    bool recordingEnded = false;
+    bool recordingSilent = false;
+    int64_t recordingPosition = 0; // converted samples
+    uint32_t recordingRequests = 0;
+    uint32_t endsSeen = 0;
+    RecordingListener recordingListener;
 };

@@ -49,5 +49,5 @@ bool ChartView::SaveCombinedPicture(const QString& path)
 
 void ChartView::MarkCurrentVoice()
 {
-    canvas.Drawings().MarkCurrentVoice(result);
+    canvas.Drawings().MarkCurrentVoice(result, VoiceColour());
 }

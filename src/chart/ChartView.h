@@ -88,7 +88,24 @@ public:
     HzPoint HzToPixel(HzPoint hz) const;
     HzPoint PixelToHz(HzPoint pixel) const;
 
+    // Marks the current voice in VoiceColour().
     void MarkCurrentVoice();
+    // While a recording is the source, the voice's marks ("Vox" and "+") take a second
+    // colour beside the drawing colour, so that its path and the live voice's can be told
+    // apart on one chart.
+    void SetRecordingSource(bool on) { recordingSource = on; }
+    bool RecordingSource() const { return recordingSource; }
+    Colour VoiceColour() const
+    {
+        return recordingSource ? RecordingVoiceColour(Settings().DrawColor) : Settings().DrawColor;
+    }
+    // Blue beside the default orange drawing colour; orange when blue is the drawing colour.
+    static constexpr Colour RecordingVoiceColour(Colour drawColour)
+    {
+        constexpr Colour Blue = 0xFF8C00;
+        constexpr Colour Orange = 0x008CFF;
+        return drawColour == Blue ? Orange : Blue;
+    }
 
     void OnVoiceResult(const VoiceResult& result) override;
 
@@ -162,6 +179,7 @@ private:
     bool placingText = false;
     bool axesBlank = false;
     VoiceResult result;
+    bool recordingSource = false;
     QRegion overlayShown;   // client coordinates
     ChartFailureHandler failureHandler;
 };

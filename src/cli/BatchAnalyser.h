@@ -4,6 +4,7 @@
 #include "analysis/VoiceEngine.h"
 #include "analysis/VoiceResult.h"
 #include "core/Geometry.h"
+#include "decode/SoundDecoder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -73,9 +74,6 @@ private:
     int sinceFrame = 0;
     int64_t total = 0;
 };
-
-// One sample of live capture: clamped, rounded, full scale at 32768.
-int16_t ToSample16(float x);
 
 enum class FileOutcome {
     Complete,

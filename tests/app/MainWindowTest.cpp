@@ -220,10 +220,12 @@ private slots:
                 texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
             return texts;
         };
-        QCOMPARE(items(0), (QStringList{"Settings...", "Restore default colors", "-", "E&xit"}));
+        QCOMPARE(items(0), (QStringList{"Open recording...", "Record", "-", "Settings...", "Restore default colors", "-",
+                                        "E&xit"}));
         QCOMPARE(items(1), QStringList{"&Undo"});
         QCOMPARE(items(2), (QStringList{"Help...", "-", "&About ..."}));
         QCOMPARE(w.UndoAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(w.OpenRecordingAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     }
 
     void startWithStoredSettings()
@@ -918,7 +920,8 @@ private slots:
                                  "Reset sound card", "Restore default colors", "Ctrl+Z",
                                  "Miscellaneous", "Frequency ranges", "Show multiple formants when unsure",
                                  "Show voice pitch", "Reset to default", "Rescale the picture", "Open Mixer",
-                                 "Volume", "Pitch", "Test"})
+                                 "Volume", "Pitch", "Test", "Open recording...", "Ctrl+O", "Stop recording",
+                                 "Play again"})
             QVERIFY2(guide.contains(QLatin1String(item)), item);
         // The drawing tools show pictures, not captions: the guide names each by its tooltip.
         for (const char* name : {"drawShow", "drawEnable", "drawColour", "drawText", "drawSave", "voiceMark",

@@ -10,6 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTemporaryDir>
+
+#include <sndfile.h>
+
+#include <algorithm>
 
 #include <pthread.h>
 #include <sched.h>
@@ -35,6 +40,46 @@ TEST(NoSoundServer, OpenFromSettingsSaysSoAndKeepsTheStoredCard)
     EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.OpenDevice(-1, done); }).text,
               CaptureErrorText(CaptureNoServer));
     EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.ReopenDevice(done); }).text, VoiceAnalyzer::NoCardText);
+}
+
+// A recording needs no server: it drives the chart by the clock, silently, with one notice.
+TEST(NoSoundServer, ARecordingStillDrivesTheChart)
+{
+    PrivatePulseServer::ExportNoServerEnvironment(QDir::tempPath().toStdString() + "/sg-no-pulse");
+    EnsureApplication();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = QDir(folder.path()).filePath("vowel.wav").toStdString();
+    {
+        SF_INFO info{};
+        info.samplerate = 11025;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        std::vector<int16_t> sound = VowelSecond(11025);
+        const std::vector<int16_t> second = sound;
+        sound.insert(sound.end(), second.begin(), second.end());
+        EXPECT_EQ(sf_writef_short(file, sound.data(), static_cast<sf_count_t>(sound.size())),
+                  static_cast<sf_count_t>(sound.size()));
+        sf_close(file);
+    }
+    ReportRecorder recorder;
+    VoiceAnalyzer analyzer(&recorder);
+    recorder.forwardReport = [&](const BufferFilledEvent& e) { analyzer.OnBufferReport(e); };
+    std::vector<RecordingNotice> notices;
+    analyzer.SetRecordingListener([&](const RecordingNotice& n) { notices.push_back(n); });
+    EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.OpenRecording(QString::fromStdString(path), done); }).text,
+              QString());
+    EXPECT_TRUE(WaitUntil([&] { return analyzer.RecordingPosition() > 0.3; }, 5000)) << "the chart stands still";
+    EXPECT_TRUE(WaitUntil([&] { return analyzer.RecordingSilent(); }, 5000));
+    EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
+                            [](const RecordingNotice& n) { return n.kind == RecordingNotice::Kind::NoOutput; }),
+              1);
+    // Closing goes back to a microphone that cannot be opened either, and says so.
+    EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer.CloseRecording(done); }).text,
+              CaptureErrorText(CaptureNoServer));
+    EXPECT_FALSE(analyzer.RecordingOpen());
 }
 
 // Real-time scheduling is asked for and never required: both ways return, and what they

@@ -4,6 +4,7 @@
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureErrors.h"
 #include "capture/SoundCard.h"
+#include "capture/RecordingSource.h"
 #include "capture/VoiceAnalyzer.h"
 #include "ui/ReopenSoundCard.h"
 #include "capture/VoiceConsumer.h"
@@ -14,7 +15,11 @@
 #include "support/RecordingPresenter.h"
 #include "support/TaskThreadLoop.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <map>
 #include <set>
@@ -64,6 +69,36 @@ public:
         opened.push_back(id);
         *error = CaptureOk;
         return source;
+    }
+
+    // A recording's source that starts at once and finds its output unusable straight
+    // away; recordingError instead makes none.
+    int recordingError = CaptureOk;
+    class SilentRecording final : public CaptureSource {
+    public:
+        explicit SilentRecording(std::shared_ptr<RecordingState> s) : state(std::move(s)) {}
+        int Start(CaptureSink& sink) override
+        {
+            sink.OnSourceReady();
+            {
+                std::lock_guard lock(state->textMutex);
+                state->silentText = "no output";
+            }
+            state->silent.store(true, std::memory_order_release);
+            state->wake.Signal();
+            return CaptureOk;
+        }
+        void Stop() override {}
+        std::shared_ptr<RecordingState> state;
+    };
+    std::unique_ptr<CaptureSource> CreateRecordingSource(std::shared_ptr<const DecodedSound>,
+                                                         std::shared_ptr<RecordingState> state, bool, double,
+                                                         int* error) override
+    {
+        *error = recordingError;
+        if (recordingError != CaptureOk)
+            return nullptr;
+        return std::make_unique<SilentRecording>(std::move(state));
     }
 
     TaskThreadLoop loop;
@@ -433,6 +468,48 @@ TEST_F(VoiceAnalyzerTest, ReportsAreJudgedByTheirNumber)
     SoundCard* other = reinterpret_cast<SoundCard*>(0x10);
     analyzer->OnBufferReport(BufferFilledEvent(0, other, 25));
     EXPECT_TRUE(consumer.scopePositions.empty()) << "a report of another card was used";
+}
+
+// What the source tells at once reaches the listener after the open's own notices; a
+// recording that cannot be started gives its reason and the microphone back.
+TEST_F(VoiceAnalyzerTest, ARecordingIsToldInOrderAndAFailedOneGivesTheMicrophoneBack)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = QDir(folder.path()).filePath("take.wav").toStdString();
+    {
+        SF_INFO info{};
+        info.samplerate = 11025;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        const std::vector<int16_t> second(11025, 100);
+        EXPECT_EQ(sf_writef_short(file, second.data(), 11025), 11025);
+        sf_close(file);
+    }
+    std::vector<RecordingNotice::Kind> heard;
+    analyzer->SetRecordingListener([&](const RecordingNotice& n) { heard.push_back(n.kind); });
+    ASSERT_EQ(Open(1), QString());
+    const auto openRecording = [&] {
+        return Await([&](CaptureOutcomeHandler done) { analyzer->OpenRecording(QString::fromStdString(path), done); });
+    };
+
+    ASSERT_EQ(openRecording().text, QString());
+    ASSERT_TRUE(WaitUntil([&] { return analyzer->RecordingSilent(); }, 3000));
+    using Kind = RecordingNotice::Kind;
+    EXPECT_EQ(heard, (std::vector<Kind>{Kind::Opened, Kind::Playing, Kind::NoOutput}));
+    EXPECT_EQ(OpenId(), VoiceAnalyzer::RecordingDevice);
+    EXPECT_EQ(Await([&](CaptureOutcomeHandler done) { analyzer->CloseRecording(done); }).text, QString());
+    EXPECT_EQ(OpenId(), 1);
+
+    backend->recordingError = CaptureThreadFailed;
+    const CaptureOutcome failed = openRecording();
+    EXPECT_EQ(failed.text, QStringLiteral("Cannot open the recording \"take.wav\": %1.")
+                               .arg(QString::fromUtf8(CaptureErrorText(CaptureThreadFailed))));
+    EXPECT_TRUE(Settled());
+    EXPECT_FALSE(analyzer->RecordingOpen());
+    EXPECT_EQ(OpenId(), 1);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -345,6 +346,9 @@ protected:
     static constexpr QSize ScreenSize{1280, 1024};
     static constexpr int MarkerTolerance = 8;
     static constexpr int TextTolerance = 40;
+    // A recording's frames need not line up with the microphone's buffers, and a formant
+    // estimate moves a little with the frame's phase.
+    static constexpr int RecordingTolerance = 30;
     const std::vector<VowelFormants> vowels = {
         {"i", 280, 2250, 2900},
         {"a", 700, 1200, 2500},
@@ -645,5 +649,142 @@ TEST_F(InstalledProgram, AUserSpeaksDrawsSavesChangesTheViewAndFindsItAgainAfter
         EXPECT_TRUE(program.Running());
         EXPECT_FALSE(user->Windows("^Sonagrove$").empty());
     }
+    ASSERT_TRUE(QuitProgram());
+}
+
+namespace {
+
+// A mono 16-bit WAV file at SampleRate, written by hand: the test links no sound library.
+bool WriteWav(const fs::path& path, const std::vector<int16_t>& samples)
+{
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) {
+        const char b[4] = {char(v & 0xFF), char(v >> 8 & 0xFF), char(v >> 16 & 0xFF), char(v >> 24 & 0xFF)};
+        out.write(b, 4);
+    };
+    auto u16 = [&](uint16_t v) {
+        const char b[2] = {char(v & 0xFF), char(v >> 8 & 0xFF)};
+        out.write(b, 2);
+    };
+    const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(SampleRate);
+    u32(SampleRate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    for (int16_t s : samples)
+        u16(static_cast<uint16_t>(s));
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+// A recording takes the microphone's place: opened with Ctrl+O through the file dialog, it
+// moves the marker to the same places as the same sound from the microphone, pauses with the
+// space bar, seeks with the slider, and closes back to the microphone; the microphone is then
+// recorded into the music folder and the new file played.
+TEST_F(InstalledProgram, AUserOpensARecordingPausesSeeksRecordsAndPlaysTheRecording)
+{
+    // A speaker to hear the recording on: its stream shows that it plays.
+    ASSERT_TRUE(pulse.Pactl({"load-module", "module-null-sink", "sink_name=speakers"}));
+    ASSERT_TRUE(pulse.Pactl({"set-default-sink", "speakers"}));
+    // Four seconds of /a/, then four of /i/.
+    const fs::path teacher = work / "home" / "teacher.wav";
+    {
+        std::vector<int16_t> samples;
+        for (int vowel : {VowelA, VowelI})
+            for (int second = 0; second < 4; ++second)
+                samples.insert(samples.end(), speaker->Loop(vowel).begin(), speaker->Loop(vowel).end());
+        ASSERT_TRUE(WriteWav(teacher, samples));
+    }
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(FindChart());
+    // Where the microphone puts each vowel, this run.
+    std::map<int, QPoint> live;
+    for (int vowel : {VowelA, VowelI, VowelU}) {
+        std::string failure;
+        const auto at = SayAndFindMarker(vowel, DefaultViewArea, "live-" + vowels[size_t(vowel)].name + ".png", &failure);
+        ASSERT_TRUE(at) << failure;
+        live[vowel] = *at;
+    }
+    speaker->Say(-1);
+    std::string lastSeen; // for the failure messages
+    auto markerNear = [&](int vowel) {
+        const auto seen = MarkerOn(user->Screenshot());
+        lastSeen = "the microphone's at " + Describe(live[vowel]) + ", " +
+                   (seen ? "the recording's at " + Describe(*seen) : "none seen");
+        return seen && (*seen - live[vowel]).manhattanLength() <= RecordingTolerance;
+    };
+
+    user->Focus(mainWindow);
+    user->Key("ctrl+o");
+    const auto dialog = user->WaitForWindow("^Open recording$", 10s);
+    ASSERT_TRUE(dialog) << "Ctrl+O showed no \"Open recording\" dialog";
+    // The file name box has the focus.
+    user->Type(teacher.string());
+    user->Key("Return");
+    ASSERT_TRUE(user->WaitForNoWindow("^Open recording$", 10s));
+
+    // It plays: the marker goes where the microphone's /a/ puts it, and the sound goes out.
+    EXPECT_TRUE(WaitFor([&] { return markerNear(VowelA); }, 10s, 100ms))
+        << "the recording's /a/ did not bring the marker to the microphone's place for it: " << lastSeen;
+    std::string streams;
+    EXPECT_TRUE(pulse.Pactl({"list", "short", "sink-inputs"}, &streams));
+    EXPECT_FALSE(streams.empty()) << "no stream to the output while the recording plays";
+    const QImage playing = user->KeepScreenshot("recording-playing.png");
+    EXPECT_TRUE(playing.copy(windowRect).save(QString::fromStdString((work / "screenshot-recording.png").string())));
+
+    // Space pauses: past the time when /i/ would have come, the marker still shows /a/. The
+    // chart has the focus since the recording opened (the desktop has no window manager to
+    // give the window back its focus after the dialog).
+    user->Focus(mainWindow);
+    user->Key("space");
+    std::this_thread::sleep_for(5s);
+    EXPECT_TRUE(markerNear(VowelA)) << "after the pause the marker left /a/ (" << lastSeen << "); screenshot "
+                                    << (work / "shots" / "recording-paused.png").string();
+    user->KeepScreenshot("recording-paused.png");
+
+    // The slider: a click right of its handle jumps five seconds on, into the /i/, at once
+    // while paused. The bar lies under the chart, the slider from its left end onwards.
+    const int barY = windowRect.bottom() - 4 - 14;
+    const int barLeft = chart.left() - 46;
+    const int barRight = windowRect.right() - 12;
+    user->Click(QPoint(barLeft + (barRight - barLeft) * 45 / 100, barY));
+    EXPECT_TRUE(WaitFor([&] { return markerNear(VowelI); }, 5s, 100ms))
+        << "a click on the slider did not bring the marker to /i/ (" << lastSeen << "); screenshot "
+        << (work / "shots" / "recording-seek.png").string();
+    user->KeepScreenshot("recording-seek.png");
+
+    // Close (the bar's right end): back to the microphone, which is then recorded.
+    user->Click(QPoint(barRight - 12, barY));
+    ParkPointer();
+    speaker->Say(VowelU);
+    EXPECT_TRUE(WaitFor([&] { return markerNear(VowelU); }, 10s, 100ms))
+        << "after closing the recording the microphone's /u/ did not reach the chart: " << lastSeen;
+    user->Focus(mainWindow);
+    user->Key("ctrl+r");
+    std::this_thread::sleep_for(3s);
+    user->Key("ctrl+r");
+    speaker->Say(-1);
+    const auto saved = user->WaitForWindow("^Recording saved$", 10s);
+    ASSERT_TRUE(saved) << "stopping the recording did not offer to play it";
+    std::vector<fs::path> made;
+    for (const auto& entry : fs::directory_iterator(work / "home" / "Music" / "Sonagrove"))
+        made.push_back(entry.path());
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].extension(), ".wav");
+    EXPECT_GT(fs::file_size(made[0]), 44u + 2u * SampleRate * 2);
+    // "Yes" plays it: the recorded /u/ is back on the chart while the microphone is silent.
+    user->Focus(*saved);
+    user->Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return markerNear(VowelU); }, 10s, 100ms))
+        << "the new recording's /u/ did not reach the chart: " << lastSeen;
     ASSERT_TRUE(QuitProgram());
 }

@@ -1,0 +1,451 @@
+#include "decode/SoundDecoder.h"
+
+#include "core/Frame.h"
+
+#include <sndfile.h>
+#include <soxr.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct SndFileCloser {
+    void operator()(SNDFILE* f) const { sf_close(f); }
+};
+struct SoxrDeleter {
+    void operator()(soxr* s) const { soxr_delete(s); }
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+constexpr std::size_t ChunkFrames = 4096;
+
+std::size_t ReadAt(std::FILE* f, uint64_t offset, unsigned char* buffer, std::size_t count)
+{
+    if (::fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0)
+        return 0;
+    return std::fread(buffer, 1, count, f);
+}
+
+uint64_t FileSize(std::FILE* f)
+{
+    struct stat st {};
+    return ::fstat(::fileno(f), &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size)
+                                                             : 0;
+}
+
+// libsndfile decodes MPEG audio with libmpg123, which prints its own notes on standard error
+// and whose quiet flag libsndfile does not set or let us set. Descriptor 2 points at /dev/null
+// for the lifetime of this object; keep it to one library call, and write nothing meanwhile.
+class QuietStderr {
+public:
+    QuietStderr()
+    {
+        std::fflush(stderr);
+        saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (saved < 0)
+            return;  // no standard error to protect
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0 || ::dup2(null, STDERR_FILENO) < 0) {
+            ::close(saved);
+            saved = -1;
+        }
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietStderr()
+    {
+        if (saved < 0)
+            return;
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved = -1;
+};
+
+// Whether a file begins as MPEG audio does: a frame header, or an ID3v2 tag followed by one or
+// by nothing. libsndfile takes such files for MPEG, and when the decoder finds no frame it
+// only says the file "does not exist or is not a regular file".
+bool StartsLikeMpeg(const std::string& path)
+{
+    File f(std::fopen(path.c_str(), "rb"));
+    if (!f)
+        return false;
+    unsigned char b[10];
+    uint64_t frameAt = 0;
+    if (ReadAt(f.get(), 0, b, 10) == 10 && std::memcmp(b, "ID3", 3) == 0) {
+        uint64_t size = 0;
+        for (int i = 6; i < 10; ++i) {
+            if (b[i] & 0x80)
+                return false;  // tag sizes are stored seven bits a byte
+            size = size << 7 | b[i];
+        }
+        frameAt = 10 + size + ((b[5] & 0x10) ? 10 : 0);  // a footer repeats the header
+    }
+    const std::size_t got = ReadAt(f.get(), frameAt, b, 2);
+    if (got == 0)
+        return frameAt > 0;
+    // Frame sync, then a version and a layer that are not the reserved values.
+    return got == 2 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && ((b[1] >> 3) & 3) != 1
+           && ((b[1] >> 1) & 3) != 0;
+}
+
+// A WAV file's data chunk declared longer than what the file holds, in bytes.
+struct WavShortfall {
+    uint64_t declared = 0;
+    uint64_t present = 0;
+    uint32_t byteRate = 0;
+};
+
+// libsndfile quietly shortens a data chunk that runs past the end of the file, so the chunk's
+// own size is read here (RIFF, big-endian RIFX, and RF64 with its 64-bit sizes).
+// A 32-bit size of 0 or 0xFFFFFFFF is what writers leave when they stream and cannot go back:
+// it declares nothing. A shortfall of less than one sample frame is no loss.
+std::optional<WavShortfall> FindWavShortfall(const std::string& path)
+{
+    File f(std::fopen(path.c_str(), "rb"));
+    if (!f)
+        return std::nullopt;
+    const uint64_t fileSize = FileSize(f.get());
+    unsigned char head[12];
+    if (ReadAt(f.get(), 0, head, 12) != 12 || std::memcmp(head + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    const bool bigEndian = std::memcmp(head, "RIFX", 4) == 0;
+    const bool rf64 = std::memcmp(head, "RF64", 4) == 0;
+    if (!bigEndian && !rf64 && std::memcmp(head, "RIFF", 4) != 0)
+        return std::nullopt;
+    const auto number = [&](const unsigned char* p, int bytes) {
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= static_cast<uint64_t>(p[i]) << (8 * (bigEndian ? bytes - 1 - i : i));
+        return v;
+    };
+
+    uint64_t ds64DataSize = 0;
+    uint32_t byteRate = 0;
+    uint32_t blockAlign = 0;
+    for (uint64_t pos = 12; pos + 8 <= fileSize;) {
+        unsigned char chunk[8];
+        if (ReadAt(f.get(), pos, chunk, 8) != 8)
+            return std::nullopt;
+        const uint64_t size = number(chunk + 4, 4);
+        const uint64_t body = pos + 8;
+        unsigned char b[16];
+        if (rf64 && std::memcmp(chunk, "ds64", 4) == 0) {
+            if (ReadAt(f.get(), body, b, 16) == 16)
+                ds64DataSize = number(b + 8, 8);  // after the 64-bit RIFF size
+        } else if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (ReadAt(f.get(), body, b, 16) == 16) {
+                byteRate = static_cast<uint32_t>(number(b + 8, 4));
+                blockAlign = static_cast<uint32_t>(number(b + 12, 2));
+            }
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            uint64_t declared = size;
+            if (rf64 && size == 0xFFFFFFFF)
+                declared = ds64DataSize;
+            else if (size == 0 || size == 0xFFFFFFFF)
+                return std::nullopt;
+            const uint64_t present = fileSize - body;
+            if (declared <= present || declared - present < std::max<uint32_t>(blockAlign, 1))
+                return std::nullopt;
+            return WavShortfall{declared, present, byteRate};
+        }
+        pos = body + size + (size & 1);  // chunks are padded to an even length
+    }
+    return std::nullopt;
+}
+
+// Whether an Ogg file breaks off: its last page is cut, or its last whole page does not end
+// the stream. A file that is not a plain run of pages (trailing tags, damage) is not judged.
+bool OggBreaksOff(const std::string& path)
+{
+    File f(std::fopen(path.c_str(), "rb"));
+    if (!f)
+        return false;
+    const uint64_t fileSize = FileSize(f.get());
+    unsigned char lastFlags = 0;
+    for (uint64_t pos = 0; pos < fileSize;) {
+        unsigned char h[27];
+        const std::size_t got = ReadAt(f.get(), pos, h, sizeof h);
+        if (got == 0 || std::memcmp(h, "OggS", std::min<std::size_t>(got, 4)) != 0)
+            return false;
+        if (got < sizeof h)
+            return true;
+        const std::size_t segments = h[26];
+        unsigned char lacing[255];
+        if (ReadAt(f.get(), pos + sizeof h, lacing, segments) < segments)
+            return true;
+        uint64_t end = pos + sizeof h + segments;
+        for (std::size_t i = 0; i < segments; ++i)
+            end += lacing[i];
+        if (end > fileSize)
+            return true;
+        lastFlags = h[5];
+        pos = end;
+    }
+    return fileSize > 0 && !(lastFlags & 0x04);  // 0x04: the stream's last page
+}
+
+std::string Seconds(double s)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", s);
+    return text;
+}
+
+} // namespace
+
+int16_t ToSample16(float x)
+{
+    if (!(x == x))
+        return 0;
+    const float v = x * 32768.0f;
+    if (v >= 32767.0f)
+        return 32767;
+    if (v <= -32768.0f)
+        return -32768;
+    return static_cast<int16_t>(std::lround(v));
+}
+
+struct SoundDecoder::Handles {
+    std::unique_ptr<SNDFILE, SndFileCloser> file;
+    std::unique_ptr<soxr, SoxrDeleter> resampler;
+};
+
+SoundDecoder::SoundDecoder() : handles(std::make_unique<Handles>()) {}
+SoundDecoder::~SoundDecoder() = default;
+
+bool SoundDecoder::Open(const std::string& filePath, std::string& message)
+{
+    path = filePath;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        message = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        message = "is a directory";
+        return false;
+    }
+    SF_INFO info{};
+    {
+        QuietStderr quiet;
+        handles->file.reset(sf_open(path.c_str(), SFM_READ, &info));
+    }
+    if (!handles->file) {
+        if (sf_error(nullptr) != SF_ERR_SYSTEM && StartsLikeMpeg(path))
+            message = "not a readable audio file (it starts like MPEG audio, but no MPEG audio "
+                      "frame in it could be decoded)";
+        else
+            message = std::string("not a readable audio file (") + sf_strerror(nullptr) + ")";
+        return false;
+    }
+    if (info.channels < 1 || info.samplerate < 1) {
+        message = "no audio channels or no sample rate";
+        handles->file.reset();
+        return false;
+    }
+    format = {info.samplerate, info.channels, static_cast<int64_t>(info.frames), info.format & SF_FORMAT_TYPEMASK};
+
+    if (info.samplerate != SampleRate) {
+        soxr_error_t soxrError = nullptr;
+        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+        handles->resampler.reset(soxr_create(info.samplerate, SampleRate, 1, &soxrError, &io, &quality,
+                                             nullptr));
+        if (!handles->resampler || soxrError) {
+            message = std::string("cannot resample: ") + (soxrError ? soxrError : "unknown error");
+            handles->file.reset();
+            handles->resampler.reset();
+            return false;
+        }
+    }
+    framesRead = 0;
+    return true;
+}
+
+DecodeOutcome SoundDecoder::Decode(const SampleSink& sink, std::string& message, const FrameSink& frameSink)
+{
+    if (!handles->file) {
+        message = "not open";
+        return DecodeOutcome::Failed;
+    }
+    SNDFILE* file = handles->file.get();
+    soxr* resampler = handles->resampler.get();
+    const std::size_t channels = static_cast<std::size_t>(format.channels);
+    std::vector<float> interleaved(ChunkFrames * channels);
+    std::vector<float> mono(ChunkFrames);
+    std::vector<float> resampled(ChunkFrames);
+    std::vector<int16_t> samples(ChunkFrames);
+
+    bool go = true;
+    auto push = [&](const float* data, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            samples[i] = ToSample16(data[i]);
+        if (!sink(samples.data(), count))
+            go = false;
+    };
+    auto resample = [&](const float* data, std::size_t count) {
+        // A null input flushes the resampler's tail at the end of the file.
+        std::size_t used = 0;
+        for (;;) {
+            std::size_t consumed = 0;
+            std::size_t produced = 0;
+            const float* in = data ? data + used : nullptr;
+            soxr_error_t e = soxr_process(resampler, in, data ? count - used : 0,
+                                          &consumed, resampled.data(), resampled.size(),
+                                          &produced);
+            if (e) {
+                message = std::string("resampling failed: ") + e;
+                return false;
+            }
+            used += consumed;
+            push(resampled.data(), produced);
+            if (data ? used >= count && produced < resampled.size() : produced == 0)
+                return true;
+        }
+    };
+
+    bool ok = true;
+    while (go) {
+        const sf_count_t got = sf_readf_float(file, interleaved.data(), ChunkFrames);
+        if (got <= 0)
+            break;
+        framesRead += got;
+        const std::size_t n = static_cast<std::size_t>(got);
+        if (frameSink)
+            frameSink(interleaved.data(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            float sum = 0.0f;
+            for (std::size_t c = 0; c < channels; ++c)
+                sum += interleaved[i * channels + c];
+            mono[i] = channels == 1 ? sum : sum / static_cast<float>(channels);
+        }
+        if (resampler) {
+            if (!(ok = resample(mono.data(), n)))
+                break;
+        } else {
+            push(mono.data(), n);
+        }
+    }
+    if (!go)
+        return DecodeOutcome::Complete;
+    if (ok && sf_error(file) != SF_ERR_NO_ERROR) {
+        message = std::string("read failed: ") + sf_strerror(file);
+        ok = false;
+    }
+    if (ok && resampler)
+        ok = resample(nullptr, 0);
+    if (!ok)
+        return DecodeOutcome::Failed;
+
+    const int container = format.container;
+    if (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX || container == SF_FORMAT_RF64) {
+        if (const auto cut = FindWavShortfall(path)) {
+            const double missing = static_cast<double>(cut->declared - cut->present);
+            const double declared = static_cast<double>(cut->declared);
+            char percent[16];
+            std::snprintf(percent, sizeof percent, "%.0f %%", 100.0 * missing / declared);
+            if (cut->byteRate > 0)
+                message = "truncated: " + Seconds(missing / cut->byteRate) + " of its declared "
+                          + Seconds(declared / cut->byteRate) + " are missing (" + percent + ")";
+            else
+                message = std::string("truncated: ") + percent + " of its declared audio data is missing";
+            return DecodeOutcome::Truncated;
+        }
+    } else if (container == SF_FORMAT_OGG && OggBreaksOff(path)) {
+        message = "truncated: the stream breaks off after "
+                  + Seconds(double(framesRead) / format.rate)
+                  + " without its end-of-stream page (an Ogg file does not declare its length, "
+                    "so how much is missing is unknown)";
+        return DecodeOutcome::Truncated;
+    }
+    return DecodeOutcome::Complete;
+}
+
+double DecodedSound::Seconds() const
+{
+    return static_cast<double>(samples.size()) / SampleRate;
+}
+
+int64_t DecodedSound::FrameAt(int64_t sample) const
+{
+    const int64_t frame = static_cast<int64_t>(std::llround(static_cast<double>(sample) * rate / SampleRate));
+    return std::clamp<int64_t>(frame, 0, FrameCount());
+}
+
+bool DecodeWholeFile(const std::string& path, DecodedSound& sound, std::string& message)
+{
+    // Far past any spoken recording, and short of where the system would run out of memory
+    // rather than refuse it: what is held stays below this.
+    constexpr std::size_t MaxHeldValues = std::size_t{1} << 29; // 1 GiB of 16-bit values
+    constexpr const char* TooLong = "too long to be held in memory (more than 1 GiB of sound)";
+
+    sound = {};
+    SoundDecoder decoder;
+    if (!decoder.Open(path, message))
+        return false;
+    sound.rate = decoder.Format().rate;
+    sound.channels = decoder.Format().channels;
+    const auto channels = static_cast<std::size_t>(sound.channels);
+    // The declared length is only a hint (it may be missing, or far beyond a broken file's
+    // end), so it sizes the buffers only when they could be held.
+    const int64_t declared = decoder.Format().frames;
+    if (declared > 0 && static_cast<uint64_t>(declared) <= MaxHeldValues) {
+        const auto frames = static_cast<std::size_t>(declared);
+        const std::size_t samples = frames / static_cast<std::size_t>(sound.rate) * SampleRate + SampleRate;
+        if (frames * channels + samples <= MaxHeldValues) {
+            sound.frames.reserve(frames * channels);
+            sound.samples.reserve(samples);
+        }
+    }
+    bool tooLong = false;
+    const auto keepSamples = [&](const int16_t* s, std::size_t n) {
+        if (sound.samples.size() + sound.frames.size() + n > MaxHeldValues) {
+            tooLong = true;
+            return false;
+        }
+        sound.samples.insert(sound.samples.end(), s, s + n);
+        return true;
+    };
+    const auto keepFrames = [&](const float* f, std::size_t n) {
+        for (std::size_t i = 0; i < n * channels; ++i)
+            sound.frames.push_back(ToSample16(f[i]));
+    };
+    DecodeOutcome outcome = DecodeOutcome::Failed;
+    try {
+        outcome = decoder.Decode(keepSamples, message, keepFrames);
+    } catch (const std::bad_alloc&) {
+        message = TooLong;
+    }
+    if (tooLong) {
+        message = TooLong;
+        outcome = DecodeOutcome::Failed;
+    }
+    if (outcome != DecodeOutcome::Complete) {
+        sound = {};
+        return false;
+    }
+    if (sound.samples.size() < static_cast<std::size_t>(BufferSamples)) {
+        sound = {};
+        message = "it holds no sound (or less than a tenth of a second)";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Sound files turned into what live capture records: mono (the mean of the channels),
+// 11025 samples per second (high-quality resampling), 16-bit. The batch analyser and the
+// live program's recordings read files through this one path, so both analyse the same
+// samples. No Qt.
+
+// One sample of live capture: clamped, rounded, full scale at 32768.
+int16_t ToSample16(float x);
+
+enum class DecodeOutcome {
+    Complete,
+    Truncated, // decoded up to where the file breaks off; the message says how much is missing
+    Failed,    // the message says why
+};
+
+// The file's own format, as its header declares it.
+struct SoundFormat {
+    int rate = 0;
+    int channels = 0;
+    int64_t frames = 0; // may be short of, or beyond, what can be decoded
+    int container = 0;  // the library's container type (SF_FORMAT_TYPEMASK)
+};
+
+// One file, read once from its start. Messages are short reasons without the file's name,
+// e.g. "No such file or directory" or "not a readable audio file (...)".
+class SoundDecoder {
+public:
+    // Converted samples in chunks of any length. Returning false stops the reading (the
+    // caller's output failed): Decode then returns Complete at once.
+    using SampleSink = std::function<bool(const int16_t* samples, std::size_t count)>;
+    // The file's frames as read, interleaved in its own rate and channels, full scale 1.0.
+    using FrameSink = std::function<void(const float* interleaved, std::size_t frames)>;
+
+    SoundDecoder();
+    ~SoundDecoder();
+    SoundDecoder(const SoundDecoder&) = delete;
+    SoundDecoder& operator=(const SoundDecoder&) = delete;
+
+    // Opens the file and sets up the conversion; false with *message on failure.
+    bool Open(const std::string& path, std::string& message);
+    const SoundFormat& Format() const { return format; }
+    // Reads to the end (or to where it breaks off), handing the converted samples to
+    // `samples` and, when given, the original frames to `frames`. Truncated and Failed come
+    // with *message; after Failed, what was handed over stays valid.
+    DecodeOutcome Decode(const SampleSink& samples, std::string& message, const FrameSink& frames = {});
+    // Original frames decoded so far.
+    int64_t FramesRead() const { return framesRead; }
+
+private:
+    struct Handles;
+    std::string path;
+    SoundFormat format;
+    std::unique_ptr<Handles> handles;
+    int64_t framesRead = 0;
+};
+
+// A whole recording in memory: what the live program plays and analyses.
+struct DecodedSound {
+    std::vector<int16_t> samples; // converted: mono, 11025 per second
+    std::vector<int16_t> frames;  // original: interleaved, `rate` and `channels`
+    int rate = 0;
+    int channels = 0;
+
+    int64_t FrameCount() const { return channels > 0 ? static_cast<int64_t>(frames.size()) / channels : 0; }
+    double Seconds() const;
+    // The original frame that plays at converted sample `sample`.
+    int64_t FrameAt(int64_t sample) const;
+};
+
+// Decodes a whole file, or fails with a reason (a truncated file counts as failed here:
+// a recording that breaks off is not opened as though it were whole). A file with no sound
+// at all fails too.
+bool DecodeWholeFile(const std::string& path, DecodedSound& sound, std::string& message);

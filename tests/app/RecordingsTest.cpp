@@ -1,0 +1,499 @@
+// Recordings in the main window, offscreen: opening one (menu and file dialog, a drop, the
+// command line), the transport bar and the trace colour while it is the source, and
+// recording the microphone into a file. Recording the microphone and the failures use a
+// paced scripted microphone; playing a recording needs a sound server, a private one with a
+// null sink and a pipe source.
+#include "app/MainWindow.h"
+#include "capture/CaptureBackend.h"
+#include "capture/CaptureErrors.h"
+#include "capture/SoundCard.h"
+#include "capture/VoiceAnalyzer.h"
+#include "annotations/DrawingLayer.h"
+#include "chart/ChartView.h"
+#include "core/Frame.h"
+#include "messages/Messages.h"
+#include "settings/AppSettings.h"
+#include "ui/RecordControl.h"
+#include "ui/TransportBar.h"
+#include "support/PrivatePulse.h"
+#include "support/RecordingPresenter.h"
+#include "support/TaskThreadLoop.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMimeData>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+PrivatePulseServer* server = nullptr;
+std::string serverProblem; // why there is no private server, when there is none
+
+int16_t MicValue(uint64_t k)
+{
+    return static_cast<int16_t>(1 + k % 30000);
+}
+
+// A microphone that delivers one buffer of MicValue(k) every 20 ms on the capture thread.
+class PacedMic final : public CaptureSource {
+public:
+    int Start(CaptureSink& target) override
+    {
+        sink = &target;
+        target.OnSourceReady();
+        timer = std::make_unique<QTimer>();
+        QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this] {
+            if (!sink)
+                return;
+            chunk.resize(BufferSamples);
+            for (int16_t& sample : chunk)
+                sample = MicValue(produced++);
+            sink->OnSamples(chunk.data(), chunk.size());
+        });
+        timer->start(20);
+        return 0;
+    }
+    void Stop() override
+    {
+        timer.reset();
+        sink = nullptr;
+    }
+
+private:
+    CaptureSink* sink = nullptr;
+    std::unique_ptr<QTimer> timer;
+    std::vector<int16_t> chunk;
+    uint64_t produced = 0;
+};
+
+class MicBackend final : public CaptureBackend {
+public:
+    CaptureLoop& Loop() override { return loop; }
+    std::vector<std::string> DeviceNames() override { return {"Test microphone"}; }
+    std::unique_ptr<CaptureSource> CreateSource(int, int* error) override
+    {
+        *error = CaptureOk;
+        return std::make_unique<PacedMic>();
+    }
+
+private:
+    TaskThreadLoop loop;
+};
+
+class RecordingsWindow final : public MainWindow {
+public:
+    QString folder;
+    bool soundServer = false; // the private server, else the scripted microphone
+    QString RecordingFolder() const override { return folder; }
+
+protected:
+    void ReopenCard() override {}
+    std::unique_ptr<VoiceAnalyzer> CreateAnalyzer() override
+    {
+        if (soundServer)
+            return std::make_unique<VoiceAnalyzer>(this, MakePulseCaptureBackend());
+        return std::make_unique<VoiceAnalyzer>(this, std::make_unique<MicBackend>());
+    }
+};
+
+// Two seconds of a vowel-like sound at 22050 Hz, stereo, so the file needs converting.
+QString WriteVowel(const QString& path, double seconds = 2.0)
+{
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return {};
+    const int frames = static_cast<int>(seconds * info.samplerate);
+    std::vector<int16_t> samples(static_cast<size_t>(frames) * 2);
+    for (int i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / info.samplerate;
+        double v = 0;
+        for (int h = 1; h <= 20; ++h) {
+            const double f = 120.0 * h;
+            const double gain = 1.0 / (1.0 + std::pow((f - 700) / 150, 2)) + 0.6 / (1.0 + std::pow((f - 1200) / 200, 2));
+            v += gain * std::sin(2 * M_PI * f * t);
+        }
+        samples[2 * i] = samples[2 * i + 1] = static_cast<int16_t>(std::clamp(v * 6000, -32000.0, 32000.0));
+    }
+    sf_writef_short(file, samples.data(), frames);
+    sf_close(file);
+    return path;
+}
+
+std::vector<int16_t> ReadSamples(const QString& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return {};
+    std::vector<int16_t> samples(static_cast<size_t>(info.frames * info.channels));
+    sf_read_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+    return samples;
+}
+
+bool MicrophoneCaptures(const MainWindow& w)
+{
+    const SoundCard* card = w.Analyzer()->Card();
+    return card && card->Started() && card->DeviceId() != VoiceAnalyzer::RecordingDevice && !w.Analyzer()->RecordingOpen();
+}
+
+} // namespace
+
+class RecordingsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!server)
+            return;
+        std::string fifo;
+        QVERIFY(server->LoadPipeSource("mic", 11025, 1, &fifo) >= 0);
+        QVERIFY(server->Pactl({"load-module", "module-null-sink", "sink_name=speakers"}));
+        QVERIFY(server->Pactl({"set-default-sink", "speakers"}));
+        feeder = std::make_unique<PipeFeeder>(fifo, 11025, 1, [](int16_t* frames, size_t count) {
+            std::fill(frames, frames + count, int16_t(0));
+        });
+        feeder->Start();
+    }
+
+    void cleanupTestCase()
+    {
+        if (feeder)
+            feeder->Stop();
+    }
+
+    void init()
+    {
+        Settings() = AppSettings();
+        Settings().Maximized = false;
+        presenter = std::make_unique<RecordingPresenter>();
+        presenter->yesNoAnswer = AnswerNo;
+    }
+
+    // The window with its microphone capturing; `soundServer` plays recordings aloud.
+    void StartWindow(bool soundServer)
+    {
+        if (soundServer && !server)
+            QSKIP(qPrintable(QStringLiteral("no private sound server: %1").arg(QString::fromStdString(serverProblem))));
+        window = std::make_unique<RecordingsWindow>();
+        window->soundServer = soundServer;
+        // A folder of its own for each case, made by the first recording.
+        window->folder = files.filePath(QStringLiteral("Music %1/Sonagrove").arg(++cases));
+        QVERIFY(window->Start());
+        QTRY_VERIFY_WITH_TIMEOUT(MicrophoneCaptures(*window), 8000);
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        presenter.reset();
+        Settings() = AppSettings();
+    }
+
+    // General > Open recording... (Ctrl+O) asks for a file in a dialog that offers each sound
+    // format and all files; the chosen file becomes the source and the bar shows it.
+    void ctrlOOpensTheFileChosenInTheDialog()
+    {
+        StartWindow(true);
+        const QString path = WriteVowel(files.filePath(QStringLiteral("teacher.wav")));
+        QVERIFY(!path.isEmpty());
+        // "+" is on: the recording draws its path.
+        Settings().VoiceDraw = true;
+        QCOMPARE(window->OpenRecordingAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+        QVERIFY(window->Transport()->isHidden());
+        const QRect liveChart = window->ChartRectangle();
+
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<QFileDialog*>(QStringLiteral("openRecordingDialog"))) != nullptr);
+        QVERIFY(dialog->nameFilters().contains(QStringLiteral("All files (*)")));
+        QVERIFY(dialog->nameFilters().join(' ').contains(QStringLiteral("*.opus")));
+        QVERIFY(dialog->nameFilters().join(' ').contains(QStringLiteral("*.mp3")));
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own is protected
+
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Transport()->isHidden(), 8000);
+        QVERIFY(window->Analyzer()->RecordingOpen());
+        QCOMPARE(window->Transport()->findChild<QLabel*>(QStringLiteral("transportName"))->text(),
+                 QStringLiteral("teacher.wav"));
+        QCOMPARE(window->Transport()->Duration(), qint64(2000));
+        QVERIFY(window->Transport()->TimeText().endsWith(QStringLiteral(" / 0:02")));
+        // The bar takes its room under the chart.
+        QVERIFY(window->ChartRectangle().bottom() < liveChart.bottom());
+        QVERIFY(window->Transport()->geometry().top() > window->ChartRectangle().bottom());
+        // The recording's voice is drawn in its own colour; recording the microphone waits.
+        QCOMPARE(window->Chart()->VoiceColour(), ChartView::RecordingVoiceColour(Settings().DrawColor));
+        QVERIFY(window->Chart()->VoiceColour() != Settings().DrawColor);
+        QVERIFY(!window->RecordAction()->isEnabled());
+        QVERIFY(presenter->boxes.empty());
+
+        // It plays by itself and reaches the end, where the last position stays.
+        QTRY_VERIFY_WITH_TIMEOUT(window->Transport()->Ended(), 10000);
+        QCOMPARE(window->Transport()->TimeText(), QStringLiteral("0:02 / 0:02"));
+        // Its path is drawn in the recording's colour only.
+        int traced = 0;
+        for (const DrawingLayer::ItemList* items : {&window->Chart()->Canvas().Drawings().LiveItems(),
+                                                     &window->Chart()->Canvas().Drawings().BakedItems()}) {
+            for (const auto& item : *items) {
+                QCOMPARE(item->ItemColour(), ChartView::RecordingVoiceColour(Settings().DrawColor));
+                ++traced;
+            }
+        }
+        QVERIFY(traced > 5);
+
+        // The next dialog opens in the folder last used.
+        window->ChooseRecording();
+        QTRY_VERIFY((dialog = window->findChild<QFileDialog*>(QStringLiteral("openRecordingDialog"))) != nullptr);
+        QCOMPARE(QDir(dialog->directory()).absolutePath(), QDir(files.path()).absolutePath());
+        dialog->reject();
+
+        // Close goes back to the microphone and its colour.
+        window->Transport()->findChild<QToolButton*>(QStringLiteral("transportClose"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(window->Transport()->isHidden(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(MicrophoneCaptures(*window), 8000);
+        QCOMPARE(window->Chart()->VoiceColour(), Settings().DrawColor);
+        QCOMPARE(window->ChartRectangle(), liveChart);
+        QVERIFY(window->RecordAction()->isEnabled());
+    }
+
+    // Space plays and pauses while the chart has the focus; the slider seeks.
+    void spaceAndSliderDriveThePlayback()
+    {
+        StartWindow(true);
+        const QString path = WriteVowel(files.filePath(QStringLiteral("long.wav")), 6.0);
+        window->OpenRecording(path);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Analyzer()->RecordingPlaying(), 8000);
+        QWidget* chartWindow = window->Chart()->ChartWidget();
+        chartWindow->setFocus();
+        QTRY_VERIFY(chartWindow->hasFocus());
+        QTest::keyClick(chartWindow, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Analyzer()->RecordingPlaying(), 4000);
+        QVERIFY(!window->Transport()->Playing());
+
+        auto* slider = window->Transport()->findChild<QSlider*>(QStringLiteral("transportPosition"));
+        slider->setValue(4000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(window->Analyzer()->RecordingPosition() - 4.0) < 0.2, 4000);
+        QVERIFY(!window->Analyzer()->RecordingPlaying()); // a seek keeps it paused
+        QVERIFY(window->Transport()->TimeText().startsWith(QStringLiteral("0:04")));
+
+        QTest::keyClick(chartWindow, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Analyzer()->RecordingPlaying(), 4000);
+    }
+
+    // Without an output the recording still drives the chart, and the bar says so once.
+    void withoutAnOutputItPlaysSilently()
+    {
+        StartWindow(true);
+        QVERIFY(server->Pactl({"unload-module", "module-null-sink"}));
+        const QString path = WriteVowel(files.filePath(QStringLiteral("silent.wav")));
+        window->OpenRecording(path);
+        auto* note = window->Transport()->findChild<QLabel*>(QStringLiteral("transportNote"));
+        QTRY_VERIFY_WITH_TIMEOUT(!note->isHidden(), 8000);
+        QVERIFY2(note->text().startsWith(QStringLiteral("Silent: ")), qPrintable(note->text()));
+        QTRY_VERIFY_WITH_TIMEOUT(window->Transport()->Ended(), 10000);
+        QVERIFY(presenter->boxes.empty());
+        QVERIFY(server->Pactl({"load-module", "module-null-sink", "sink_name=speakers"}));
+        QVERIFY(server->Pactl({"set-default-sink", "speakers"}));
+    }
+
+    // A file that cannot be opened is named with the reason, and the microphone goes on.
+    void aFailedOpenIsToldAndTheMicrophoneGoesOn_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing") << false << QByteArray() << QStringLiteral("gone.wav");
+        QTest::newRow("not a sound") << true << QByteArray("This is a letter, not a sound.\n") << QStringLiteral("letter.wav");
+        QTest::newRow("empty") << true << QByteArray() << QStringLiteral("empty.flac");
+    }
+    void aFailedOpenIsToldAndTheMicrophoneGoesOn()
+    {
+        StartWindow(false);
+        QFETCH(bool, exists);
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, name);
+        const QString path = files.filePath(name);
+        if (exists) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+        }
+        const SoundCard* microphone = window->Analyzer()->Card();
+        window->OpenRecording(path);
+        QTRY_VERIFY_WITH_TIMEOUT(presenter->Saw(QStringLiteral("Problem with a recording")), 8000);
+        QVERIFY2(presenter->TextOf(QStringLiteral("Problem with a recording")).contains(name),
+                 qPrintable(presenter->Listing()));
+        QVERIFY(window->Transport()->isHidden());
+        QVERIFY(MicrophoneCaptures(*window));
+        QCOMPARE(window->Analyzer()->Card(), microphone);
+        QVERIFY(window->RecordAction()->isEnabled());
+    }
+
+    // A dropped file is opened as a recording.
+    void aDroppedFileIsOpened()
+    {
+        StartWindow(false);
+        const QString path = files.filePath(QStringLiteral("dropped.ogg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("no sound");
+        file.close();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = window->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &drop);
+        QTRY_VERIFY_WITH_TIMEOUT(presenter->Saw(QStringLiteral("Problem with a recording")), 8000);
+        QVERIFY(presenter->TextOf(QStringLiteral("Problem with a recording")).contains(QStringLiteral("dropped.ogg")));
+
+        // Something that is no file is not taken.
+        QMimeData text;
+        text.setText(QStringLiteral("hello"));
+        QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        refused.setAccepted(false);
+        QCoreApplication::sendEvent(window.get(), &refused);
+        QVERIFY(!refused.isAccepted());
+    }
+
+    // Record writes what the microphone hears, in order and without a gap, into a dated WAV
+    // file in the recordings folder; stopping offers to play it, and playing opens it.
+    void recordsTheMicrophoneAndOffersToPlayIt()
+    {
+        StartWindow(false);
+        QVERIFY(!QFileInfo::exists(window->folder));
+        QCOMPARE(window->RecordAction()->text(), QStringLiteral("Record"));
+        window->RecordAction()->trigger();
+        QVERIFY(window->MicRecording());
+        QCOMPARE(window->RecordAction()->text(), QStringLiteral("Stop recording"));
+        QVERIFY(!window->Recorder()->ElapsedLabel()->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(window->Recorder()->ElapsedLabel()->text() == QStringLiteral("0:01"), 8000);
+        presenter->yesNoAnswer = AnswerYes;
+        window->Recorder()->Button()->click();
+        QVERIFY(!window->MicRecording());
+        QCOMPARE(window->RecordAction()->text(), QStringLiteral("Record"));
+        QTRY_VERIFY_WITH_TIMEOUT(presenter->Saw(QStringLiteral("Recording saved")), 8000);
+        QVERIFY2(!presenter->Saw(QStringLiteral("Problem with recording")), qPrintable(presenter->Listing()));
+
+        const QStringList made = QDir(window->folder).entryList(QDir::Files);
+        QCOMPARE(made.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^Sonagrove \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\\.wav$"))
+                     .match(made[0])
+                     .hasMatch(),
+                 qPrintable(made[0]));
+        const QString path = QDir(window->folder).filePath(made[0]);
+        QVERIFY(presenter->TextOf(QStringLiteral("Recording saved")).contains(made[0]));
+        const std::vector<int16_t> samples = ReadSamples(path);
+        QVERIFY(samples.size() >= static_cast<size_t>(SampleRate));
+        QCOMPARE(samples.size() % BufferSamples, size_t(0));
+        // Whole buffers of the stream, one after the other, from wherever the recording began.
+        const uint64_t first = static_cast<uint64_t>(samples[0] - 1);
+        for (size_t i = 0; i < samples.size(); ++i) {
+            if (samples[i] != MicValue(first + i))
+                QFAIL(qPrintable(QStringLiteral("sample %1 is %2, not %3").arg(i).arg(samples[i]).arg(MicValue(first + i))));
+        }
+
+        // "Play it" asks to open the file (the scripted microphone's system cannot play it).
+        QTRY_VERIFY_WITH_TIMEOUT(window->Analyzer()->RecordingOpen() ||
+                                     presenter->Saw(QStringLiteral("Problem with a recording")),
+                                 8000);
+        QVERIFY(window->Analyzer()->RecordingOpen()
+                    ? window->Analyzer()->RecordingName() == made[0]
+                    : presenter->TextOf(QStringLiteral("Problem with a recording")).contains(made[0]));
+    }
+
+    // A folder that cannot be made stops the recording with the reason, naming the folder.
+    void anUnusableFolderIsTold()
+    {
+        StartWindow(false);
+        QFile blocker(window->folder);
+        QVERIFY(QDir().mkpath(QFileInfo(window->folder).absolutePath()));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        window->ToggleRecording();
+        QTRY_VERIFY_WITH_TIMEOUT(presenter->Saw(QStringLiteral("Problem with recording")), 8000);
+        QVERIFY(presenter->TextOf(QStringLiteral("Problem with recording")).contains(QDir::toNativeSeparators(window->folder)));
+        QVERIFY(!window->MicRecording());
+        QCOMPARE(window->RecordAction()->text(), QStringLiteral("Record"));
+        QVERIFY(window->Recorder()->ElapsedLabel()->isHidden());
+        QVERIFY(MicrophoneCaptures(*window));
+    }
+
+    // Closing the window while recording finishes the file.
+    void quittingWhileRecordingKeepsTheFile()
+    {
+        StartWindow(false);
+        window->ToggleRecording();
+        QTRY_VERIFY_WITH_TIMEOUT(window->Recorder()->ElapsedLabel()->text() == QStringLiteral("0:01"), 8000);
+        window->close();
+        QVERIFY(window->IsShutDown());
+        const QStringList made = QDir(window->folder).entryList(QDir::Files);
+        QCOMPARE(made.size(), 1);
+        QVERIFY(made[0].endsWith(QStringLiteral(".wav")));
+        QVERIFY(ReadSamples(QDir(window->folder).filePath(made[0])).size() >= static_cast<size_t>(SampleRate));
+        QVERIFY(!presenter->Saw(QStringLiteral("Recording saved")));
+    }
+
+    // A file named before the analyser exists (the command line) is opened once it does.
+    void aFileGivenBeforeTheStartIsOpened()
+    {
+        if (!server)
+            QSKIP("no private sound server");
+        const QString path = WriteVowel(files.filePath(QStringLiteral("argument.wav")));
+        window = std::make_unique<RecordingsWindow>();
+        window->soundServer = true;
+        window->folder = files.filePath(QStringLiteral("Music %1/Sonagrove").arg(++cases));
+        window->OpenRecording(path);
+        QVERIFY(window->Start());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Transport()->isHidden(), 8000);
+        QCOMPARE(window->Analyzer()->RecordingPath(), path);
+    }
+
+private:
+    QTemporaryDir files;
+    std::unique_ptr<RecordingPresenter> presenter;
+    std::unique_ptr<RecordingsWindow> window;
+    std::unique_ptr<PipeFeeder> feeder;
+    int cases = 0;
+};
+
+int main(int argc, char** argv)
+{
+    // The server and its environment come before any audio client exists.
+    server = new PrivatePulseServer;
+    if (!server->Start(&serverProblem)) {
+        delete server;
+        server = nullptr;
+    } else {
+        server->ExportEnvironment();
+    }
+    QApplication app(argc, argv);
+    RecordingsTest test;
+    const int rc = QTest::qExec(&test, argc, argv);
+    delete server;
+    return rc;
+}
+#include "RecordingsTest.moc"

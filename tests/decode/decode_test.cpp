@@ -1,0 +1,155 @@
+// Reading sound files as live capture records them, and keeping their own frames for
+// playback.
+#include "core/Frame.h"
+#include "decode/SoundDecoder.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class DecodeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/sg-decode-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+
+    // Writes interleaved frames; false on failure.
+    bool Write(const std::string& path, int format, int rate, int channels, const std::vector<int16_t>& frames)
+    {
+        SF_INFO info{};
+        info.samplerate = rate;
+        info.channels = channels;
+        info.format = format;
+        SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+        if (!f)
+            return false;
+        const sf_count_t n = static_cast<sf_count_t>(frames.size() / static_cast<size_t>(channels));
+        const bool ok = sf_writef_short(f, frames.data(), n) == n;
+        return sf_close(f) == 0 && ok;
+    }
+
+    // A sine of `hz` on channel 0 and its negative on channel 1 (if any), half scale.
+    static std::vector<int16_t> Sine(int rate, int channels, double seconds, double hz)
+    {
+        std::vector<int16_t> frames;
+        const int n = static_cast<int>(rate * seconds);
+        for (int i = 0; i < n; ++i) {
+            const auto v = static_cast<int16_t>(std::lround(16384 * std::sin(2 * M_PI * hz * i / rate)));
+            for (int c = 0; c < channels; ++c)
+                frames.push_back(c == 1 ? static_cast<int16_t>(-v) : v);
+        }
+        return frames;
+    }
+
+    std::string dir;
+};
+
+// Any rate and channel count becomes mono at the capture rate, and the file's own frames
+// are kept as they were for playback.
+TEST_F(DecodeTest, FilesBecomeCaptureSamplesAndKeepTheirFrames)
+{
+    const struct {
+        const char* name;
+        int format;
+        int rate;
+        int channels;
+        bool lossless;
+    } cases[] = {
+        {"mono11k.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 11025, 1, true},
+        {"stereo44k.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, true},
+        {"three48k.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 3, true},
+        {"mono8k.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 8000, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int16_t> frames = Sine(c.rate, c.channels, 1.5, 440.0);
+        ASSERT_TRUE(Write(Path(c.name), c.format, c.rate, c.channels, frames));
+        DecodedSound sound;
+        std::string message;
+        ASSERT_TRUE(DecodeWholeFile(Path(c.name), sound, message)) << message;
+        EXPECT_EQ(sound.rate, c.rate);
+        EXPECT_EQ(sound.channels, c.channels);
+        EXPECT_EQ(sound.FrameCount(), static_cast<int64_t>(frames.size()) / c.channels);
+        EXPECT_NEAR(static_cast<double>(sound.samples.size()), 1.5 * SampleRate, 2.0);
+        EXPECT_NEAR(sound.Seconds(), 1.5, 0.001);
+        if (c.lossless) {
+            EXPECT_EQ(sound.frames, frames);
+        }
+        // The second channel cancels the first: the mix is the sine alone only in mono,
+        // and a third channel brings back a third of it.
+        double peak = 0;
+        for (size_t i = SampleRate / 4; i < sound.samples.size() - SampleRate / 4; ++i)
+            peak = std::max(peak, std::abs(static_cast<double>(sound.samples[i])));
+        const double expected = c.channels == 1 ? 16384 : c.channels == 2 ? 0 : 16384.0 / 3;
+        EXPECT_NEAR(peak, expected, c.lossless ? 60 : 1500);
+        EXPECT_EQ(sound.FrameAt(0), 0);
+        EXPECT_EQ(sound.FrameAt(SampleRate), c.rate);
+        EXPECT_EQ(sound.FrameAt(100 * SampleRate), sound.FrameCount());
+    }
+}
+
+// Every file that cannot be read whole says why, and holds nothing afterwards.
+TEST_F(DecodeTest, WhatCannotBeReadSaysWhy)
+{
+    ASSERT_TRUE(Write(Path("cut.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 11025, 1, Sine(11025, 1, 1.0, 200)));
+    ASSERT_EQ(::truncate(Path("cut.wav").c_str(), 8000), 0);
+    ASSERT_TRUE(Write(Path("cut.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 11025, 1, Sine(11025, 1, 3.0, 200)));
+    ASSERT_EQ(::truncate(Path("cut.ogg").c_str(), static_cast<off_t>(std::filesystem::file_size(Path("cut.ogg")) / 2)), 0);
+    ASSERT_TRUE(Write(Path("short.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 11025, 1, Sine(11025, 1, 0.05, 200)));
+    if (FILE* f = std::fopen(Path("text.wav").c_str(), "w")) {
+        std::fputs("no sound here\n", f);
+        std::fclose(f);
+    }
+    std::filesystem::create_directory(Path("dir.wav"));
+
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"none.wav", "No such file or directory"},
+        {"dir.wav", "is a directory"},
+        {"text.wav", "not a readable audio file"},
+        {"cut.wav", "truncated: 0."},
+        {"cut.ogg", "truncated: the stream breaks off"},
+        {"short.wav", "no sound"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodedSound sound;
+        sound.samples.assign(10, 1);
+        std::string message;
+        EXPECT_FALSE(DecodeWholeFile(Path(c.name), sound, message));
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_TRUE(sound.samples.empty() && sound.frames.empty());
+    }
+}
+
+// The reader stops at once when its consumer fails, and reports as complete.
+TEST_F(DecodeTest, AConsumerThatFailsStopsTheReading)
+{
+    ASSERT_TRUE(Write(Path("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 11025, 1, Sine(11025, 1, 5.0, 200)));
+    SoundDecoder decoder;
+    std::string message;
+    ASSERT_TRUE(decoder.Open(Path("long.wav"), message)) << message;
+    size_t delivered = 0;
+    EXPECT_EQ(decoder.Decode([&](const int16_t*, size_t n) { delivered += n; return false; }, message),
+              DecodeOutcome::Complete);
+    EXPECT_GT(delivered, 0u);
+    EXPECT_LT(decoder.FramesRead(), 5 * 11025);
+}
+
+} // namespace
