@@ -52,6 +52,7 @@ void RecordControl::SetRecording(bool on)
     button->setAccessibleName(on ? QStringLiteral("Stop recording") : QStringLiteral("Record"));
     button->setToolTip(on ? QStringLiteral("Stop recording and keep the file")
                           : QStringLiteral("Record the microphone to a file in your music folder"));
+    button->setAccessibleDescription(button->toolTip());
     elapsed->setVisible(on);
     if (on)
         SetElapsed(0);

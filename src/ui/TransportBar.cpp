@@ -60,6 +60,7 @@ TransportBar::TransportBar(QWidget* parent) : QWidget(parent)
     halfSpeedButton->setCheckable(true);
     halfSpeedButton->setToolTip(QStringLiteral("Play at half speed (the chart shows the sound as it was recorded)"));
     halfSpeedButton->setAccessibleName(QStringLiteral("Half speed"));
+    halfSpeedButton->setAccessibleDescription(halfSpeedButton->toolTip());
     connect(halfSpeedButton, &QToolButton::toggled, this,
             [this](bool on) { emit speedChanged(on ? 0.5 : 1.0); });
 
@@ -67,6 +68,7 @@ TransportBar::TransportBar(QWidget* parent) : QWidget(parent)
     closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, closeButton));
     closeButton->setToolTip(QStringLiteral("Close the recording and go back to the microphone"));
     closeButton->setAccessibleName(QStringLiteral("Close recording"));
+    closeButton->setAccessibleDescription(closeButton->toolTip());
     connect(closeButton, &QToolButton::clicked, this, &TransportBar::closeRequested);
 
     auto* row = new QHBoxLayout(this);
@@ -186,8 +188,10 @@ void TransportBar::ShowPlayState()
         tip = QStringLiteral("Play again from the start (Space)");
     }
     playButton->setIcon(style()->standardIcon(icon, nullptr, playButton));
+    // A short name for screen readers; the tooltip, with its key, is the description.
     playButton->setAccessibleName(name);
     playButton->setToolTip(tip);
+    playButton->setAccessibleDescription(tip);
 }
 
 QString TransportBar::FormatTime(int64_t ms)

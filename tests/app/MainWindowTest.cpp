@@ -888,8 +888,8 @@ private slots:
     }
 
     // A button that shows only a picture is named for screen readers as its tooltip names it;
-    // where the tooltip is a hint rather than a name (the colour swatches), it is the button's
-    // description and the button has a name of its own.
+    // where the tooltip is more than a name (the colour swatches' hint, the transport's keys),
+    // it is the button's description and the button has a short name of its own.
     void iconButtonsHaveTheirTooltipsAsNames()
     {
         TestWindow w;
