@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -19,10 +20,36 @@ bool HaveDisplay()
     return (x && *x) || (wayland && *wayland);
 }
 
+const char* const Usage =
+    "Usage: sonagrove [FILE]\n"
+    "\n"
+    "Shows your voice on a vowel chart as you speak into the microphone. With FILE (WAV, FLAC,\n"
+    "Ogg Vorbis, Opus or MP3), plays that recording on the chart in the microphone's place.\n"
+    "\n"
+    "  --help       show this text\n"
+    "  --version    show the version\n"
+    "\n"
+    "The user guide is under Help > Help... in the program. Settings are kept in\n"
+    "$XDG_CONFIG_HOME/Sonagrove/Sonagrove.conf (usually ~/.config/Sonagrove/Sonagrove.conf).\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Answered before any display is needed, so that they work from any terminal.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--")
+            break;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(Usage, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        if (arg == "--version") {
+            std::printf("sonagrove %s\n", SONAGROVE_VERSION);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+    }
     if (!HaveDisplay()) {
         std::fprintf(stderr, "sonagrove: no graphical display found (DISPLAY and WAYLAND_DISPLAY are unset); "
                              "start it from a desktop session.\n");

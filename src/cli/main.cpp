@@ -30,6 +30,7 @@ const char* const Usage =
     "                       formants within the view area; precise fits the harmonics of\n"
     "                       the newest 30 to 40 ms and does not depend on the view area\n"
     "  --help               show this text\n"
+    "  --version            show the version\n"
     "\n"
     "CSV columns: time_s,level,pitch_hz,pitch_score,x1,y1,conf1,x2,y2,conf2,x3,y3,conf3\n"
     "With several files each CSV block is preceded by a line \"# FILE\".\n"
@@ -97,6 +98,12 @@ int main(int argc, char** argv)
         if (arg == "--") {
             optionsDone = true;
             continue;
+        }
+        if (arg == "--version") {
+            errno = 0;
+            const int written = std::printf("sonagrove-analyse %s\n", SONAGROVE_VERSION) < 0 ? (errno ? errno : EIO) : 0;
+            const int error = CloseOutput(written);
+            return error ? OutputError(error) : 0;
         }
         if (arg == "--help" || arg == "-h") {
             errno = 0;

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cctype>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -122,6 +123,33 @@ TEST(Installation, PutsBothProgramsTheLauncherEntryAndTheIcon)
     std::string usage;
     EXPECT_TRUE(RunTool({(prefix / "bin/sonagrove-analyse").string(), "--help"}, CurrentEnvironment(), &usage));
     EXPECT_NE(usage.find("Usage: sonagrove-analyse"), std::string::npos) << usage;
+
+    // The batch analyser's manual page is installed where man finds it.
+    const fs::path manual = prefix / "share/man/man1/sonagrove-analyse.1";
+    ASSERT_TRUE(fs::exists(manual));
+    EXPECT_EQ(ReadText(manual).rfind(".TH SONAGROVE-ANALYSE 1", 0), 0u);
+    if (HaveProgram("man")) {
+        std::string page;
+        EXPECT_TRUE(RunTool({"man", "-l", "-P", "cat", manual.string()}, CurrentEnvironment(), &page));
+        EXPECT_NE(page.find("--method"), std::string::npos) << page;
+    }
+
+    // Both programs tell their version and usage from a terminal without a display.
+    Environment terminal = CurrentEnvironment();
+    terminal.erase("DISPLAY");
+    terminal.erase("WAYLAND_DISPLAY");
+    terminal.erase("QT_QPA_PLATFORM");
+    for (const std::string name : {"sonagrove", "sonagrove-analyse"}) {
+        const std::string program = (prefix / "bin" / name).string();
+        std::string version;
+        EXPECT_TRUE(RunTool({program, "--version"}, terminal, &version)) << name;
+        EXPECT_EQ(version.rfind(name + " ", 0), 0u) << version;
+        EXPECT_TRUE(version.size() > name.size() + 2 && std::isdigit(static_cast<unsigned char>(version[name.size() + 1])))
+            << version;
+        std::string help;
+        EXPECT_TRUE(RunTool({program, "--help"}, terminal, &help)) << name;
+        EXPECT_EQ(help.rfind("Usage: " + name, 0), 0u) << help;
+    }
 }
 
 // The whole scenario shares one desktop, one sound server and one settings folder; each
