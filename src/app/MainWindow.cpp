@@ -644,7 +644,7 @@ void MainWindow::ChooseRecording()
 {
     if (!analyzer || shutDown)
         return;
-    QString folder = lastRecordingFolder;
+    QString folder = QString::fromStdString(Settings().LastFolder);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QFileInfo(RecordingFolder()).isDir() ? RecordingFolder()
                                                       : QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
@@ -673,7 +673,7 @@ void MainWindow::OpenRecording(const QString& path)
         return;
     }
     // Also a dropped file or one given at the start: the next dialog opens beside it.
-    lastRecordingFolder = QFileInfo(path).absolutePath();
+    Settings().LastFolder = QFileInfo(path).absolutePath().toStdString();
     // The microphone's file ends where the recording takes the microphone's place.
     if (MicRecording())
         StopMicRecording(false);

@@ -169,7 +169,6 @@ private:
     uint64_t micRecordingSerial = 0;
     bool offerPlayOnFinish = true;
     QString startupRecording;  // given before the analyser existed
-    QString lastRecordingFolder;
     QString silentNote; // what the bar says when the recording cannot be heard
     std::array<QAction*, 4> drawingMenus{};
     bool ready = false;

@@ -51,6 +51,7 @@ struct AppSettings {
     bool ShowPitch = true;
     Rect ViewArea{};
     AnalysisMethod Method = AnalysisMethod::Standard;           // of the live analysis
+    std::string LastFolder;                                     // of the latest file dialog
     bool DrawEnabled = true;
     bool DrawShow = true;
     Colour DrawColor = 0x008CFF;

@@ -173,6 +173,10 @@ bool LoadSettings()
             s.Method = *method;
     }
 
+    // Where the latest file dialog was left; a folder that has gone is simply not used.
+    if (const std::optional<std::string> folder = key->ReadText("LastFolder", UserPicFileSize))
+        s.LastFolder = *folder;
+
     s.Loaded = true;
     return true;
 }
@@ -222,6 +226,7 @@ SaveOutcome SaveSettings()
     key->WriteBytes("ViewArea", area.data(), area.size());
 
     key->WriteText("AnalysisMethod", std::string(AnalysisMethodName(s.Method)));
+    key->WriteText("LastFolder", s.LastFolder);
 
     return key->Commit();
 }

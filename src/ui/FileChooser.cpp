@@ -1,6 +1,7 @@
 #include "ui/FileChooser.h"
 
 #include "messages/Messages.h"
+#include "settings/AppSettings.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -51,6 +52,10 @@ FileNameDialog::FileNameDialog(QWidget* owner, const QString& title, const QStri
         selectNameFilter(names.front());
     }
     setDefaultSuffix(defaultExtension);
+    // A path with a folder opens there; otherwise the folder the latest file dialog was left in.
+    const QString last = QString::fromStdString(Settings().LastFolder);
+    if (!path.contains(QLatin1Char('/')) && !last.isEmpty() && QFileInfo(last).isDir())
+        setDirectory(last);
     if (!path.isEmpty()) {
         const QFileInfo info(path);
         if (path.contains(QLatin1Char('/')))
@@ -125,5 +130,6 @@ bool AskFileName(QWidget* owner, const QString& title, QString& path, const std:
     if (chosen.isEmpty())
         return false;
     path = chosen;
+    Settings().LastFolder = QFileInfo(chosen).absolutePath().toStdString();
     return true;
 }

@@ -162,6 +162,7 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesBackEveryPersistentField)
     s.ShowPitch = false;
     s.ViewArea = Rect{700, 750, 2500, 200};
     s.Method = AnalysisMethod::Precise;
+    s.LastFolder = "/home/u/Aufnahmen ü";
     const AppSettings saved = s;
     ASSERT_TRUE(SaveSettings());
 
@@ -182,6 +183,7 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesBackEveryPersistentField)
     EXPECT_FALSE(l.ShowPitch);
     EXPECT_EQ(l.ViewArea, saved.ViewArea);
     EXPECT_EQ(l.Method, AnalysisMethod::Precise);
+    EXPECT_EQ(l.LastFolder, saved.LastFolder);
 }
 
 // The stored layout is what other writers and older files share: check it byte by byte.

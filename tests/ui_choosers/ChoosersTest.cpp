@@ -1,5 +1,6 @@
 #include "support/RecordingPresenter.h"
 #include "ui/ColourChooser.h"
+#include "settings/AppSettings.h"
 #include "ui/FileChooser.h"
 
 #include <QApplication>
@@ -326,6 +327,13 @@ private slots:
         QCOMPARE(AskFileName(nullptr, "Save", path, SavePictureFilters(), SavePictureDefaultExtension, true), result);
         QCOMPARE(path, expected.isEmpty() ? QStringLiteral("initial.bmp") : QDir(dir.path()).filePath(expected));
         QVERIFY(boxes.boxes.empty());
+        if (result) {
+            // The next dialog without a folder of its own opens where this one was left.
+            QCOMPARE(QString::fromStdString(Settings().LastFolder), QFileInfo(path).absolutePath());
+            FileNameDialog next(nullptr, "Open", QString(), SavePictureFilters(), QString(), false, 0);
+            QCOMPARE(QFileInfo(next.directory().absolutePath()).canonicalFilePath(),
+                     QFileInfo(folder).canonicalFilePath());
+        }
     }
 };
 
