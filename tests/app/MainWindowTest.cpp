@@ -883,7 +883,11 @@ private slots:
         QTest::keyClick(&w, Qt::Key(key), Qt::AltModifier);
         QVERIFY(seen.contains("Sonagrove v.1.1"));
         QVERIFY(seen.contains("Vowel sound analyser"));
-        for (const char* name : {"Qt", "FFTW", "libsoxr", "libsndfile", "Delattre", "Grosjean", "emuR", "one male speaker"})
+        // Every library linked and, for each built-in picture, where its values come from in
+        // full: dataset, repository and version, the thesis's table and where it was read.
+        for (const char* name : {"Qt", "libpulse", "FFTW", "libsoxr", "libsndfile", "Delattre", "Grosjean", "emuR",
+                                 "one male speaker", "IPS-LMU/emuR", "commit 400407d7", "Tableau IV.11", "123dok.net",
+                                 "ctoth/Qlatt", "Not known"})
             QVERIFY2(credits.contains(QLatin1String(name)), name);
     }
 
