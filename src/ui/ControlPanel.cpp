@@ -24,6 +24,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <iterator>
 #include <QProxyStyle>
 #include <QPushButton>
 
@@ -202,6 +204,13 @@ void ControlPanel::BuildPictures(QGridLayout* grid)
             name->setAlignment(Qt::AlignHCenter);
             name->setFixedWidth(nameWidth);
             name->setCursorPosition(0);
+            // The pictures carry no caption of their own: their source is told here and in full
+            // in the About box.
+            static const char* const Sources[] = {"Source: emuR isol, one male speaker (see Help > About)",
+                                                  "Source: Grosjean 1995 via Tableau IV.11, spoken (see Help > About)",
+                                                  "Source: Delattre et al. 1952, heard (see Help > About)"};
+            static_assert(std::size(Sources) == UserPicture1);
+            name->setToolTip(QString::fromUtf8(Sources[layer]));
             r.name = name;
             grid->addWidget(name, row, 1);
         } else if (layer <= UserPicture3) {

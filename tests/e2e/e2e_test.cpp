@@ -453,8 +453,11 @@ TEST_F(InstalledProgram, AUserSpeaksDrawsSavesChangesTheViewAndFindsItAgainAfter
         ASSERT_TRUE(box) << "cannot find the show box of \"French (speak)\" in the panel";
         EXPECT_EQ(CountColour(shot, chart, frenchColour), 0);
         user->Click(*box);
-        EXPECT_TRUE(WaitFor([&] { return CountColour(user->Screenshot(), chart, frenchColour) > 200; }, 10s, 200ms))
-            << "showing \"French (speak)\" drew nothing in its colour";
+        // Its vowel symbols' strokes, in its colour (the pictures have no frame of their own;
+        // the strokes are smoothed, so their cores are counted).
+        int drawn = 0;
+        EXPECT_TRUE(WaitFor([&] { return (drawn = CountColour(user->Screenshot(), chart, frenchColour, 60)) > 40; }, 10s, 200ms))
+            << "showing \"French (speak)\" drew " << drawn << " pixels in its colour";
         user->KeepScreenshot("pictures-shown.png");
         user->Click(*box);
         EXPECT_TRUE(WaitFor([&] { return CountColour(user->Screenshot(), chart, frenchColour) == 0; }, 10s, 200ms))

@@ -54,6 +54,28 @@ private slots:
         QCOMPARE(differing, 0);
     }
 
+    // The pictures are shown over one another and over the chart's own rulers and grids, so
+    // they draw no frame, ticks, frequency labels or caption: the bands along their top and
+    // bottom edges, where ticks and F2 labels stood, and the place of the caption near 705 Hz
+    // at the left hold no ink.
+    void picturesCarryNoAxesOrCaption()
+    {
+        for (int layer = 0; layer < 3; ++layer) {
+            QImageReader reader(ChartCanvas::BuiltinPicturePath(layer));
+            const QImage image = reader.read().convertToFormat(QImage::Format_Grayscale8);
+            QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+            const int w = image.width(), h = image.height();
+            const int caption = (705 - 100) * h / 900;
+            const QRect blank[] = {QRect(0, 0, w, 12), QRect(0, h - 12, w, 12), QRect(0, caption - 16, 120, 22)};
+            for (const QRect& area : blank) {
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    for (int x = area.left(); x <= area.right(); ++x)
+                        QVERIFY2(qGray(image.pixel(x, y)) > 200,
+                                 qPrintable(QStringLiteral("picture %1 has ink at %2, %3").arg(layer).arg(x).arg(y)));
+            }
+        }
+    }
+
     // The symbol's ink is centred on the calibrated point of its mean: 2300 Hz at the left edge,
     // 700 Hz at the right, 100 Hz at the top, 1000 Hz at the bottom.
     void symbolSitsAtItsMean()

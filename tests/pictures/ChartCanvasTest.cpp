@@ -76,9 +76,38 @@ QImage Plain(QRgb c) { return Quadrants(c, c, c, c); }
 const QRgb White = qRgb(255, 255, 255);
 const QRgb Black = qRgb(0, 0, 0);
 
-// The built-in pictures' one-pixel frame on a 600 x 550 canvas, where the picture is 562
-// pixels wide in 534: the frame column is averaged with a twentieth of the white beside it.
-constexpr int FrameTolerance = 20;
+// The darkest point of a symbol's stroke in the built-in pictures on a 600 x 550 canvas,
+// where the picture is 562 pixels wide in 534 and strokes are averaged a little.
+constexpr int FrameTolerance = 40;
+
+// That darkest point of the Australian picture alone on a 600 x 550 canvas with the default
+// view area: the landmark of the tests that need the picture's own ink.
+QPoint BuiltinInk()
+{
+    static const QPoint at = [] {
+        const AppSettings saved = Settings();
+        Settings().ShowPicture.fill(false);
+        Settings().ShowPicture[BuiltinAustralianSpeak] = true;
+        Settings().ViewArea = DefaultViewArea;
+        ChartCanvas canvas;
+        QPoint darkest;
+        if (canvas.Create(600, 550)) {
+            const QImage& img = canvas.FrontBitmap();
+            int least = 256;
+            for (int y = 0; y < img.height(); ++y) {
+                for (int x = 0; x < img.width(); ++x) {
+                    if (qGray(img.pixel(x, y)) < least) {
+                        least = qGray(img.pixel(x, y));
+                        darkest = QPoint(x, y);
+                    }
+                }
+            }
+        }
+        Settings() = saved;
+        return darkest;
+    }();
+    return at;
+}
 
 } // namespace
 
@@ -201,12 +230,24 @@ private slots:
                                                     Describe(got) + " != " + Describe(want)));
         }
 
-        // The built-in picture's frame sits on its left edge, on the same column; the picture
-        // is a little wider than its place here, so its one-pixel frame is averaged a little.
+        // The built-in picture lies in the same area: the box of the ink of its /iː/ (F2 2183,
+        // F1 250 Hz) is centred where those frequencies fall in it (2300 to 700 Hz across 534
+        // pixels from x 66, 100 to 1000 Hz down 900 pixels from y -100).
         Settings().ShowPicture.fill(false);
         Settings().ShowPicture[BuiltinAustralianSpeak] = true;
         QVERIFY(canvas.Compose());
-        QVERIFY(Near(img.pixel(66, 300), Black, FrameTolerance));
+        const double ex = 66 + (2300.0 - 2183) / 1600 * 534, ey = -100 + (250.0 - 100) / 900 * 900;
+        QRect ink;
+        for (int y = int(ey) - 16; y <= int(ey) + 16; ++y) {
+            for (int x = int(ex) - 16; x <= int(ex) + 16; ++x) {
+                if (qGray(img.pixel(x, y)) < 160)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY(!ink.isEmpty());
+        const QPointF centre = QRectF(ink).center();
+        QVERIFY2(std::abs(centre.x() - ex) < 2 && std::abs(centre.y() - ey) < 2,
+                 qPrintable(QStringLiteral("ink centred at %1, %2").arg(centre.x()).arg(centre.y())));
         QCOMPARE(img.pixel(65, 300), White);
     }
 
@@ -337,25 +378,25 @@ private slots:
         Settings().ShowPicture[BuiltinAustralianSpeak] = true;
         ChartCanvas canvas;
         QVERIFY(canvas.Create(600, 550));
-        QVERIFY(Near(canvas.FrontBitmap().pixel(66, 300), Black, FrameTolerance));
+        QVERIFY(Near(canvas.FrontBitmap().pixel(BuiltinInk()), Black, FrameTolerance));
 
         // Layer 3 over the lower right quarter only, in black.
         ShowUser(0, Write(Plain(Black)), Rect{1600, 475, 700, 750});
         QVERIFY(canvas.Compose());
-        QVERIFY(Near(canvas.FrontBitmap().pixel(66, 300), Rgb(Settings().PicColor[BuiltinAustralianSpeak]),
+        QVERIFY(Near(canvas.FrontBitmap().pixel(BuiltinInk()), Rgb(Settings().PicColor[BuiltinAustralianSpeak]),
                      FrameTolerance));
         QCOMPARE(canvas.FrontBitmap().pixel(599, 549), Rgb(Settings().PicColor[UserPicture1]));
 
         // Later layers lie over earlier ones: layer 3 all over covers layer 0's ink.
         Settings().PicScale[0] = DefaultViewArea;
         QVERIFY(canvas.Compose());
-        QCOMPARE(canvas.FrontBitmap().pixel(66, 300), Rgb(Settings().PicColor[UserPicture1]));
+        QCOMPARE(canvas.FrontBitmap().pixel(BuiltinInk()), Rgb(Settings().PicColor[UserPicture1]));
         Settings().PicScale[0] = Rect{1600, 475, 700, 750};
 
         // Original colours override the tint even with two pictures.
         Settings().PicColor[BuiltinAustralianSpeak] = ORIGINAL_COLOURS;
         QVERIFY(canvas.Compose());
-        QVERIFY(Near(canvas.FrontBitmap().pixel(66, 300), Black, FrameTolerance));
+        QVERIFY(Near(canvas.FrontBitmap().pixel(BuiltinInk()), Black, FrameTolerance));
         QCOMPARE(canvas.FrontBitmap().pixel(599, 549), Rgb(Settings().PicColor[UserPicture1]));
     }
 
@@ -476,7 +517,7 @@ private slots:
         Attach(canvas);
         QVERIFY(canvas.Create(600, 550));
         QVERIFY(canvas.UserPictureMissing(0));
-        QVERIFY(Near(canvas.FrontBitmap().pixel(66, 300), Black, FrameTolerance));
+        QVERIFY(Near(canvas.FrontBitmap().pixel(BuiltinInk()), Black, FrameTolerance));
         QCOMPARE(canvas.FrontBitmap().pixel(10, 300), White);
 
         QVERIFY(Plain(Black).save(path, "PNG"));
@@ -485,7 +526,7 @@ private slots:
         QVERIFY(canvas.MissingReason(0).isEmpty());
         QCOMPARE(rowNotices, (std::vector<int>{0, 0}));
         QVERIFY(presenter.boxes.empty());
-        QVERIFY(Near(canvas.FrontBitmap().pixel(66, 300), Rgb(Settings().PicColor[BuiltinAustralianSpeak]),
+        QVERIFY(Near(canvas.FrontBitmap().pixel(BuiltinInk()), Rgb(Settings().PicColor[BuiltinAustralianSpeak]),
                      FrameTolerance));
         QCOMPARE(canvas.FrontBitmap().pixel(10, 300), Rgb(Settings().PicColor[UserPicture1]));
 
@@ -585,7 +626,7 @@ private slots:
         QVERIFY(!Settings().ShowPicture[UserPicture1]);
         QVERIFY(Settings().UserPicFile[0].empty());
         // Layer 0 alone again: its own black, not its red.
-        QVERIFY(Near(canvas.FrontBitmap().pixel(66, 300), Black, FrameTolerance));
+        QVERIFY(Near(canvas.FrontBitmap().pixel(BuiltinInk()), Black, FrameTolerance));
     }
 
     void badPictureFilesTakeTheFailurePath_data()

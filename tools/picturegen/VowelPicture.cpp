@@ -135,40 +135,12 @@ QImage DrawVowelPicture(const VowelTable& table, const QString& fontFamily)
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setPen(QPen(Qt::black, 1));
 
-    // Frequency frame: the picture's edges with ticks every 100 Hz, longer every 500 Hz, and
-    // labels inside the left edge (F1) and the bottom edge (F2).
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.drawRect(0, 0, w - 1, h - 1);
+    // No frame, ticks, frequency labels or caption of its own: the chart's rulers and grids
+    // give the frequencies, several pictures are shown over one another, and the source is
+    // named in the panel's tooltip and the About box.
     const double tickFont = std::max(9.0, h * 0.017);
     const QFont small = PictureFont(fontFamily, tickFont);
     const QFontMetricsF smallMetrics(small);
-    p.setFont(small);
-    struct Label {
-        QPointF origin;
-        QString text;
-    };
-    std::vector<Label> labels;   // drawn after the vowels, where they leave room
-    for (int f = 800; f < 2300; f += 100) {
-        const int x = static_cast<int>(std::lround(X(f)));
-        const int len = f % 500 == 0 ? 6 : 3;
-        p.drawLine(x, 0, x, len);
-        p.drawLine(x, h - 1, x, h - 1 - len);
-        if (f % 500 == 0) {
-            const QString text = QString::number(f);
-            labels.push_back({QPointF(x - smallMetrics.horizontalAdvance(text) / 2, h - 3 - len), text});
-        }
-    }
-    for (int f = 200; f < 1000; f += 100) {
-        const int y = static_cast<int>(std::lround(Y(f)));
-        const int len = f % 500 == 0 ? 6 : 3;
-        p.drawLine(0, y, len, y);
-        p.drawLine(w - 1, y, w - 1 - len, y);
-        labels.push_back({QPointF(len + 2, y + smallMetrics.capHeight() / 2), QString::number(f)});
-    }
-    labels.push_back({QPointF(w - 3 - smallMetrics.horizontalAdvance(QStringLiteral("F2 Hz")),
-                              h - 9 - smallMetrics.height()),
-                      QStringLiteral("F2 Hz")});
-    labels.push_back({QPointF(9, Y(100) + 4 + smallMetrics.ascent()), QStringLiteral("F1 Hz")});
 
     // Vowels: each symbol centred at its mean (F2, F1). A symbol that would cover one already
     // drawn moves beside a dot at the mean; one beyond a side edge stays at the edge with an
@@ -238,19 +210,6 @@ QImage DrawVowelPicture(const VowelTable& table, const QString& fontFamily)
         }
     }
 
-    p.setFont(small);
-    for (const Label& label : labels) {
-        const QRectF box(label.origin.x(), label.origin.y() - smallMetrics.ascent(),
-                         smallMetrics.horizontalAdvance(label.text), smallMetrics.height());
-        if (!std::any_of(placed.begin(), placed.end(), [&](const QRectF& o) { return o.intersects(box); }))
-            p.drawText(label.origin, label.text);
-    }
-
-    // Caption in the lower left, right of the F1 labels, clear of the vowels and of the
-    // chart's own note at the bottom of the canvas.
-    const QFont captionFont = PictureFont(fontFamily, std::max(10.0, h * 0.019));
-    p.setFont(captionFont);
-    p.drawText(QPointF(8 + 6 + smallMetrics.horizontalAdvance(QStringLiteral("900")), Y(705)), table.caption);
     p.end();
     return image.convertToFormat(QImage::Format_Grayscale8);
 }
