@@ -82,6 +82,8 @@ QSize CanvasSizeFor(const QRect& r)
 ChartView::ChartView(QWidget* parent, const QRect& layoutRect) : QWidget(parent)
 {
     setObjectName(QStringLiteral("chartView"));
+    setAccessibleName(QStringLiteral("Vowel chart"));
+    setAccessibleDescription(QStringLiteral("No voice"));
     result.pitchHz = 132;
     keyboardBitmap = PitchKeyboard::MakeBitmap();
     layoutWidth = layoutRect.width();
@@ -331,6 +333,14 @@ bool ChartView::HitRulers(int x, int y) const
 void ChartView::OnVoiceResult(const VoiceResult& r)
 {
     result = r;
+    // The read-out as text for screen readers, told only when it changes.
+    QString spoken = VoiceReadoutText(r);
+    if (spoken.isEmpty())
+        spoken = QStringLiteral("No voice");
+    if (Settings().ShowPitch && r.pitchScore > 50)
+        spoken += QStringLiteral(", pitch %1 Hz").arg(r.pitchHz);
+    if (spoken != accessibleDescription())
+        setAccessibleDescription(spoken);
     if (Settings().VoiceDraw) {
         MarkCurrentVoice();
         Repaint();   // the new mark

@@ -164,6 +164,15 @@ void DrawMarkerShape(QPainter& painter, int x, int y, const Rect& Q, int a)
     }
 }
 
+QString VoiceReadoutText(const VoiceResult& result)
+{
+    const FormantCandidate& voice = result.candidates[0];
+    if (voice.confidence < 20)
+        return {};
+    return QString::asprintf("Voice at (%d, %d) Hz [%d%% confidence]", voice.point.x, voice.point.y,
+                             voice.confidence);
+}
+
 QString MouseReadoutText(const OverlayInput& in)
 {
     // The client area is inset by one pixel from the canvas.
@@ -205,10 +214,7 @@ void RunOverlay(const Sink& sink, const OverlayInput& in)
 
     const FormantCandidate& voice = in.result.candidates[0];
     if (voice.confidence >= 20) {
-        DrawTextAt(sink, 10, readoutRow(1), false,
-                   QString::asprintf("Voice at (%d, %d) Hz [%d%% confidence]", voice.point.x, voice.point.y,
-                                     voice.confidence),
-                   OverlayColours::Voice);
+        DrawTextAt(sink, 10, readoutRow(1), false, VoiceReadoutText(in.result), OverlayColours::Voice);
         if (in.showAltFormants) {
             const int e = TextWidth(QStringLiteral("Voice at "));
             for (int k = 1; k <= 2; ++k) {

@@ -48,6 +48,9 @@ QRegion OverlayRegion(const OverlayInput& in);
 
 // "Mouse at (%d, %d) Hz" for the pointer position of in.
 QString MouseReadoutText(const OverlayInput& in);
+// The voice read-out line for a result: "Voice at (x, y) Hz [c% confidence]", or empty when the
+// best candidate is below the marker's threshold.
+QString VoiceReadoutText(const VoiceResult& result);
 
 // Segment i of the volume meter lights when level >= VolumeThreshold(i).
 int VolumeThreshold(int segment);

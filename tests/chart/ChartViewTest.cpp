@@ -87,6 +87,7 @@ private slots:
     void rulerBitmaps();
     void leftRulerLabelsAreWhole_data();
     void leftRulerLabelsAreWhole();
+    void voiceReadoutIsToldToScreenReaders();
     void keyboardShowsThePitch();
     void mouseDrawing_data();
     void mouseDrawing();
@@ -372,6 +373,17 @@ void ChartViewTest::leftRulerLabelsAreWhole()
         QVERIFY2(!inked(QRect(40 - 13, y - 12, 1, 10)), hz.constData());
     }
     QVERIFY(labels >= 2);
+}
+
+void ChartViewTest::voiceReadoutIsToldToScreenReaders()
+{
+    QCOMPARE(view->accessibleName(), QString("Vowel chart"));
+    Settings().ShowPitch = true;
+    view->OnVoiceResult(VoiceResult{220, 90, 60, {{{1600, 475}, 85}, {}, {}}});
+    QCOMPARE(view->accessibleDescription(), QString("Voice at (1600, 475) Hz [85% confidence], pitch 220 Hz"));
+    // Below the marker's threshold, as on the chart: no voice.
+    view->OnVoiceResult(VoiceResult{220, 40, 60, {{{1600, 475}, 19}, {}, {}}});
+    QCOMPARE(view->accessibleDescription(), QString("No voice"));
 }
 
 void ChartViewTest::keyboardShowsThePitch()
