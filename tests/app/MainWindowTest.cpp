@@ -40,6 +40,9 @@
 #include <QTextBrowser>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSet>
 #include <QtTest>
 
 #include <memory>
@@ -889,6 +892,39 @@ private slots:
                                  "one male speaker", "IPS-LMU/emuR", "commit 400407d7", "Tableau IV.11", "123dok.net",
                                  "ctoth/Qlatt", "Not known"})
             QVERIFY2(credits.contains(QLatin1String(name)), name);
+    }
+
+    // Every control of the panel is reached by Tab: the focus chain from the first one passes
+    // them all.
+    void tabReachesEveryPanelControl()
+    {
+        TestWindow w;
+        QVERIFY(w.Start());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QApplication::setActiveWindow(&w);
+        QTRY_VERIFY(w.isActiveWindow());
+        auto* panel = w.findChild<QWidget*>("controlPanel");
+        QVERIFY(panel);
+        QList<QWidget*> controls;
+        for (QWidget* c : panel->findChildren<QWidget*>()) {
+            if (c->isVisible() && c->isEnabled()
+                && (qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c)))
+                controls << c;
+        }
+        QVERIFY(controls.size() >= 10);
+        controls.front()->setFocus(Qt::TabFocusReason);
+        QSet<QWidget*> reached;
+        for (int step = 0; step < 200; ++step) {
+            reached.insert(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QStringList missed;
+        for (QWidget* c : controls) {
+            if (!reached.contains(c))
+                missed << c->objectName() + " " + c->metaObject()->className();
+        }
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(", ")));
     }
 
     // A button that shows only a picture is named for screen readers as its tooltip names it;
