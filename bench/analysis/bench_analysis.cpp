@@ -47,18 +47,21 @@ BENCHMARK(BM_AnalyseFrameSilent)->Unit(benchmark::kNanosecond);
 
 // The precise method on a synthesised vowel with a real voice's source: a man's open vowel
 // at 110 Hz (many harmonics, the highest model order) and a child's at 300 Hz (few).
-std::vector<int16_t> SynthesisedRing(double f0, double f1, double f2)
+std::vector<int16_t> SynthesisedRing(VowelSpec spec)
 {
-    VowelSpec spec = VowelSpec::Steady(f0, f1, f2, 7);
     spec.seconds = 1.5;
     auto samples = Synthesise(spec).samples;
     samples.resize(RingSamples);
     return samples;
 }
 
-void BM_AnalyseFramePrecise(benchmark::State& state)
+std::vector<int16_t> SynthesisedRing(double f0, double f1, double f2)
 {
-    const auto ring = SynthesisedRing(static_cast<double>(state.range(0)), 700, 1300);
+    return SynthesisedRing(VowelSpec::Steady(f0, f1, f2, 7));
+}
+
+void AnalysePreciseOn(benchmark::State& state, const std::vector<int16_t>& ring)
+{
     auto engine = std::make_unique<VoiceEngine>();
     engine->SetMethod(AnalysisMethod::Precise);
     int b = 0;
@@ -67,6 +70,11 @@ void BM_AnalyseFramePrecise(benchmark::State& state)
         benchmark::DoNotOptimize(engine->Result());
         b = (b + 1) % RingBuffers;
     }
+}
+
+void BM_AnalyseFramePrecise(benchmark::State& state)
+{
+    AnalysePreciseOn(state, SynthesisedRing(static_cast<double>(state.range(0)), 700, 1300));
 }
 BENCHMARK(BM_AnalyseFramePrecise)->Arg(110)->Arg(220)->Arg(300)->Unit(benchmark::kNanosecond);
 
@@ -77,17 +85,7 @@ void BM_AnalyseFramePreciseGlide(benchmark::State& state)
     VowelSpec spec = VowelSpec::Steady(220, 750, 1200, 7);
     spec.f1End = 300;
     spec.f2End = 2300;
-    spec.seconds = 1.5;
-    auto ring = Synthesise(spec).samples;
-    ring.resize(RingSamples);
-    auto engine = std::make_unique<VoiceEngine>();
-    engine->SetMethod(AnalysisMethod::Precise);
-    int b = 0;
-    for (auto _ : state) {
-        engine->AnalyseFrame(ring.data(), b, DefaultViewArea);
-        benchmark::DoNotOptimize(engine->Result());
-        b = (b + 1) % RingBuffers;
-    }
+    AnalysePreciseOn(state, SynthesisedRing(spec));
 }
 BENCHMARK(BM_AnalyseFramePreciseGlide)->Unit(benchmark::kNanosecond);
 

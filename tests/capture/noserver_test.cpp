@@ -6,13 +6,13 @@
 
 #include "CaptureTestSupport.h"
 #include "support/PrivatePulse.h"
+#include "support/WavFile.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <sndfile.h>
 
 #include <algorithm>
 
@@ -51,18 +51,10 @@ TEST(NoSoundServer, ARecordingStillDrivesTheChart)
     ASSERT_TRUE(folder.isValid());
     const std::string path = QDir(folder.path()).filePath("vowel.wav").toStdString();
     {
-        SF_INFO info{};
-        info.samplerate = 11025;
-        info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-        ASSERT_NE(file, nullptr);
         std::vector<int16_t> sound = VowelSecond(11025);
         const std::vector<int16_t> second = sound;
         sound.insert(sound.end(), second.begin(), second.end());
-        EXPECT_EQ(sf_writef_short(file, sound.data(), static_cast<sf_count_t>(sound.size())),
-                  static_cast<sf_count_t>(sound.size()));
-        sf_close(file);
+        ASSERT_TRUE(WriteWav(path, sound, 11025));
     }
     ReportRecorder recorder;
     VoiceAnalyzer analyzer(&recorder);

@@ -14,12 +14,12 @@
 #include "ScriptedSource.h"
 #include "support/RecordingPresenter.h"
 #include "support/TaskThreadLoop.h"
+#include "support/WavFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <map>
 #include <set>
@@ -477,17 +477,7 @@ TEST_F(VoiceAnalyzerTest, ARecordingIsToldInOrderAndAFailedOneGivesTheMicrophone
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const std::string path = QDir(folder.path()).filePath("take.wav").toStdString();
-    {
-        SF_INFO info{};
-        info.samplerate = 11025;
-        info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-        ASSERT_NE(file, nullptr);
-        const std::vector<int16_t> second(11025, 100);
-        EXPECT_EQ(sf_writef_short(file, second.data(), 11025), 11025);
-        sf_close(file);
-    }
+    ASSERT_TRUE(WriteWav(path, std::vector<int16_t>(11025, 100), 11025));
     std::vector<RecordingNotice::Kind> heard;
     analyzer->SetRecordingListener([&](const RecordingNotice& n) { heard.push_back(n.kind); });
     ASSERT_EQ(Open(1), QString());
