@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -308,14 +309,5 @@ void PulseCaptureSource::DropStream()
 {
     if (!stream)
         return;
-    pa_stream* s = stream;
-    stream = nullptr;
-    pa_stream_set_state_callback(s, nullptr, nullptr);
-    pa_stream_set_read_callback(s, nullptr, nullptr);
-    pa_stream_set_suspended_callback(s, nullptr, nullptr);
-    pa_stream_set_moved_callback(s, nullptr, nullptr);
-    const pa_stream_state_t state = pa_stream_get_state(s);
-    if (state == PA_STREAM_CREATING || state == PA_STREAM_READY)
-        pa_stream_disconnect(s);
-    pa_stream_unref(s);
+    ReleaseStream(std::exchange(stream, nullptr));
 }

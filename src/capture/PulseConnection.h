@@ -5,6 +5,7 @@
 #include <pulse/context.h>
 #include <pulse/introspect.h>
 #include <pulse/sample.h>
+#include <pulse/stream.h>
 
 #include <cstdint>
 #include <functional>
@@ -34,6 +35,10 @@ struct PulseDirectory {
 };
 
 // What records (or, later, plays) through the connection. Capture thread only.
+// Lets go of a stream of the connection: no callback of it runs again, it is disconnected when
+// it is still live, and the reference is dropped. On the capture thread.
+void ReleaseStream(pa_stream* stream);
+
 class PulseConnectionClient {
 public:
     // The connection is ready for streams (at once, when it already was).

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -332,14 +333,7 @@ void RecordingSource::DropPlayback()
     }
     if (!stream)
         return;
-    pa_stream* s = stream;
-    stream = nullptr;
-    pa_stream_set_state_callback(s, nullptr, nullptr);
-    pa_stream_set_write_callback(s, nullptr, nullptr);
-    const pa_stream_state_t st = pa_stream_get_state(s);
-    if (st == PA_STREAM_CREATING || st == PA_STREAM_READY)
-        pa_stream_disconnect(s);
-    pa_stream_unref(s);
+    ReleaseStream(std::exchange(stream, nullptr));
 }
 
 void RecordingSource::Silence(const std::string& why)
