@@ -67,8 +67,6 @@ MainWindow* theMainWindow = nullptr;
 
 // The transport bar's gap to the chart above it and to the window's edge below.
 constexpr int TransportGap = 4;
-// A buffer report older than this many buffers names samples the writer has reused.
-constexpr uint32_t ReportLifetime = 8;
 
 int64_t Milliseconds(double seconds)
 {
@@ -251,6 +249,7 @@ bool MainWindow::Start()
     // Results go to the chart as soon as a card captures, also one opened later.
     analyzer->SetConsumer(ConsumerAnalysis, chart);
     analyzer->SetRecordingListener([this](const RecordingNotice& notice) { OnRecordingNotice(notice); });
+    analyzer->SetMicrophoneTap([this](const int16_t* samples, int count) { RecordMicrophone(samples, count); });
     if (!startupRecording.isEmpty())
         OpenRecording(std::exchange(startupRecording, QString()));
     return true;
@@ -475,9 +474,7 @@ bool MainWindow::event(QEvent* event)
 {
     if (event->type() == BufferFilledEvent::EventType) {
         if (analyzer) {
-            const auto& report = *static_cast<BufferFilledEvent*>(event);
-            RecordMicrophone(report);
-            analyzer->OnBufferReport(report);
+            analyzer->OnBufferReport(*static_cast<BufferFilledEvent*>(event));
         }
         return true;
     }
@@ -581,6 +578,7 @@ void MainWindow::Shutdown()
     }
     if (analyzer) {
         analyzer->SetRecordingListener({});
+        analyzer->SetMicrophoneTap({});
         analyzer->SetConsumer(ConsumerNone, nullptr);
     }
     delete chart;
@@ -846,21 +844,11 @@ void MainWindow::OnMicRecordingFinished(uint64_t serial, bool ok, const QString&
         OpenRecording(path);
 }
 
-void MainWindow::RecordMicrophone(const BufferFilledEvent& report)
+void MainWindow::RecordMicrophone(const int16_t* samples, int count)
 {
-    if (!MicRecording() || analyzer->RecordingOpen())
+    if (!MicRecording())
         return;
-    const SoundCard* card = analyzer->Card();
-    if (!card || report.card != card || card->DeviceId() == VoiceAnalyzer::RecordingDevice || report.ringPosition < 0 ||
-        report.ringPosition >= RingBuffers)
-        return;
-    if (report.reportNumber != 0) {
-        // Reading the count orders the writer's samples before ours, as for the analysis.
-        const uint32_t reported = card->Reported();
-        if (report.reportNumber > reported || reported - report.reportNumber >= ReportLifetime)
-            return;
-    }
-    micRecorder->Append(analyzer->Ring() + report.ringPosition * BufferSamples, BufferSamples);
+    micRecorder->Append(samples, count);
     recordControl->SetElapsed(micRecorder->FramesAppended() * 1000 / SampleRate);
 }
 

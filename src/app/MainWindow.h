@@ -138,8 +138,8 @@ private:
     void OnRecordingNotice(const RecordingNotice& notice);
     void ShowTransport(bool show);
     void CloseRecording();
-    // Copies a microphone buffer into the file being recorded.
-    void RecordMicrophone(const BufferFilledEvent& report);
+    // Copies a microphone buffer, as the analyser hands it on, into the file being recorded.
+    void RecordMicrophone(const int16_t* samples, int count);
     void StartMicRecording();
     // offerPlay: offer to play the file once it is finished.
     void StopMicRecording(bool offerPlay);

@@ -208,12 +208,19 @@ void VoiceAnalyzer::StartOpen(int id, std::vector<CaptureOutcomeHandler> handler
         return fail(code);
     opened->SetReportWindow(reportWindow);
     card = std::move(opened);
+    StartCard({0, RequestKind::Open, id, fromSettings, std::move(nameOnSuccess), std::move(handlers)},
+              &VoiceAnalyzer::OnStarted);
+}
+
+void VoiceAnalyzer::StartCard(Request request, void (VoiceAnalyzer::*started)(uint64_t serial, int code))
+{
     const uint64_t serial = ++nextSerial;
-    SetPending({serial, RequestKind::Open, id, fromSettings, std::move(nameOnSuccess), std::move(handlers)});
-    code = card->Start(ringBuffers.data(), RingBuffers, BufferBytes, QueueDepth,
-                       [this, serial](int outcome) { OnStarted(serial, outcome); });
+    request.serial = serial;
+    SetPending(std::move(request));
+    const int code = card->Start(ringBuffers.data(), RingBuffers, BufferBytes, QueueDepth,
+                                 [this, serial, started](int outcome) { (this->*started)(serial, outcome); });
     if (code != CaptureOk)
-        OnStarted(serial, code);
+        (this->*started)(serial, code);
 }
 
 void VoiceAnalyzer::OnStarted(uint64_t serial, int code)
@@ -401,6 +408,8 @@ void VoiceAnalyzer::OnBufferReport(int ringPosition)
 
 void VoiceAnalyzer::Dispatch(int ringPosition, uint32_t reportNumber)
 {
+    if (microphoneTap && card && card->DeviceId() != RecordingDevice)
+        microphoneTap(Ring() + ringPosition * BufferSamples, BufferSamples);
     switch (consumerMode) {
     case ConsumerAnalysis:
         if (AnalyseFrame(ringPosition) && consumer)
@@ -588,12 +597,8 @@ void VoiceAnalyzer::OnDecoded(uint64_t serial, const std::shared_ptr<DecodeJob>&
     QObject::connect(recordingNotifier.get(), &QSocketNotifier::activated, recordingNotifier.get(),
                      [this] { OnRecordingWake(); });
 
-    const uint64_t serial2 = ++nextSerial;
-    SetPending({serial2, RequestKind::Recording, RecordingDevice, false, std::nullopt, std::move(handlers)});
-    code = card->Start(ringBuffers.data(), RingBuffers, BufferBytes, QueueDepth,
-                       [this, serial2](int outcome) { OnRecordingStarted(serial2, outcome); });
-    if (code != CaptureOk)
-        OnRecordingStarted(serial2, code);
+    StartCard({0, RequestKind::Recording, RecordingDevice, false, std::nullopt, std::move(handlers)},
+              &VoiceAnalyzer::OnRecordingStarted);
 }
 
 void VoiceAnalyzer::OnRecordingStarted(uint64_t serial, int code)

@@ -164,6 +164,10 @@ public:
     bool RecordingSilent() const;
     // Called on this thread, from the event loop or from OnBufferReport, for each notice.
     void SetRecordingListener(RecordingListener listener) { recordingListener = std::move(listener); }
+    // Called on this thread with each microphone buffer that is analysed (not a recording's,
+    // not one the writer has reused), before the analysis and while its samples hold.
+    using MicrophoneTap = std::function<void(const int16_t* samples, int count)>;
+    void SetMicrophoneTap(MicrophoneTap tap) { microphoneTap = std::move(tap); }
 
     // mode is a ConsumerModes value; consumer is not owned and must outlive its use.
     void SetConsumer(int mode, VoiceConsumer* consumer);
@@ -221,6 +225,9 @@ private:
     void StartOpen(int id, std::vector<CaptureOutcomeHandler> handlers, bool fromSettings,
                    std::optional<std::string> nameOnSuccess = std::nullopt);
     void OnStarted(uint64_t serial, int code);
+    // Makes `request` the pending one and starts the card just made for it; the start's
+    // outcome goes to `started` (at once when the start fails at once).
+    void StartCard(Request request, void (VoiceAnalyzer::*started)(uint64_t serial, int code));
     void ContinueFromSettings(uint64_t serial);
     void SelectFromSettings(std::vector<CaptureOutcomeHandler> handlers);
     void Dispatch(int ringPosition, uint32_t reportNumber);
@@ -273,4 +280,5 @@ private:
     uint32_t recordingRequests = 0;
     uint32_t endsSeen = 0;
     RecordingListener recordingListener;
+    MicrophoneTap microphoneTap;
 };
