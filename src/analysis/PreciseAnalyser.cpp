@@ -96,7 +96,6 @@ constexpr int TrackMemory = 4;
 struct Formants {
     int count = 0;
     std::array<float, 3> hz{};
-    std::array<float, 3> bandwidth{};
     float distance = 0;
 };
 
@@ -111,7 +110,6 @@ Formants FormantsOf(const PreciseAllPole::Fit& fit, PreciseAllPole& model, float
             if (f.count == 0 && r.hz < 2 * pitchHz)
                 r = model.Refine(i, LowestFormantHz, RefineReachHz);
             f.hz[f.count] = r.hz;
-            f.bandwidth[f.count] = r.bandwidth;
             ++f.count;
         }
     }
@@ -226,10 +224,8 @@ void PreciseAnalyser::Analyse(const int16_t* frame, const Rect& viewArea, VoiceR
     if (best.count == 3 && s.Departure(best) > LeaveOutDeparture) {
         for (int skip = 0; skip < 2; ++skip) {
             Formants shifted = best;
-            for (int i = skip; i < 2; ++i) {
+            for (int i = skip; i < 2; ++i)
                 shifted.hz[i] = shifted.hz[i + 1];
-                shifted.bandwidth[i] = shifted.bandwidth[i + 1];
-            }
             shifted.count = 2;
             if (s.Departure(shifted) < TrackTolerance * 0.5f) {
                 best = shifted;

@@ -194,7 +194,7 @@ void RunOverlay(const Sink& sink, const OverlayInput& in)
 
     // The read-out lines at the top left, one font height apart so that no line's box covers
     // the descenders of the line above.
-    const int line = QFontMetrics(ChartFont()).height();
+    static const int line = QFontMetrics(ChartFont()).height();
     auto readoutRow = [&](int k) { return 10 + k * line; };
 
     if (in.mouseX >= 0 && Inside(in.mouseX, in.mouseY, Q)) {
