@@ -103,6 +103,62 @@ private slots:
         QVERIFY2(std::abs(sy / weight - 225) < 1.5, qPrintable(QString::number(sy / weight)));
     }
 
+    // Two means closer than a symbol's size (French schwa and the open-mid front rounded vowel):
+    // the second symbol moves aside, and its mean becomes a dot joined to it by a leader, clear
+    // of the first symbol's ink. Followed over dark pixels, the dot and its leader touch nothing
+    // of the other symbol, and the leader ends within 3 pixels of the moved symbol's ink.
+    void displacedSymbolIsJoinedToItsMeanAndToNothingElse()
+    {
+        QString error;
+        const QString family = LoadPictureFont(error);
+        QVERIFY2(!family.isEmpty(), qPrintable(error));
+        VowelTable table;
+        table.output = QStringLiteral("x.png");
+        table.size = QSize(312, 452);
+        const VowelTable::Vowel stays{QStringLiteral("œ"), 490, 1380}, moves{QStringLiteral("ə"), 480, 1400};
+        table.vowels = {stays, moves};
+        const QImage both = DrawVowelPicture(table, family);
+        table.vowels = {stays};
+        const QImage alone = DrawVowelPicture(table, family);
+        const QPoint mean((2300 - 1400) * 312 / 1600, (480 - 100) * 452 / 900);
+        const auto dark = [](const QImage& image, QPoint at) { return qGray(image.pixel(at)) < 100; };
+        QVERIFY(dark(both, mean));
+
+        QImage seen(both.size(), QImage::Format_Grayscale8);
+        seen.fill(0);
+        std::vector<QPoint> todo{mean};
+        seen.setPixel(mean, 255);
+        int otherInk = 0;
+        std::vector<QPoint> leader;
+        while (!todo.empty()) {
+            const QPoint at = todo.back();
+            todo.pop_back();
+            if (QLineF(at, mean).length() > 3.5) {
+                otherInk += dark(alone, at);
+                leader.push_back(at);
+            }
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QPoint next = at + QPoint(dx, dy);
+                    if (both.rect().contains(next) && qGray(seen.pixel(next)) == 0 && dark(both, next)) {
+                        seen.setPixel(next, 255);
+                        todo.push_back(next);
+                    }
+                }
+        }
+        QCOMPARE(otherInk, 0);
+        int movedInk = 0;
+        for (int y = 0; y < both.height(); ++y)
+            for (int x = 0; x < both.width(); ++x) {
+                const QPoint at(x, y);
+                if (qGray(seen.pixel(at)) || !dark(both, at) || dark(alone, at))
+                    continue;
+                movedInk += std::any_of(leader.begin(), leader.end(),
+                                        [&](QPoint l) { return QLineF(l, at).length() <= 3; });
+            }
+        QVERIFY2(movedInk >= 1, "the dot has no leader to its symbol");
+    }
+
     void loadVowelTableRejectsBadTables_data()
     {
         QTest::addColumn<QByteArray>("text");

@@ -143,11 +143,16 @@ QImage DrawVowelPicture(const VowelTable& table, const QString& fontFamily)
     const QFontMetricsF smallMetrics(small);
 
     // Vowels: each symbol centred at its mean (F2, F1). A symbol that would cover one already
-    // drawn moves beside a dot at the mean; one beyond a side edge stays at the edge with an
-    // arrow and its F2.
+    // drawn moves beside its mean, which gets a dot and a leader line to the symbol; one beyond
+    // a side edge stays at the edge with an arrow and its F2.
     const QFont symbolFont = PictureFont(fontFamily, h * 0.031);
     const QFontMetricsF metrics(symbolFont);
     std::vector<QRectF> placed;
+    struct Displaced {
+        QPointF mean;
+        QRectF box;
+    };
+    std::vector<Displaced> displaced;
     p.setRenderHint(QPainter::Antialiasing, true);
     for (const VowelTable::Vowel& v : table.vowels) {
         const QRectF ink = metrics.tightBoundingRect(v.symbol);
@@ -175,8 +180,9 @@ QImage DrawVowelPicture(const VowelTable& table, const QString& fontFamily)
             return std::any_of(placed.begin(), placed.end(), [&](const QRectF& o) { return o.intersects(r); });
         };
         if (side == 0 && overlaps(box)) {
-            const double dx = ink.width() / 2 + 3, dy = ink.height() / 2 + 3;
-            for (QPointF offset : {QPointF(dx, 0), QPointF(-dx, 0), QPointF(0, dy), QPointF(0, -dy)}) {
+            // Far enough that the leader line shows between the dot and the symbol.
+            const double dx = ink.width() / 2 + 7, dy = ink.height() / 2 + 7;
+            for (QPointF offset : {QPointF(dx, 0), QPointF(-dx, 0), QPointF(0, -dy), QPointF(0, dy)}) {
                 const QRectF candidate = boxAt(mean + offset);
                 if (!overlaps(candidate) && QRectF(0, 0, w, h).contains(candidate)) {
                     centre = mean + offset;
@@ -184,11 +190,7 @@ QImage DrawVowelPicture(const VowelTable& table, const QString& fontFamily)
                     break;
                 }
             }
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::black);
-            p.drawEllipse(mean, 1.5, 1.5);
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(Qt::black, 1));
+            displaced.push_back({mean, box});
         }
         placed.push_back(box);
 
@@ -208,6 +210,30 @@ QImage DrawVowelPicture(const VowelTable& table, const QString& fontFamily)
             p.drawText(QPointF(tx, centre.y() + smallMetrics.ascent() + 2), value);
             placed.push_back(QRectF(tx, centre.y() + 2, tw, smallMetrics.height()));
         }
+    }
+
+    // Dots and leaders last, each on a white halo: a displaced vowel's mean may lie on another
+    // vowel's symbol (French schwa on the open-mid front rounded vowel), and a bare dot there
+    // reads as part of that symbol.
+    for (const Displaced& d : displaced) {
+        const QPointF toward = d.box.center() - d.mean;
+        // Where the line from the mean to the symbol's centre meets the symbol's box, less 2 px.
+        const double tx = toward.x() == 0 ? 1e9 : (d.box.width() / 2) / std::abs(toward.x());
+        const double ty = toward.y() == 0 ? 1e9 : (d.box.height() / 2) / std::abs(toward.y());
+        const double length = std::hypot(toward.x(), toward.y());
+        const double reach = std::max(0.0, 1 - std::min(tx, ty) - 2 / std::max(length, 1.0));
+        const QPointF end = d.mean + toward * reach;
+        p.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(d.mean, end);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(d.mean, 3.5, 3.5);
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(d.mean, end);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(d.mean, 2.0, 2.0);
+        p.setBrush(Qt::NoBrush);
     }
 
     p.end();
