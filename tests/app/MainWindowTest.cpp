@@ -1,6 +1,7 @@
 // The main window and start-up, offscreen, with a capture backend that has no devices and a
 // message presenter that records instead of blocking.
 #include "annotations/UndoStack.h"
+#include "support/KeyboardReach.h"
 #include "app/AboutDialog.h"
 #include "app/HelpWindow.h"
 #include "app/MainWindow.h"
@@ -33,6 +34,7 @@
 #include <QLockFile>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -892,6 +894,23 @@ private slots:
                                  "one male speaker", "IPS-LMU/emuR", "commit 400407d7", "Tableau IV.11", "123dok.net",
                                  "ctoth/Qlatt", "Not known"})
             QVERIFY2(credits.contains(QLatin1String(name)), name);
+    }
+
+    // The credits can be read with the keyboard alone: Tab reaches them from OK and leaves
+    // them again.
+    void aboutIsUsableWithTheKeyboard()
+    {
+        AboutDialog about(nullptr);
+        about.show();
+        about.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&about));
+        auto* ok = about.findChild<QPushButton*>("ok");
+        const QStringList unreached = UnreachedByTab(&about, ok);
+        QVERIFY2(unreached.isEmpty(), qPrintable(unreached.join(u", ")));
+        ok->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ok, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ok);
     }
 
     // Every control of the panel is reached by Tab: the focus chain from the first one passes

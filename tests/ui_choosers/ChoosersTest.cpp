@@ -1,3 +1,4 @@
+#include "support/KeyboardReach.h"
 #include "support/RecordingPresenter.h"
 #include "ui/ColourChooser.h"
 #include "settings/AppSettings.h"
@@ -155,6 +156,17 @@ private slots:
         QVERIFY(AllFieldsEnabled(dialog, false));
         QCOMPARE(VisibleCovers(dialog), 3);
         QCOMPARE(dialog.ChosenColour(), ORIGINAL_COLOURS);
+    }
+
+    // The box added to the toolkit's colour dialog is in its Tab order with the rest.
+    void keyboardReachesEveryColourControl()
+    {
+        ColourChooserDialog dialog(nullptr, 0x2B00F2u, true);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const QStringList unreached = UnreachedByTab(&dialog, dialog.OriginalColoursBox());
+        QVERIFY2(unreached.isEmpty(), qPrintable(unreached.join(u", ")));
     }
 
     void chooseColourRunsTheDialog_data()

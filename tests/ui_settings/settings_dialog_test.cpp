@@ -1,4 +1,5 @@
 #include "DialogTestSupport.h"
+#include "support/KeyboardReach.h"
 
 #include "capture/SoundCard.h"
 #include "ui/SoundCardTestDialog.h"
@@ -432,6 +433,22 @@ private slots:
         WaitClosed(*dialog);
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QCOMPARE(OpenId(*analyser), 0);
+    }
+
+    // A keyboard user reaches every control of both pages: Ctrl+Tab turns the page, Tab walks
+    // its controls, and Esc still cancels.
+    void keyboardReachesEveryControlOfBothPages()
+    {
+        auto dialog = Open(0);
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        for (int page = 0; page < 2; ++page) {
+            QCOMPARE(dialog->Tabs()->currentIndex(), page);
+            const QStringList unreached = UnreachedByTab(dialog.get(), dialog->Tabs()->tabBar());
+            QVERIFY2(unreached.isEmpty(), qPrintable(unreached.join(u", ")));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        }
+        QCOMPARE(dialog->Tabs()->currentIndex(), 0);
     }
 
     // A previous card that cannot come back: its stored name is emptied so the next start

@@ -1,4 +1,5 @@
 #include "DialogTestSupport.h"
+#include "support/KeyboardReach.h"
 
 #include "ui/ScopeTrace.h"
 #include "ui/SoundCardTestDialog.h"
@@ -134,6 +135,16 @@ private slots:
             QVERIFY(!dialog.isVisible());
             QCOMPARE(dialog.result(), int(QDialog::Rejected));
         }
+    }
+
+    void keyboardReachesEveryControl()
+    {
+        SoundCardTestDialog dialog(nullptr, *analyser);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const QStringList unreached = UnreachedByTab(&dialog, dialog.findChild<QPushButton*>("close"));
+        QVERIFY2(unreached.isEmpty(), qPrintable(unreached.join(u", ")));
     }
 };
 
