@@ -98,10 +98,7 @@ void VoiceEngine::EstimateFormants(const float* smoothed, const Rect& viewArea)
             addPeak(i);
     }
 
-    // The axis whose edges sum lower carries F1 (the sums compared as wide integers).
-    const int64_t vertical = int64_t{viewArea.top} + viewArea.bottom;
-    const int64_t horizontal = int64_t{viewArea.left} + viewArea.right;
-    const bool f1Vertical = vertical < horizontal;
+    const bool f1Vertical = F1IsVertical(viewArea);
     const FormantRange r1 = f1Vertical ? MakeRange(viewArea.top, viewArea.bottom)
                                        : MakeRange(viewArea.left, viewArea.right);
     const FormantRange r2 = f1Vertical ? MakeRange(viewArea.left, viewArea.right)

@@ -241,7 +241,7 @@ void PreciseAnalyser::Analyse(const int16_t* frame, const Rect& viewArea, VoiceR
     const float steadiness = departs && s.Departure(best) > TrackTolerance ? 0.7f : 1.0f;
     const float confidence = 99.0f * voicing * fit * steadiness;
 
-    const bool f1Vertical = int64_t{viewArea.top} + viewArea.bottom < int64_t{viewArea.left} + viewArea.right;
+    const bool f1Vertical = F1IsVertical(viewArea);
     auto place = [&](float one, float two) {
         return f1Vertical ? HzPoint{Rounded(two), Rounded(one)} : HzPoint{Rounded(one), Rounded(two)};
     };

@@ -27,3 +27,12 @@ struct HzPoint {
 // drawn for, in hertz.
 inline constexpr Rect DefaultViewArea{2500, 200, 700, 750};
 inline constexpr Rect BuiltinPictureArea{2300, 100, 700, 1000};
+
+// Which axis carries the first formant: the axis whose edges sum lower (sums taken wide, so
+// no edge values can overflow them). The analysis and everything that stores formants by
+// name rather than by axis decide it this one way.
+inline bool F1IsVertical(const Rect& viewArea)
+{
+    return static_cast<long long>(viewArea.top) + viewArea.bottom <
+           static_cast<long long>(viewArea.left) + viewArea.right;
+}

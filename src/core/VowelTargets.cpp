@@ -1,0 +1,255 @@
+#include "core/VowelTargets.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+constexpr const char* Columns[] = {"label", "kind", "F1 (Hz)", "F2 (Hz)", "SD F1 (Hz)", "SD F2 (Hz)",
+                                   "correlation", "count"};
+constexpr int ColumnCount = 8;
+// Longer than any label the chart's text field takes; a longer one is not ours.
+constexpr size_t MaxLabelBytes = 200;
+
+std::string Number(double value)
+{
+    char buffer[32];
+    // One decimal is finer than any formant reading; the correlation keeps three.
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                 std::abs(value) <= 1 ? 3 : 1);
+    return std::string(buffer, r.ptr);
+}
+
+std::string Quoted(const std::string& field)
+{
+    if (field.find_first_of(",\"\r\n") == std::string::npos && (field.empty() || (field.front() != ' ' && field.back() != ' ')))
+        return field;
+    std::string out = "\"";
+    for (char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
+// Splits CSV text into records of fields; quoted fields may hold commas, quotes ("") and
+// line breaks. False on a quote left open; *line then names where it opened.
+bool SplitRecords(std::string_view text, std::vector<std::vector<std::string>>& records, std::vector<int>& lines,
+                  int* badLine)
+{
+    std::vector<std::string> record;
+    std::string field;
+    bool quoted = false, fieldWasQuoted = false;
+    int line = 1, recordLine = 1, quoteLine = 0;
+    auto endField = [&] {
+        record.push_back(field);
+        field.clear();
+        fieldWasQuoted = false;
+    };
+    auto endRecord = [&] {
+        endField();
+        const bool blank = record.size() == 1 && record[0].empty();
+        if (!blank) {
+            records.push_back(record);
+            lines.push_back(recordLine);
+        }
+        record.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"') {
+                if (i + 1 < text.size() && text[i + 1] == '"') {
+                    field += '"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                if (c == '\n')
+                    ++line;
+                field += c;
+            }
+            continue;
+        }
+        if (c == '"' && field.empty() && !fieldWasQuoted) {
+            quoted = fieldWasQuoted = true;
+            quoteLine = line;
+        } else if (c == ',') {
+            endField();
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            endRecord();
+            recordLine = ++line;
+        } else {
+            field += c;
+        }
+    }
+    if (quoted) {
+        *badLine = quoteLine;
+        return false;
+    }
+    if (!field.empty() || !record.empty())
+        endRecord();
+    return true;
+}
+
+std::optional<double> ParseNumber(const std::string& text)
+{
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto r = std::from_chars(text.data(), end, value);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+bool ValidLabel(const std::string& label)
+{
+    if (label.empty() || label.size() > MaxLabelBytes)
+        return false;
+    return std::none_of(label.begin(), label.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+} // namespace
+
+void SpreadAccumulator::Add(double f1, double f2)
+{
+    ++n;
+    const double d1 = f1 - mean1, d2 = f2 - mean2;
+    mean1 += d1 / n;
+    mean2 += d2 / n;
+    m11 += d1 * (f1 - mean1);
+    m22 += d2 * (f2 - mean2);
+    m12 += d1 * (f2 - mean2);
+}
+
+VowelTarget SpreadAccumulator::Result(std::string label, VowelTarget::Kind kind) const
+{
+    VowelTarget t;
+    t.label = std::move(label);
+    t.kind = kind;
+    t.f1 = mean1;
+    t.f2 = mean2;
+    t.count = n;
+    if (n > 0) {
+        t.sdF1 = std::sqrt(std::max(0.0, m11 / n));
+        t.sdF2 = std::sqrt(std::max(0.0, m22 / n));
+        if (t.sdF1 > 0 && t.sdF2 > 0)
+            t.correlation = std::clamp(m12 / n / (t.sdF1 * t.sdF2), -1.0, 1.0);
+    }
+    return t;
+}
+
+std::vector<std::array<double, 2>> SpreadEllipse(const VowelTarget& target, int count)
+{
+    // Covariance [[a, b], [b, c]] = L L^T with L = [[sqrt a, 0], [b / sqrt a, sqrt(c - b^2 / a)]].
+    const double a = target.sdF1 * target.sdF1;
+    const double c = target.sdF2 * target.sdF2;
+    const double b = target.correlation * target.sdF1 * target.sdF2;
+    const double l11 = std::sqrt(a);
+    const double l21 = l11 > 0 ? b / l11 : 0;
+    const double l22 = std::sqrt(std::max(0.0, c - l21 * l21));
+    std::vector<std::array<double, 2>> points;
+    points.reserve(std::max(0, count));
+    for (int k = 0; k < count; ++k) {
+        const double t = 2 * M_PI * k / count;
+        const double u = std::cos(t), v = std::sin(t);
+        points.push_back({target.f1 + l11 * u, target.f2 + l21 * u + l22 * v});
+    }
+    return points;
+}
+
+HzPoint TargetPoint(const VowelTarget& target, const Rect& viewArea)
+{
+    const auto f1 = static_cast<int32_t>(std::lround(target.f1));
+    const auto f2 = static_cast<int32_t>(std::lround(target.f2));
+    return F1IsVertical(viewArea) ? HzPoint{f2, f1} : HzPoint{f1, f2};
+}
+
+std::string TargetsToCsv(const std::vector<VowelTarget>& targets)
+{
+    std::string out;
+    for (int i = 0; i < ColumnCount; ++i)
+        out += std::string(i ? "," : "") + Columns[i];
+    out += '\n';
+    for (const VowelTarget& t : targets) {
+        out += Quoted(t.label) + ',' + (t.kind == VowelTarget::Kind::Target ? "target" : "attempt") + ',' +
+               Number(t.f1) + ',' + Number(t.f2) + ',' + Number(t.sdF1) + ',' + Number(t.sdF2) + ',';
+        char buffer[16];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, t.correlation, std::chars_format::fixed, 3);
+        out += std::string(buffer, r.ptr) + ',' + std::to_string(t.count) + '\n';
+    }
+    return out;
+}
+
+bool TargetsFromCsv(std::string_view text, std::vector<VowelTarget>* targets, std::string* error)
+{
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    std::vector<std::vector<std::string>> records;
+    std::vector<int> lines;
+    int badLine = 0;
+    const auto fail = [&](int line, const std::string& why) {
+        *error = "line " + std::to_string(line) + ": " + why;
+        return false;
+    };
+    if (!SplitRecords(text, records, lines, &badLine))
+        return fail(badLine, "a quoted field is not closed");
+    if (records.empty()) {
+        *error = "the file is empty";
+        return false;
+    }
+    std::array<int, ColumnCount> at{};
+    for (int c = 0; c < ColumnCount; ++c) {
+        const auto& header = records[0];
+        const auto found = std::find(header.begin(), header.end(), Columns[c]);
+        if (found == header.end())
+            return fail(lines[0], std::string("no column \"") + Columns[c] + "\" in the header");
+        at[c] = static_cast<int>(found - header.begin());
+    }
+    std::vector<VowelTarget> read;
+    for (size_t r = 1; r < records.size(); ++r) {
+        const auto& cells = records[r];
+        const int line = lines[r];
+        if (cells.size() != records[0].size())
+            return fail(line, std::to_string(cells.size()) + " fields where the header has " +
+                                  std::to_string(records[0].size()));
+        VowelTarget t;
+        t.label = cells[at[0]];
+        if (!ValidLabel(t.label))
+            return fail(line, "the label is empty, too long or holds control characters");
+        if (cells[at[1]] == "target")
+            t.kind = VowelTarget::Kind::Target;
+        else if (cells[at[1]] == "attempt")
+            t.kind = VowelTarget::Kind::Attempt;
+        else
+            return fail(line, "kind \"" + cells[at[1]] + "\" is neither \"target\" nor \"attempt\"");
+        double* numbers[] = {&t.f1, &t.f2, &t.sdF1, &t.sdF2, &t.correlation};
+        for (int k = 0; k < 5; ++k) {
+            const auto value = ParseNumber(cells[at[2 + k]]);
+            if (!value)
+                return fail(line, std::string(Columns[2 + k]) + " \"" + cells[at[2 + k]] + "\" is not a number");
+            *numbers[k] = *value;
+        }
+        if (t.f1 <= 0 || t.f1 > 9999 || t.f2 <= 0 || t.f2 > 9999)
+            return fail(line, "a formant lies outside 1 to 9999 Hz");
+        if (t.sdF1 < 0 || t.sdF1 > 9999 || t.sdF2 < 0 || t.sdF2 > 9999)
+            return fail(line, "a standard deviation lies outside 0 to 9999 Hz");
+        if (t.correlation < -1 || t.correlation > 1)
+            return fail(line, "the correlation lies outside -1 to 1");
+        int count = 0;
+        const std::string& countText = cells[at[7]];
+        const auto rc = std::from_chars(countText.data(), countText.data() + countText.size(), count);
+        if (rc.ec != std::errc() || rc.ptr != countText.data() + countText.size() || count < 1)
+            return fail(line, "count \"" + countText + "\" is not a whole number of at least 1");
+        t.count = count;
+        read.push_back(std::move(t));
+    }
+    *targets = std::move(read);
+    return true;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/Geometry.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A vowel kept on the chart: the mean of the frames captured for it, their spread and a
+// label. Kept by formant (F1, F2), not by axis, so a change of the view area's orientation
+// moves it with the chart.
+struct VowelTarget {
+    enum class Kind { Target, Attempt };
+
+    std::string label;    // UTF-8, as the user typed it
+    Kind kind = Kind::Target;
+    double f1 = 0;        // means, Hz
+    double f2 = 0;
+    double sdF1 = 0;      // standard deviations, Hz
+    double sdF2 = 0;
+    double correlation = 0;   // of F1 and F2 over the frames, -1 to 1
+    int count = 0;        // frames averaged
+
+    friend bool operator==(const VowelTarget&, const VowelTarget&) = default;
+};
+
+// Mean and spread of (F1, F2) samples, gathered one frame at a time (Welford's updates, so
+// a long capture loses no precision to cancellation).
+class SpreadAccumulator {
+public:
+    void Add(double f1, double f2);
+    void Clear() { *this = SpreadAccumulator(); }
+    int Count() const { return n; }
+    // The target of the samples so far; standard deviations over n (the frames are the whole
+    // sound captured, not a sample of a larger one). Needs Count() >= 1.
+    VowelTarget Result(std::string label, VowelTarget::Kind kind) const;
+
+private:
+    int n = 0;
+    double mean1 = 0, mean2 = 0;
+    double m11 = 0, m22 = 0, m12 = 0;   // sums of squared deviations and of their products
+};
+
+// Points of the target's one-standard-deviation ellipse in (F1, F2) hertz, `count` of them
+// around it: mean + L (cos t, sin t), with L the Cholesky factor of the covariance. A target
+// without spread gives its mean `count` times.
+std::vector<std::array<double, 2>> SpreadEllipse(const VowelTarget& target, int count = 48);
+
+// The chart point of a target's mean for a view area (which axis carries F1 follows it).
+HzPoint TargetPoint(const VowelTarget& target, const Rect& viewArea);
+
+// Targets as comma-separated text: a header line, then one target per line; labels quoted
+// where they need it. Numbers with a full stop whatever the locale.
+std::string TargetsToCsv(const std::vector<VowelTarget>& targets);
+
+// The targets of a text written by TargetsToCsv (columns in any order, by the header's
+// names). On a fault: false, *error names the line and what is wrong, *targets untouched.
+bool TargetsFromCsv(std::string_view text, std::vector<VowelTarget>* targets, std::string* error);
