@@ -1,0 +1,287 @@
+#include "settings/SessionFile.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int MinSpan = 10;
+constexpr int MaxCoordinate = 9999;
+// Far more than a user draws; a file beyond them is not one this program wrote.
+constexpr qsizetype MaxDrawings = 100000;
+constexpr qsizetype MaxPoints = 1000000;
+constexpr qsizetype MaxTextChars = 1000;
+constexpr qsizetype MaxTargets = 10000;
+
+const char* const KindNames[] = {"stroke", "mark", "text"};
+
+QString ColourText(Colour c)
+{
+    if (c == ORIGINAL_COLOURS)
+        return QStringLiteral("original");
+    return QStringLiteral("#%1%2%3")
+        .arg(ColourRed(c), 2, 16, QLatin1Char('0'))
+        .arg(ColourGreen(c), 2, 16, QLatin1Char('0'))
+        .arg(ColourBlue(c), 2, 16, QLatin1Char('0'));
+}
+
+QJsonObject RectObject(const Rect& r)
+{
+    return QJsonObject{{"left", r.left}, {"top", r.top}, {"right", r.right}, {"bottom", r.bottom}};
+}
+
+QJsonArray PointArray(HzPoint p)
+{
+    return QJsonArray{p.x, p.y};
+}
+
+// Reading: each helper fails by setting `why` (the first fault wins) and returning a default.
+class Reader {
+public:
+    QString why;
+
+    bool Failed() const { return !why.isEmpty(); }
+
+    void Fail(const QString& text)
+    {
+        if (why.isEmpty())
+            why = text;
+    }
+
+    int32_t Int(const QJsonValue& v, const QString& what, double low = std::numeric_limits<int32_t>::min(),
+                double high = std::numeric_limits<int32_t>::max())
+    {
+        const double d = v.toDouble(std::nan(""));
+        if (!v.isDouble() || d != std::floor(d) || d < low || d > high) {
+            Fail(QStringLiteral("%1 is not a whole number from %2 to %3").arg(what).arg(low, 0, 'f', 0).arg(high, 0, 'f', 0));
+            return 0;
+        }
+        return static_cast<int32_t>(d);
+    }
+
+    double Real(const QJsonValue& v, const QString& what, double low, double high)
+    {
+        const double d = v.toDouble(std::nan(""));
+        if (!v.isDouble() || !(d >= low && d <= high)) {
+            Fail(QStringLiteral("%1 is not a number from %2 to %3").arg(what).arg(low).arg(high));
+            return 0;
+        }
+        return d;
+    }
+
+    Rect ViewRect(const QJsonValue& v, const QString& what)
+    {
+        const QJsonObject o = v.toObject();
+        if (!v.isObject()) {
+            Fail(QStringLiteral("%1 is missing").arg(what));
+            return {};
+        }
+        Rect r;
+        int32_t* edges[] = {&r.left, &r.top, &r.right, &r.bottom};
+        const char* names[] = {"left", "top", "right", "bottom"};
+        for (int k = 0; k < 4; ++k)
+            *edges[k] = Int(o.value(QLatin1String(names[k])), what + QLatin1Char(' ') + QLatin1String(names[k]), 0,
+                            MaxCoordinate);
+        if (!Failed() && (std::abs(r.right - r.left) < MinSpan || std::abs(r.bottom - r.top) < MinSpan))
+            Fail(QStringLiteral("%1 spans less than %2 Hz").arg(what).arg(MinSpan));
+        return r;
+    }
+
+    HzPoint Point(const QJsonValue& v, const QString& what)
+    {
+        const QJsonArray a = v.toArray();
+        if (!v.isArray() || a.size() != 2) {
+            Fail(QStringLiteral("%1 is not a pair of frequencies").arg(what));
+            return {};
+        }
+        return {Int(a[0], what), Int(a[1], what)};
+    }
+
+    Colour ColourOf(const QJsonValue& v, const QString& what, bool originalAllowed)
+    {
+        const QString text = v.toString();
+        if (originalAllowed && text == QLatin1String("original"))
+            return ORIGINAL_COLOURS;
+        bool ok = false;
+        const uint rgb = text.mid(1).toUInt(&ok, 16);
+        if (!v.isString() || text.size() != 7 || !text.startsWith(QLatin1Char('#')) || !ok) {
+            Fail(QStringLiteral("%1 is not a colour (#rrggbb)").arg(what));
+            return 0;
+        }
+        return MakeColour(int(rgb >> 16), int(rgb >> 8), int(rgb));
+    }
+
+    QJsonArray Array(const QJsonValue& v, const QString& what, qsizetype most)
+    {
+        if (!v.isArray()) {
+            Fail(QStringLiteral("%1 is missing").arg(what));
+            return {};
+        }
+        const QJsonArray a = v.toArray();
+        if (a.size() > most)
+            Fail(QStringLiteral("%1 holds more than %2 entries").arg(what).arg(most));
+        return a;
+    }
+};
+
+} // namespace
+
+QByteArray SessionToJson(const SessionRecord& s)
+{
+    QJsonArray pictures;
+    for (int layer = 0; layer < PictureLayerCount; ++layer) {
+        QJsonObject p{{"layer", layer}, {"shown", s.showPicture[layer]}, {"colour", ColourText(s.picColor[layer])}};
+        if (layer >= UserPicture1 && layer <= UserPicture3) {
+            const int k = layer - UserPicture1;
+            p.insert("file", QString::fromStdString(s.userPicFile[k]));
+            p.insert("frequencies", RectObject(s.picScale[k]));
+        }
+        pictures.append(p);
+    }
+    QJsonArray drawings;
+    for (const SessionDrawing& d : s.drawings) {
+        QJsonObject o{{"type", KindNames[static_cast<int>(d.kind)]}, {"colour", ColourText(d.colour)}};
+        if (d.kind == SessionDrawing::Kind::Stroke) {
+            QJsonArray points;
+            for (HzPoint p : d.points)
+                points.append(PointArray(p));
+            o.insert("points", points);
+        } else {
+            o.insert("at", PointArray(d.points.empty() ? HzPoint{} : d.points.front()));
+        }
+        if (d.kind == SessionDrawing::Kind::Text)
+            o.insert("text", QString::fromStdString(d.text));
+        drawings.append(o);
+    }
+    QJsonArray targets;
+    for (const VowelTarget& t : s.targets) {
+        targets.append(QJsonObject{{"label", QString::fromStdString(t.label)},
+                                   {"kind", t.kind == VowelTarget::Kind::Target ? "target" : "attempt"},
+                                   {"f1", t.f1},
+                                   {"f2", t.f2},
+                                   {"sdF1", t.sdF1},
+                                   {"sdF2", t.sdF2},
+                                   {"correlation", t.correlation},
+                                   {"count", t.count}});
+    }
+    const QJsonObject root{{"format", SessionFormatName}, {"version", SessionFormatVersion},
+                           {"viewArea", RectObject(s.viewArea)}, {"pictures", pictures},
+                           {"drawings", drawings}, {"targets", targets}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+std::optional<SessionRecord> SessionFromJson(const QByteArray& text, QString* error)
+{
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &parse);
+    if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
+        *error = doc.isNull() ? QStringLiteral("It is not a Sonagrove session, or it is damaged (%1 at byte %2).")
+                                    .arg(parse.errorString())
+                                    .arg(parse.offset)
+                              : QStringLiteral("It is not a Sonagrove session.");
+        return std::nullopt;
+    }
+    const QJsonObject root = doc.object();
+    if (root.value("format").toString() != QLatin1String(SessionFormatName)) {
+        *error = QStringLiteral("It is not a Sonagrove session.");
+        return std::nullopt;
+    }
+    const QJsonValue version = root.value("version");
+    if (!version.isDouble() || version.toDouble() < 1 || version.toDouble() != std::floor(version.toDouble())) {
+        *error = QStringLiteral("It is damaged: it names no format version.");
+        return std::nullopt;
+    }
+    if (version.toDouble() > SessionFormatVersion) {
+        *error = QStringLiteral("It was saved by a later version of Sonagrove (session format %1); this version "
+                                "reads format %2. Nothing was changed.")
+                     .arg(version.toDouble(), 0, 'f', 0)
+                     .arg(SessionFormatVersion);
+        return std::nullopt;
+    }
+
+    Reader r;
+    SessionRecord s;
+    s.viewArea = r.ViewRect(root.value("viewArea"), QStringLiteral("the view area"));
+    s.picColor = DefaultPicColors;
+    const QJsonArray pictures = r.Array(root.value("pictures"), QStringLiteral("the list of pictures"), PictureLayerCount);
+    for (const QJsonValue& v : pictures) {
+        const QJsonObject p = v.toObject();
+        const int layer = r.Int(p.value("layer"), QStringLiteral("a picture's layer"), 0, PictureLayerCount - 1);
+        if (r.Failed())
+            break;
+        const QString what = QStringLiteral("picture %1").arg(layer);
+        if (!p.value("shown").isBool())
+            r.Fail(what + QStringLiteral(" does not say whether it is shown"));
+        s.showPicture[layer] = p.value("shown").toBool();
+        s.picColor[layer] = r.ColourOf(p.value("colour"), what + QStringLiteral("'s colour"),
+                                       layer <= UserPicture3);
+        if (layer >= UserPicture1 && layer <= UserPicture3) {
+            const int k = layer - UserPicture1;
+            if (!p.value("file").isString())
+                r.Fail(what + QStringLiteral(" has no file name"));
+            s.userPicFile[k] = p.value("file").toString().toStdString();
+            s.picScale[k] = r.ViewRect(p.value("frequencies"), what + QStringLiteral("'s frequencies"));
+        }
+    }
+
+    const QJsonArray drawings = r.Array(root.value("drawings"), QStringLiteral("the list of drawings"), MaxDrawings);
+    for (qsizetype i = 0; i < drawings.size() && !r.Failed(); ++i) {
+        const QJsonObject o = drawings[i].toObject();
+        const QString what = QStringLiteral("drawing %1").arg(i + 1);
+        SessionDrawing d;
+        const QString type = o.value("type").toString();
+        if (type == QLatin1String("stroke")) {
+            d.kind = SessionDrawing::Kind::Stroke;
+            const QJsonArray points = r.Array(o.value("points"), what + QStringLiteral("'s points"), MaxPoints);
+            for (const QJsonValue& p : points)
+                d.points.push_back(r.Point(p, what + QStringLiteral("'s point")));
+            if (points.isEmpty())
+                r.Fail(what + QStringLiteral(" has no points"));
+        } else if (type == QLatin1String("mark") || type == QLatin1String("text")) {
+            d.kind = type == QLatin1String("mark") ? SessionDrawing::Kind::Mark : SessionDrawing::Kind::Text;
+            d.points.push_back(r.Point(o.value("at"), what + QStringLiteral("'s place")));
+        } else {
+            r.Fail(what + QStringLiteral(" is of no known type"));
+        }
+        d.colour = r.ColourOf(o.value("colour"), what + QStringLiteral("'s colour"), false);
+        if (d.kind == SessionDrawing::Kind::Text) {
+            const QString label = o.value("text").toString();
+            if (!o.value("text").isString() || label.size() > MaxTextChars)
+                r.Fail(what + QStringLiteral(" has no text, or too long a text"));
+            d.text = label.toStdString();
+        }
+        s.drawings.push_back(std::move(d));
+    }
+
+    const QJsonArray targets = r.Array(root.value("targets"), QStringLiteral("the list of targets"), MaxTargets);
+    for (qsizetype i = 0; i < targets.size() && !r.Failed(); ++i) {
+        const QJsonObject o = targets[i].toObject();
+        const QString what = QStringLiteral("target %1").arg(i + 1);
+        VowelTarget t;
+        t.label = o.value("label").toString().toStdString();
+        if (!o.value("label").isString() || t.label.empty() || o.value("label").toString().size() > MaxTextChars)
+            r.Fail(what + QStringLiteral(" has no label"));
+        const QString kind = o.value("kind").toString();
+        if (kind != QLatin1String("target") && kind != QLatin1String("attempt"))
+            r.Fail(what + QStringLiteral(" is neither a target nor an attempt"));
+        t.kind = kind == QLatin1String("attempt") ? VowelTarget::Kind::Attempt : VowelTarget::Kind::Target;
+        t.f1 = r.Real(o.value("f1"), what + QStringLiteral("'s F1"), 1, MaxCoordinate);
+        t.f2 = r.Real(o.value("f2"), what + QStringLiteral("'s F2"), 1, MaxCoordinate);
+        t.sdF1 = r.Real(o.value("sdF1"), what + QStringLiteral("'s spread of F1"), 0, MaxCoordinate);
+        t.sdF2 = r.Real(o.value("sdF2"), what + QStringLiteral("'s spread of F2"), 0, MaxCoordinate);
+        t.correlation = r.Real(o.value("correlation"), what + QStringLiteral("'s correlation"), -1, 1);
+        t.count = r.Int(o.value("count"), what + QStringLiteral("'s count"), 1, std::numeric_limits<int32_t>::max());
+        s.targets.push_back(std::move(t));
+    }
+
+    if (r.Failed()) {
+        *error = QStringLiteral("It is damaged: %1.").arg(r.why);
+        return std::nullopt;
+    }
+    return s;
+}

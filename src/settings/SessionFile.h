@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/Geometry.h"
+#include "core/VowelTargets.h"
+#include "settings/AppSettings.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One annotation of the chart as a session keeps it: points in the chart's axis hertz, as the
+// drawings keep them.
+struct SessionDrawing {
+    enum class Kind { Stroke, Mark, Text };
+    Kind kind = Kind::Stroke;
+    Colour colour = 0;
+    std::vector<HzPoint> points;   // a stroke's points; a mark's or a text's one anchor
+    std::string text;              // UTF-8, texts only
+
+    friend bool operator==(const SessionDrawing&, const SessionDrawing&) = default;
+};
+
+// What a session file holds: the annotations, the targets, the pictures shown and the ranges.
+// The layer colours and the user pictures' files and rectangles come with the pictures, so
+// the chart opens as it was saved.
+struct SessionRecord {
+    Rect viewArea = DefaultViewArea;
+    std::array<bool, PictureLayerCount> showPicture{};
+    std::array<Colour, PictureLayerCount> picColor{};
+    std::array<std::string, UserPictureCount> userPicFile{};
+    std::array<Rect, UserPictureCount> picScale{};
+    std::vector<SessionDrawing> drawings;
+    std::vector<VowelTarget> targets;
+
+    friend bool operator==(const SessionRecord&, const SessionRecord&) = default;
+};
+
+// The format's name and the newest version this program writes and reads.
+inline constexpr const char* SessionFormatName = "sonagrove-session";
+inline constexpr int SessionFormatVersion = 1;
+
+// The session as UTF-8 JSON text (the format is described in docs/session-format.md).
+QByteArray SessionToJson(const SessionRecord& session);
+
+// The session of a JSON text. On a fault: none, and *error says what is wrong in words for
+// the user ("it was saved by a later version ...", "it is damaged: ..."); nothing is half
+// read.
+std::optional<SessionRecord> SessionFromJson(const QByteArray& text, QString* error);
