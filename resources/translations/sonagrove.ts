@@ -1085,5 +1085,9 @@ Do you want to continue?</source>
         <source>This computer has no sound card capable of recording (or a driver is missing).</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Auto-select (Wave Mapper)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

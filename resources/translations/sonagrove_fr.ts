@@ -470,7 +470,7 @@ Vous pouvez utiliser la commande «&#xa0;Paramètres&#xa0;» du menu pour résou
     </message>
     <message>
         <source>Silent: %1</source>
-        <translation>Muet&#xa0;: %1</translation>
+        <translation>Sans son&#xa0;: %1</translation>
     </message>
     <message>
         <source>The recording was stopped. %1</source>
@@ -1114,6 +1114,10 @@ Voulez-vous continuer&#xa0;?</translation>
     <message>
         <source>This computer has no sound card capable of recording (or a driver is missing).</source>
         <translation>Cet ordinateur n&apos;a aucune carte son capable d&apos;enregistrer (ou un pilote manque).</translation>
+    </message>
+    <message>
+        <source>Auto-select (Wave Mapper)</source>
+        <translation>Entrée par défaut (réglage du système)</translation>
     </message>
 </context>
 </TS>

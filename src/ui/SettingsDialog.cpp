@@ -65,7 +65,10 @@ void OpenSelectedCard(VoiceAnalyzer& analyser, const QComboBox& list, QWidget* o
         if (!outcome.Ok() && !outcome.Superseded()) {
             ShowMessage(guard.data(), MsgIconError, SettingsDialog::tr("Error"),
                         SettingsDialog::tr("Failed to open sound card '%1':\n%2")
-                            .arg(QString::fromStdString(chosen), outcome.text));
+                            .arg(chosen == VoiceAnalyzer::AutoSelectName
+                                     ? QCoreApplication::translate("VoiceAnalyzer", VoiceAnalyzer::AutoSelectName)
+                                     : QString::fromStdString(chosen),
+                                 outcome.text));
         }
         if (done)
             done(outcome.Ok());
