@@ -875,6 +875,21 @@ At least %1Hz span required.</source>
     </message>
 </context>
 <context>
+    <name>SettingsPersistence</name>
+    <message>
+        <source>There is no settings store for the key &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings key &quot;%1&quot; could not be created.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings key &quot;%1&quot; could not be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>SettingsStore</name>
     <message>
         <source>it is not a regular file</source>

@@ -903,6 +903,21 @@ Un écart d&apos;au moins %1 Hz est nécessaire.</translation>
     </message>
 </context>
 <context>
+    <name>SettingsPersistence</name>
+    <message>
+        <source>There is no settings store for the key &quot;%1&quot;.</source>
+        <translation>Il n&apos;y a pas d&apos;emplacement de stockage des paramètres pour la clé «&#xa0;%1&#xa0;».</translation>
+    </message>
+    <message>
+        <source>The settings key &quot;%1&quot; could not be created.</source>
+        <translation>La clé de paramètres «&#xa0;%1&#xa0;» n&apos;a pas pu être créée.</translation>
+    </message>
+    <message>
+        <source>The settings key &quot;%1&quot; could not be opened.</source>
+        <translation>La clé de paramètres «&#xa0;%1&#xa0;» n&apos;a pas pu être ouverte.</translation>
+    </message>
+</context>
+<context>
     <name>SettingsStore</name>
     <message>
         <source>it is not a regular file</source>
