@@ -12,7 +12,7 @@
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     setObjectName(QStringLiteral("AboutDialog"));
 
     auto* icon = new QLabel(this);
@@ -25,9 +25,9 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     QFont bold = product->font();
     bold.setBold(true);
     product->setFont(bold);
-    auto* author = new QLabel(QStringLiteral("Written by the Sonagrove developers"), this);
+    auto* author = new QLabel(tr("Written by the Sonagrove developers"), this);
     author->setObjectName(QStringLiteral("author"));
-    auto* purpose = new QLabel(QStringLiteral("Vowel sound analyser"), this);
+    auto* purpose = new QLabel(tr("Vowel sound analyser"), this);
     purpose->setObjectName(QStringLiteral("purpose"));
 
     auto* credits = new QPlainTextEdit(this);
@@ -37,7 +37,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     credits->setPlainText(CreditsText());
     credits->setMinimumSize(420, 200);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(tr("OK"), this);
     ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -20,7 +20,7 @@ HelpWindow* HelpWindow::Create(QWidget* owner)
 HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpWindow"));
-    setWindowTitle(QStringLiteral("Sonagrove Help"));
+    setWindowTitle(tr("Sonagrove Help"));
     browser = new QTextBrowser(this);
     browser->setObjectName(QStringLiteral("guide"));
     // The guide's own links stay in the window; web addresses open in the desktop's browser.

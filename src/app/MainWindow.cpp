@@ -140,40 +140,40 @@ MainWindow::~MainWindow()
 
 void MainWindow::BuildMenu()
 {
-    QMenu* general = menuBar()->addMenu(QStringLiteral("&General"));
-    openRecordingAction = general->addAction(QStringLiteral("Open recording..."));
+    QMenu* general = menuBar()->addMenu(tr("&General"));
+    openRecordingAction = general->addAction(tr("Open recording..."));
     openRecordingAction->setObjectName(QStringLiteral("actionOpenRecording"));
     openRecordingAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(openRecordingAction, &QAction::triggered, this, &MainWindow::ChooseRecording);
-    recordAction = general->addAction(QStringLiteral("Record"));
+    recordAction = general->addAction(tr("Record"));
     recordAction->setObjectName(QStringLiteral("actionRecord"));
     recordAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(recordAction, &QAction::triggered, this, &MainWindow::ToggleRecording);
     general->addSeparator();
-    settingsAction = general->addAction(QStringLiteral("Settings..."));
+    settingsAction = general->addAction(tr("Settings..."));
     settingsAction->setObjectName(QStringLiteral("actionSettings"));
     connect(settingsAction, &QAction::triggered, this, [this] { OpenSettings(0); });
-    restoreColoursAction = general->addAction(QStringLiteral("Restore default colors"));
+    restoreColoursAction = general->addAction(tr("Restore default colors"));
     restoreColoursAction->setObjectName(QStringLiteral("actionRestoreColors"));
     connect(restoreColoursAction, &QAction::triggered, this, &MainWindow::RestoreDefaultColours);
     general->addSeparator();
-    QAction* exitAction = general->addAction(QStringLiteral("E&xit"));
+    QAction* exitAction = general->addAction(tr("E&xit"));
     exitAction->setObjectName(QStringLiteral("actionExit"));
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    undoAction = edit->addAction(QStringLiteral("&Undo"));
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    undoAction = edit->addAction(tr("&Undo"));
     undoAction->setObjectName(QStringLiteral("actionUndo"));
     undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     undoAction->setEnabled(false);
     connect(undoAction, &QAction::triggered, this, [] { AppUndoStack().UndoLast(); });
 
-    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
-    QAction* helpAction = helpMenu->addAction(QStringLiteral("Help..."));
+    QMenu* helpMenu = menuBar()->addMenu(tr("&Help"));
+    QAction* helpAction = helpMenu->addAction(tr("Help..."));
     helpAction->setObjectName(QStringLiteral("actionHelp"));
     connect(helpAction, &QAction::triggered, this, &MainWindow::ShowHelp);
     helpMenu->addSeparator();
-    QAction* aboutAction = helpMenu->addAction(QStringLiteral("&About ..."));
+    QAction* aboutAction = helpMenu->addAction(tr("&About ..."));
     aboutAction->setObjectName(QStringLiteral("actionAbout"));
     // "?" is a shifted key on most layouts, so it may arrive with or without Shift.
     aboutAction->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Slash), QKeySequence(Qt::ALT | Qt::Key_Question),
@@ -207,7 +207,7 @@ bool MainWindow::Start()
 
     const QRect rect = ChartRectangle();
     if (rect.isEmpty()) {
-        ShowMessage(nullptr, MsgIconError, ErrorCaption(), "Error when creating main window");
+        ShowMessage(nullptr, MsgIconError, ErrorCaption(), tr("Error when creating main window"));
         delete panel;
         panel = nullptr;
         Shutdown();
@@ -241,9 +241,9 @@ bool MainWindow::Start()
     analyzer->OpenFromSettings([this](const CaptureOutcome& outcome) {
         if (outcome.Ok() || outcome.Superseded())
             return;
-        ShowMessage(this, MsgIconError, "Problem with capturing voice",
-                    QStringLiteral("The following error occurred while trying to access a sound card:\n%1\n"
-                                   "You may use the \"Settings\" menu option to fix the problem.")
+        ShowMessage(this, MsgIconError, tr("Problem with capturing voice"),
+                    tr("The following error occurred while trying to access a sound card:\n%1\n"
+                       "You may use the \"Settings\" menu option to fix the problem.")
                         .arg(outcome.text));
     });
     // Results go to the chart as soon as a card captures, also one opened later.
@@ -325,10 +325,10 @@ QSize MainWindow::MinimumWindowSize(bool warn)
         if (warn) {
             warnedScreen = screen();
             ShowMessage(nullptr, MsgIconWarning, WarningCaption(),
-                        QStringLiteral("Your screen height is too small to display the entire application window.\n"
-                                       "Required minimum window height is %1 pixels, while your screen height "
-                                       "(without taskbar) is %2.\n\nApplication will be started, but some buttons "
-                                       "may be displayed outside the screen and therefore be unavailable.")
+                        tr("Your screen height is too small to display the entire application window.\n"
+                           "Required minimum window height is %1 pixels, while your screen height "
+                           "(without taskbar) is %2.\n\nApplication will be started, but some buttons "
+                           "may be displayed outside the screen and therefore be unavailable.")
                             .arg(static_cast<unsigned>(minHeight))
                             .arg(static_cast<unsigned>(work.height())));
         }
@@ -595,8 +595,8 @@ void MainWindow::Shutdown()
             std::fprintf(stderr, "sonagrove: the settings could not be saved: %s\n", saved.reason.c_str());
         } else if (!saved) {
             ShowMessage(nullptr, MsgIconError, ErrorCaption(),
-                        QStringLiteral("The settings could not be saved, so the changes made since the start are "
-                                       "lost.\n\n%1")
+                        tr("The settings could not be saved, so the changes made since the start are "
+                           "lost.\n\n%1")
                             .arg(QString::fromStdString(saved.reason)));
         }
     }
@@ -646,15 +646,15 @@ void MainWindow::ChooseRecording()
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QFileInfo(RecordingFolder()).isDir() ? RecordingFolder()
                                                       : QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-    auto* dialog = new QFileDialog(this, QStringLiteral("Open recording"), folder);
+    auto* dialog = new QFileDialog(this, tr("Open recording"), folder);
     dialog->setObjectName(QStringLiteral("openRecordingDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilters({QStringLiteral("Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3)"),
+    dialog->setNameFilters({tr("Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3)"),
                             QStringLiteral("WAV (*.wav)"), QStringLiteral("FLAC (*.flac)"),
                             QStringLiteral("Ogg Vorbis (*.ogg *.oga)"), QStringLiteral("Opus (*.opus)"),
-                            QStringLiteral("MP3 (*.mp3)"), QStringLiteral("All files (*)")});
+                            QStringLiteral("MP3 (*.mp3)"), tr("All files (*)")});
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
         if (!path.isEmpty())
             OpenRecording(path);
@@ -679,7 +679,7 @@ void MainWindow::OpenRecording(const QString& path)
         UpdateRecordingActions();
         if (outcome.Ok() || outcome.Superseded())
             return;
-        ShowMessage(this, MsgIconError, QStringLiteral("Problem with a recording"), outcome.text);
+        ShowMessage(this, MsgIconError, tr("Problem with a recording"), outcome.text);
     });
     UpdateRecordingActions();
 }
@@ -691,9 +691,9 @@ void MainWindow::CloseRecording()
     analyzer->CloseRecording([this](const CaptureOutcome& outcome) {
         if (outcome.Ok() || outcome.Superseded())
             return;
-        ShowMessage(this, MsgIconError, "Problem with capturing voice",
-                    QStringLiteral("The following error occured while trying to access a sound card:\n%1\n"
-                                   "You may use the \"Settings\" menu option to fix the problem.")
+        ShowMessage(this, MsgIconError, tr("Problem with capturing voice"),
+                    tr("The following error occured while trying to access a sound card:\n%1\n"
+                       "You may use the \"Settings\" menu option to fix the problem.")
                         .arg(outcome.text));
     });
 }
@@ -726,7 +726,7 @@ void MainWindow::OnRecordingNotice(const RecordingNotice& notice)
         transport->SetEnded();
         break;
     case RecordingNotice::Kind::NoOutput:
-        silentNote = QStringLiteral("Silent: %1").arg(notice.text);
+        silentNote = tr("Silent: %1").arg(notice.text);
         transport->SetNote(silentNote);
         break;
     case RecordingNotice::Kind::Closed:
@@ -829,17 +829,17 @@ void MainWindow::OnMicRecordingFinished(uint64_t serial, bool ok, const QString&
         UpdateRecordingActions();
     }
     if (!ok) {
-        QString text = QStringLiteral("The recording was stopped. %1").arg(error);
+        QString text = tr("The recording was stopped. %1").arg(error);
         if (!path.isEmpty())
-            text += QStringLiteral("\n\nWhat was recorded so far is kept in\n%1").arg(QDir::toNativeSeparators(path));
-        ShowMessage(this, MsgIconError, QStringLiteral("Problem with recording"), text);
+            text += tr("\n\nWhat was recorded so far is kept in\n%1").arg(QDir::toNativeSeparators(path));
+        ShowMessage(this, MsgIconError, tr("Problem with recording"), text);
         return;
     }
     if (serial != micRecordingSerial || !offerPlayOnFinish)
         return;
     const int answer =
-        ShowMessage(this, MsgYesNo | MsgIconQuestion, QStringLiteral("Recording saved"),
-                    QStringLiteral("The recording is saved as\n%1\n\nPlay it?").arg(QDir::toNativeSeparators(path)));
+        ShowMessage(this, MsgYesNo | MsgIconQuestion, tr("Recording saved"),
+                    tr("The recording is saved as\n%1\n\nPlay it?").arg(QDir::toNativeSeparators(path)));
     if (answer == AnswerYes)
         OpenRecording(path);
 }
@@ -858,7 +858,7 @@ void MainWindow::UpdateRecordingActions()
         return;
     const bool recording = MicRecording();
     const bool playing = analyzer && (analyzer->RecordingOpen() || analyzer->RecordingOpening());
-    recordAction->setText(recording ? QStringLiteral("Stop recording") : QStringLiteral("Record"));
+    recordAction->setText(recording ? tr("Stop recording") : tr("Record"));
     // The microphone is not the source while a recording is open.
     recordAction->setEnabled(recording || !playing);
     if (recordControl->Recording() != recording)

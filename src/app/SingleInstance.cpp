@@ -124,9 +124,11 @@ bool SingleInstance::Acquire()
 bool SingleInstance::AskToStartAnyway() const
 {
     const int answer = ShowMessage(nullptr, MsgYesNo | MsgIconWarning, WarningCaption(),
-                                   "It seems that another instance of the application is already running.\n"
-                                   "Starting a new one may cause malfunction and may damage the settings. \n"
-                                   "Do you want to continue?");
+                                   QCoreApplication::translate(
+                                       "SingleInstance",
+                                       "It seems that another instance of the application is already running.\n"
+                                       "Starting a new one may cause malfunction and may damage the settings. \n"
+                                       "Do you want to continue?"));
     return answer == AnswerYes;
 }
 

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
+#include "app/Translations.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -31,6 +32,7 @@ QString RecordingArgument(const QStringList& arguments)
 
 int RunSonagrove()
 {
+    InstallTranslations();
     SingleInstance instance;
     if (!instance.Acquire())
         return 0;

@@ -2,6 +2,7 @@
 
 #include "core/Frame.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -82,7 +83,8 @@ void MicRecorder::Writer::Run()
 
     const QDir dir(folder);
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        outcome.error = QStringLiteral("The folder \"%1\" could not be made.").arg(QDir::toNativeSeparators(folder));
+        outcome.error = QCoreApplication::translate("MicRecorder", "The folder \"%1\" could not be made.")
+                            .arg(QDir::toNativeSeparators(folder));
         report();
         return;
     }
@@ -98,7 +100,7 @@ void MicRecorder::Writer::Run()
     SNDFILE* file = sf_open(partName.constData(), SFM_WRITE, &info);
     if (!file) {
         const int error = errno;
-        outcome.error = QStringLiteral("\"%1\" could not be written: %2")
+        outcome.error = QCoreApplication::translate("MicRecorder", "\"%1\" could not be written: %2")
                             .arg(QDir::toNativeSeparators(target),
                                  error ? SystemReason(error) : QString::fromUtf8(sf_strerror(nullptr)));
         report();
@@ -122,7 +124,7 @@ void MicRecorder::Writer::Run()
             if (wrote > 0)
                 outcome.frames += wrote;
             if (wrote != static_cast<sf_count_t>(batch.size())) {
-                outcome.error = QStringLiteral("Writing \"%1\" failed: %2")
+                outcome.error = QCoreApplication::translate("MicRecorder", "Writing \"%1\" failed: %2")
                                     .arg(QDir::toNativeSeparators(target),
                                          error ? SystemReason(error) : QString::fromUtf8(sf_strerror(file)));
                 break;
@@ -135,8 +137,8 @@ void MicRecorder::Writer::Run()
     }
     sf_write_sync(file);
     if (sf_close(file) != 0 && outcome.error.isEmpty())
-        outcome.error = QStringLiteral("Finishing \"%1\" failed: %2").arg(QDir::toNativeSeparators(target),
-                                                                         QString::fromUtf8(sf_strerror(nullptr)));
+        outcome.error = QCoreApplication::translate("MicRecorder", "Finishing \"%1\" failed: %2")
+                            .arg(QDir::toNativeSeparators(target), QString::fromUtf8(sf_strerror(nullptr)));
     QString finished = target;
     int renamed = RenameWithoutReplacing(partName, finished);
     if (renamed != 0 && errno == EEXIST) {
@@ -150,7 +152,7 @@ void MicRecorder::Writer::Run()
         const QString reason = SystemReason(errno);
         outcome.path = part;
         if (outcome.error.isEmpty())
-            outcome.error = QStringLiteral("\"%1\" could not be renamed to \"%2\": %3")
+            outcome.error = QCoreApplication::translate("MicRecorder", "\"%1\" could not be renamed to \"%2\": %3")
                                 .arg(QDir::toNativeSeparators(part), QDir::toNativeSeparators(target), reason);
     }
     report();

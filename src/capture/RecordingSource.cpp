@@ -5,6 +5,8 @@
 #include "core/Frame.h"
 #include "decode/SoundDecoder.h"
 
+#include <QtGlobal>
+
 #include <pulse/channelmap.h>
 #include <pulse/error.h>
 #include <pulse/rtclock.h>
@@ -271,7 +273,7 @@ void RecordingSource::OpenPlayback()
     pa_channel_map map{};
     if (sound->channels > static_cast<int>(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&spec)
         || !pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT)) {
-        Silence("the output cannot play this recording's format");
+        Silence(QT_TRANSLATE_NOOP("Reasons", "the output cannot play this recording's format"));
         return;
     }
     stream = pa_stream_new(context, "Recording", &spec, &map);

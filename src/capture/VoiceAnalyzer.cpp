@@ -3,6 +3,7 @@
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureErrors.h"
 #include "capture/CaptureEvents.h"
+#include "capture/ReasonText.h"
 #include "capture/RecordingSource.h"
 #include "capture/SoundCard.h"
 #include "capture/VoiceConsumer.h"
@@ -10,6 +11,7 @@
 #include "decode/SoundDecoder.h"
 #include "settings/AppSettings.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -112,7 +114,7 @@ const QString& VoiceAnalyzer::SetErrorText(const QString& text)
 
 const QString& VoiceAnalyzer::SetErrorCode(int code)
 {
-    return SetErrorText(QString::fromUtf8(CaptureErrorText(code)));
+    return SetErrorText(CaptureErrorMessage(code));
 }
 
 CaptureOutcome VoiceAnalyzer::Failure(int code)
@@ -122,7 +124,7 @@ CaptureOutcome VoiceAnalyzer::Failure(int code)
 
 CaptureOutcome VoiceAnalyzer::Failure(const char* text)
 {
-    return {CaptureFailed, SetErrorText(QString::fromUtf8(text))};
+    return {CaptureFailed, SetErrorText(QCoreApplication::translate("VoiceAnalyzer", text))};
 }
 
 void VoiceAnalyzer::Answer(CaptureOutcomeHandler done, CaptureOutcome outcome)
@@ -158,7 +160,7 @@ std::vector<CaptureOutcomeHandler> VoiceAnalyzer::TakePending()
 
 void VoiceAnalyzer::Supersede()
 {
-    AnswerAll(TakePending(), {CaptureSuperseded, QString::fromUtf8(CaptureErrorText(CaptureSuperseded))});
+    AnswerAll(TakePending(), {CaptureSuperseded, CaptureErrorMessage(CaptureSuperseded)});
 }
 
 void VoiceAnalyzer::OpenDevice(int id, CaptureOutcomeHandler done)
@@ -453,7 +455,7 @@ int VoiceAnalyzer::LastError() const
 QString VoiceAnalyzer::LastErrorText() const
 {
     const int code = LastError();
-    return code == CaptureOk ? QString() : QString::fromUtf8(CaptureErrorText(code));
+    return code == CaptureOk ? QString() : CaptureErrorMessage(code);
 }
 
 // A file decoded on a thread of its own, so that neither a long recording nor a slow drive
@@ -471,8 +473,8 @@ namespace {
 
 QString RecordingFailure(const QString& path, const std::string& reason)
 {
-    return QStringLiteral("Cannot open the recording \"%1\": %2.")
-        .arg(QFileInfo(path).fileName(), QString::fromStdString(reason));
+    return QCoreApplication::translate("VoiceAnalyzer", "Cannot open the recording \"%1\": %2.")
+        .arg(QFileInfo(path).fileName(), ReasonText(reason));
 }
 
 // The reason why a path cannot be read, before any attempt to open it.
@@ -482,7 +484,7 @@ std::string PathProblem(const std::string& path)
     if (status == 0)
         return {};
     if (status == NotARegularFile)
-        return "it is not a regular file";
+        return QT_TRANSLATE_NOOP("Reasons", "it is not a regular file");
     return std::strerror(status);
 }
 
@@ -534,7 +536,7 @@ void VoiceAnalyzer::CancelOpening()
         return;
     openingSerial = 0;
     decodeNotifier.reset();
-    Answer(std::exchange(openingDone, {}), {CaptureSuperseded, QString::fromUtf8(CaptureErrorText(CaptureSuperseded))});
+    Answer(std::exchange(openingDone, {}), {CaptureSuperseded, CaptureErrorMessage(CaptureSuperseded)});
 }
 
 void VoiceAnalyzer::OnDecoded(uint64_t serial, const std::shared_ptr<DecodeJob>& job, const QString& path,
@@ -762,8 +764,9 @@ void VoiceAnalyzer::OnRecordingWake()
             why = recording->silentText;
         }
         Notify(RecordingNotice::Kind::NoOutput,
-               QStringLiteral("The recording cannot be heard (%1); the chart still follows it.")
-                   .arg(QString::fromStdString(why)));
+               QCoreApplication::translate("VoiceAnalyzer",
+                                           "The recording cannot be heard (%1); the chart still follows it.")
+                   .arg(ReasonText(why)));
     }
 }
 

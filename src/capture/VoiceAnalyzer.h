@@ -72,11 +72,13 @@ using RecordingListener = std::function<void(const RecordingNotice&)>;
 // OnBufferReport.
 class VoiceAnalyzer {
 public:
-    // The name of the system's default input in the device list; device id -1.
-    static constexpr const char* AutoSelectName = "Auto-select (Wave Mapper)";
-    static constexpr const char* NoCardText = "No card was opened";
-    static constexpr const char* NoDeviceText =
-        "This computer has no sound card capable of recording (or a driver is missing).";
+    // The name of the system's default input in the device list; device id -1. It is stored
+    // and compared in English; a message that names it shows it translated.
+    static constexpr const char* AutoSelectName = QT_TRANSLATE_NOOP("VoiceAnalyzer", "Auto-select (Wave Mapper)");
+    // Failures' texts in English; an outcome carries them translated.
+    static constexpr const char* NoCardText = QT_TRANSLATE_NOOP("VoiceAnalyzer", "No card was opened");
+    static constexpr const char* NoDeviceText = QT_TRANSLATE_NOOP(
+        "VoiceAnalyzer", "This computer has no sound card capable of recording (or a driver is missing).");
     // RememberedDevice() when no card was open.
     static constexpr int NoDevice = -2;
     // The device id of the card that delivers an open recording.

@@ -82,8 +82,8 @@ QSize CanvasSizeFor(const QRect& r)
 ChartView::ChartView(QWidget* parent, const QRect& layoutRect) : QWidget(parent)
 {
     setObjectName(QStringLiteral("chartView"));
-    setAccessibleName(QStringLiteral("Vowel chart"));
-    setAccessibleDescription(QStringLiteral("No voice"));
+    setAccessibleName(tr("Vowel chart"));
+    setAccessibleDescription(tr("No voice"));
     result.pitchHz = 132;
     keyboardBitmap = PitchKeyboard::MakeBitmap();
     layoutWidth = layoutRect.width();
@@ -336,9 +336,9 @@ void ChartView::OnVoiceResult(const VoiceResult& r)
     // The read-out as text for screen readers, told only when it changes.
     QString spoken = VoiceReadoutText(r);
     if (spoken.isEmpty())
-        spoken = QStringLiteral("No voice");
+        spoken = tr("No voice");
     if (Settings().ShowPitch && r.pitchScore > 50)
-        spoken += QStringLiteral(", pitch %1 Hz").arg(r.pitchHz);
+        spoken += tr(", pitch %1 Hz").arg(r.pitchHz);
     if (spoken != accessibleDescription())
         setAccessibleDescription(spoken);
     if (Settings().VoiceDraw) {

@@ -2,6 +2,7 @@
 
 #include "core/FrequencyMapping.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -164,20 +165,28 @@ void DrawMarkerShape(QPainter& painter, int x, int y, const Rect& Q, int a)
     }
 }
 
+namespace {
+
+QString VoiceReadoutFormat()
+{
+    return QCoreApplication::translate("LiveOverlay", "Voice at (%1, %2) Hz [%3% confidence]");
+}
+
+} // namespace
+
 QString VoiceReadoutText(const VoiceResult& result)
 {
     const FormantCandidate& voice = result.candidates[0];
     if (voice.confidence < 20)
         return {};
-    return QString::asprintf("Voice at (%d, %d) Hz [%d%% confidence]", voice.point.x, voice.point.y,
-                             voice.confidence);
+    return VoiceReadoutFormat().arg(voice.point.x).arg(voice.point.y).arg(voice.confidence);
 }
 
 QString MouseReadoutText(const OverlayInput& in)
 {
     // The client area is inset by one pixel from the canvas.
     const HzPoint p = PixelToHz({in.mouseX + 1, in.mouseY + 1}, in.viewArea, in.canvasWidth, in.canvasHeight);
-    return QString::asprintf("Mouse at (%d, %d) Hz", p.x, p.y);
+    return QCoreApplication::translate("LiveOverlay", "Mouse at (%1, %2) Hz").arg(p.x).arg(p.y);
 }
 
 namespace {
@@ -210,13 +219,16 @@ void RunOverlay(const Sink& sink, const OverlayInput& in)
 
     for (int i = 0; i < VolumeSegments; ++i)
         FillAt(sink, QRect(Q.right - 111 + 5 * i, 10, 3, 10), VolumeSegmentColour(i, in.result.level));
-    DrawTextAt(sink, Q.right - 15, 23, true, QStringLiteral("Volume"), OverlayColours::VolumeLabel);
+    DrawTextAt(sink, Q.right - 15, 23, true, QCoreApplication::translate("LiveOverlay", "Volume"),
+               OverlayColours::VolumeLabel);
 
     const FormantCandidate& voice = in.result.candidates[0];
     if (voice.confidence >= 20) {
         DrawTextAt(sink, 10, readoutRow(1), false, VoiceReadoutText(in.result), OverlayColours::Voice);
         if (in.showAltFormants) {
-            const int e = TextWidth(QStringLiteral("Voice at "));
+            // The other candidates line up under the voice's own figures.
+            const QString format = VoiceReadoutFormat();
+            const int e = TextWidth(format.left(std::max<qsizetype>(0, format.indexOf(QLatin1String("(%1")))));
             for (int k = 1; k <= 2; ++k) {
                 const FormantCandidate& c = in.result.candidates[k];
                 if (c.confidence >= 30)
@@ -238,7 +250,8 @@ void RunOverlay(const Sink& sink, const OverlayInput& in)
     }
 
     if (in.showPitch && in.result.pitchScore > 50)
-        DrawTextAt(sink, Q.right - 15, 64, true, QString::asprintf("Pitch %d Hz", in.result.pitchHz),
+        DrawTextAt(sink, Q.right - 15, 64, true,
+                   QCoreApplication::translate("LiveOverlay", "Pitch %1 Hz").arg(in.result.pitchHz),
                    OverlayColours::PitchText);
 }
 

@@ -1,6 +1,7 @@
 #include "decode/SoundDecoder.h"
 
 #include "core/Frame.h"
+#include "core/TranslatableText.h"
 
 #include <sndfile.h>
 #include <soxr.h>
@@ -202,6 +203,29 @@ bool OggBreaksOff(const std::string& path)
     return fileSize > 0 && !(lastFlags & 0x04);  // 0x04: the stream's last page
 }
 
+} // namespace
+
+const std::array<const char*, 7> DecodeReasonForms{
+    SG_TR_NOOP("Reasons", "not a readable audio file (%1)"),
+    SG_TR_NOOP("Reasons", "cannot resample: %1"),
+    SG_TR_NOOP("Reasons", "resampling failed: %1"),
+    SG_TR_NOOP("Reasons", "read failed: %1"),
+    SG_TR_NOOP("Reasons", "truncated: %1 of its declared %2 are missing (%3)"),
+    SG_TR_NOOP("Reasons", "truncated: %1 of its declared audio data is missing"),
+    SG_TR_NOOP("Reasons", "truncated: the stream breaks off after %1 without its end-of-stream page (an Ogg "
+                          "file does not declare its length, so how much is missing is unknown)"),
+};
+
+namespace {
+
+const char* const NotReadableForm = DecodeReasonForms[0];
+const char* const CannotResampleForm = DecodeReasonForms[1];
+const char* const ResamplingFailedForm = DecodeReasonForms[2];
+const char* const ReadFailedForm = DecodeReasonForms[3];
+const char* const TruncatedTimeForm = DecodeReasonForms[4];
+const char* const TruncatedShareForm = DecodeReasonForms[5];
+const char* const TruncatedStreamForm = DecodeReasonForms[6];
+
 std::string Seconds(double s)
 {
     char text[32];
@@ -240,7 +264,7 @@ bool SoundDecoder::Open(const std::string& filePath, std::string& message)
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
-        message = "is a directory";
+        message = SG_TR_NOOP("Reasons", "is a directory");
         return false;
     }
     SF_INFO info{};
@@ -250,14 +274,14 @@ bool SoundDecoder::Open(const std::string& filePath, std::string& message)
     }
     if (!handles->file) {
         if (sf_error(nullptr) != SF_ERR_SYSTEM && StartsLikeMpeg(path))
-            message = "not a readable audio file (it starts like MPEG audio, but no MPEG audio "
-                      "frame in it could be decoded)";
+            message = SG_TR_NOOP("Reasons", "not a readable audio file (it starts like MPEG audio, but no MPEG "
+                                            "audio frame in it could be decoded)");
         else
-            message = std::string("not a readable audio file (") + sf_strerror(nullptr) + ")";
+            message = FillText(NotReadableForm, {sf_strerror(nullptr)});
         return false;
     }
     if (info.channels < 1 || info.samplerate < 1) {
-        message = "no audio channels or no sample rate";
+        message = SG_TR_NOOP("Reasons", "no audio channels or no sample rate");
         handles->file.reset();
         return false;
     }
@@ -270,7 +294,7 @@ bool SoundDecoder::Open(const std::string& filePath, std::string& message)
         handles->resampler.reset(soxr_create(info.samplerate, SampleRate, 1, &soxrError, &io, &quality,
                                              nullptr));
         if (!handles->resampler || soxrError) {
-            message = std::string("cannot resample: ") + (soxrError ? soxrError : "unknown error");
+            message = FillText(CannotResampleForm, {soxrError ? soxrError : "unknown error"});
             handles->file.reset();
             handles->resampler.reset();
             return false;
@@ -283,7 +307,7 @@ bool SoundDecoder::Open(const std::string& filePath, std::string& message)
 DecodeOutcome SoundDecoder::Decode(const SampleSink& sink, std::string& message, const FrameSink& frameSink)
 {
     if (!handles->file) {
-        message = "not open";
+        message = SG_TR_NOOP("Reasons", "not open");
         return DecodeOutcome::Failed;
     }
     SNDFILE* file = handles->file.get();
@@ -312,7 +336,7 @@ DecodeOutcome SoundDecoder::Decode(const SampleSink& sink, std::string& message,
                                           &consumed, resampled.data(), resampled.size(),
                                           &produced);
             if (e) {
-                message = std::string("resampling failed: ") + e;
+                message = FillText(ResamplingFailedForm, {e});
                 return false;
             }
             used += consumed;
@@ -347,7 +371,7 @@ DecodeOutcome SoundDecoder::Decode(const SampleSink& sink, std::string& message,
     if (!go)
         return DecodeOutcome::Complete;
     if (ok && sf_error(file) != SF_ERR_NO_ERROR) {
-        message = std::string("read failed: ") + sf_strerror(file);
+        message = FillText(ReadFailedForm, {sf_strerror(file)});
         ok = false;
     }
     if (ok && resampler)
@@ -363,17 +387,14 @@ DecodeOutcome SoundDecoder::Decode(const SampleSink& sink, std::string& message,
             char percent[16];
             std::snprintf(percent, sizeof percent, "%.0f %%", 100.0 * missing / declared);
             if (cut->byteRate > 0)
-                message = "truncated: " + Seconds(missing / cut->byteRate) + " of its declared "
-                          + Seconds(declared / cut->byteRate) + " are missing (" + percent + ")";
+                message = FillText(TruncatedTimeForm,
+                                   {Seconds(missing / cut->byteRate), Seconds(declared / cut->byteRate), percent});
             else
-                message = std::string("truncated: ") + percent + " of its declared audio data is missing";
+                message = FillText(TruncatedShareForm, {percent});
             return DecodeOutcome::Truncated;
         }
     } else if (container == SF_FORMAT_OGG && OggBreaksOff(path)) {
-        message = "truncated: the stream breaks off after "
-                  + Seconds(double(framesRead) / format.rate)
-                  + " without its end-of-stream page (an Ogg file does not declare its length, "
-                    "so how much is missing is unknown)";
+        message = FillText(TruncatedStreamForm, {Seconds(double(framesRead) / format.rate)});
         return DecodeOutcome::Truncated;
     }
     return DecodeOutcome::Complete;
@@ -395,7 +416,7 @@ bool DecodeWholeFile(const std::string& path, DecodedSound& sound, std::string& 
     // Far past any spoken recording, and short of where the system would run out of memory
     // rather than refuse it: what is held stays below this.
     constexpr std::size_t MaxHeldValues = std::size_t{1} << 29; // 1 GiB of 16-bit values
-    constexpr const char* TooLong = "too long to be held in memory (more than 1 GiB of sound)";
+    constexpr const char* TooLong = SG_TR_NOOP("Reasons", "too long to be held in memory (more than 1 GiB of sound)");
 
     sound = {};
     SoundDecoder decoder;
@@ -444,7 +465,7 @@ bool DecodeWholeFile(const std::string& path, DecodedSound& sound, std::string& 
     }
     if (sound.samples.size() < static_cast<std::size_t>(BufferSamples)) {
         sound = {};
-        message = "it holds no sound (or less than a tenth of a second)";
+        message = SG_TR_NOOP("Reasons", "it holds no sound (or less than a tenth of a second)");
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -79,3 +80,8 @@ struct DecodedSound {
 // a recording that breaks off is not opened as though it were whole). A file with no sound
 // at all fails too.
 bool DecodeWholeFile(const std::string& path, DecodedSound& sound, std::string& message);
+
+// The messages are English, each marked for translation in the context "Reasons"; those with
+// a varying part (a library's own text, a length) are these forms filled in (FillText), so that
+// a user interface can match a message to its form and show it in the user's language.
+extern const std::array<const char*, 7> DecodeReasonForms;

@@ -1,5 +1,6 @@
 #include "messages/Messages.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -104,11 +105,14 @@ int ShowMessage(QWidget* owner, unsigned style, const QString& caption, const QS
 
 void ShowInternalError(InternalError error)
 {
-    ShowMessage(MessageMainWindow(), MsgIconError, "Error",
-                "Internal error #%02d occurred.\nThe application may be unstable.", static_cast<int>(error));
+    ShowMessage(MessageMainWindow(), MsgIconError, QCoreApplication::translate("Messages", "Error"),
+                QCoreApplication::translate("Messages",
+                                            "Internal error #%1 occurred.\nThe application may be unstable.")
+                    .arg(static_cast<int>(error), 2, 10, QLatin1Char('0')));
 }
 
 void GraphicsFailedBox()
 {
-    ShowMessage(MessageMainWindow(), MsgIconError, "Error", "Graphical operation failed");
+    ShowMessage(MessageMainWindow(), MsgIconError, QCoreApplication::translate("Messages", "Error"),
+                QCoreApplication::translate("Messages", "Graphical operation failed"));
 }

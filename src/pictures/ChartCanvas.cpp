@@ -4,6 +4,7 @@
 #include "pictures/PictureFile.h"
 #include "pictures/PixelKernels.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -17,8 +18,8 @@ namespace {
 // Longest user picture path, in UTF-16 units without the terminator, that is opened.
 constexpr qsizetype MaxPicturePathLength = 511;
 
-const char* const BuiltinNote = "See \"About\" for source of built-in pictures";
-const char* const PathTooLong = "The path is too long";
+const char* const BuiltinNote = QT_TRANSLATE_NOOP("ChartCanvas", "See \"About\" for source of built-in pictures");
+const char* const PathTooLong = QT_TRANSLATE_NOOP("ChartCanvas", "The path is too long");
 
 QImage Decode(const QString& path)
 {
@@ -32,7 +33,7 @@ QImage Decode(const QString& path)
 bool UsablePicturePath(const QString& path, QString& reason)
 {
     if (path.size() > MaxPicturePathLength) {
-        reason = QString::fromUtf8(PathTooLong);
+        reason = QCoreApplication::translate("ChartCanvas", PathTooLong);
         return false;
     }
     return IsPictureFile(path, reason);
@@ -137,7 +138,7 @@ QImage ChartCanvas::ReadUserPicture(int k, QString& reason) const
 {
     const QString path = QString::fromUtf8(Settings().UserPicFile[static_cast<size_t>(k)]);
     if (path.size() > MaxPicturePathLength) {
-        reason = QString::fromUtf8(PathTooLong);
+        reason = QCoreApplication::translate("ChartCanvas", PathTooLong);
         return {};
     }
     return ReadPictureFile(path, reason);
@@ -198,7 +199,7 @@ bool ChartCanvas::Compose()
                 if (!user)
                     ok = false;
                 else
-                    LoadFailed(k, QStringLiteral("The picture could not be drawn"));
+                    LoadFailed(k, QCoreApplication::translate("ChartCanvas", "The picture could not be drawn"));
             } else if (user && UserPictureMissing(k)) {
                 missing[static_cast<size_t>(k)] = MissingPicture{};
                 Notify(k);
@@ -278,7 +279,7 @@ bool ChartCanvas::DrawBuiltinNote()
     const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     painter.setFont(font);
     const QFontMetrics metrics(font);
-    const QString text = QString::fromUtf8(BuiltinNote);
+    const QString text = QCoreApplication::translate("ChartCanvas", BuiltinNote);
     const int width = metrics.horizontalAdvance(text);
     const int baseline = h - 12;
     const int left = w / 2 - width / 2;

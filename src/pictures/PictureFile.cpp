@@ -2,6 +2,7 @@
 
 #include "core/RegularFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -12,11 +13,12 @@
 
 namespace {
 
-const char* const NotRegularFile = "Not a regular file";
+const char* const NotRegularFile = QT_TRANSLATE_NOOP("PictureFile", "Not a regular file");
 
 QString StatusText(int status)
 {
-    return status == NotARegularFile ? QString::fromUtf8(NotRegularFile) : QString::fromLocal8Bit(std::strerror(status));
+    return status == NotARegularFile ? QCoreApplication::translate("PictureFile", NotRegularFile)
+                                     : QString::fromLocal8Bit(std::strerror(status));
 }
 
 } // namespace

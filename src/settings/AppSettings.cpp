@@ -1,5 +1,7 @@
 #include "settings/AppSettings.h"
 
+#include "core/TranslatableText.h"
+
 const char* const DefaultRegistryPath = "HKEY_CURRENT_USER\\Software\\Sonagrove";
 
 const std::array<Colour, PictureLayerCount> DefaultPicColors{
@@ -7,9 +9,10 @@ const std::array<Colour, PictureLayerCount> DefaultPicColors{
 };
 
 const std::array<const char*, PictureLayerCount> PictureLayerNames{
-    "Austral. english (speak)", "French (speak)", "French (hear)",
-    "User picture 1", "User picture 2", "User picture 3",
-    "Grid level 1", "Grid level 2",
+    SG_TR_NOOP("PictureLayers", "Austral. english (speak)"), SG_TR_NOOP("PictureLayers", "French (speak)"),
+    SG_TR_NOOP("PictureLayers", "French (hear)"), SG_TR_NOOP("PictureLayers", "User picture 1"),
+    SG_TR_NOOP("PictureLayers", "User picture 2"), SG_TR_NOOP("PictureLayers", "User picture 3"),
+    SG_TR_NOOP("PictureLayers", "Grid level 1"), SG_TR_NOOP("PictureLayers", "Grid level 2"),
 };
 
 AppSettings::AppSettings()

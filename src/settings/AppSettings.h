@@ -33,7 +33,8 @@ inline constexpr int UserPictureCount = 3;
 inline constexpr int UserPicFileSize = 500;
 inline constexpr int SoundCardNameSize = 32;
 
-// Names of the layers as the user sees them.
+// Names of the layers as the user sees them, in English (translated where shown, in the
+// context "PictureLayers").
 extern const std::array<const char*, PictureLayerCount> PictureLayerNames;
 
 // The one record of everything the user sets. Only the user-interface thread touches it;

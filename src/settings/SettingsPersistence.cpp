@@ -3,6 +3,8 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
 
+#include <QCoreApplication>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -96,12 +98,18 @@ std::unique_ptr<SettingsKey> SettingsKeyFor(KeyAccess access, std::string& failu
         store = StoreForRoot(root);
     }
     if (!store) {
-        failure = "There is no settings store for the key \"" + where + "\".";
+        failure = QCoreApplication::translate("SettingsPersistence", "There is no settings store for the key \"%1\".")
+                      .arg(QString::fromStdString(where))
+                      .toStdString();
         return nullptr;
     }
     std::unique_ptr<SettingsKey> key = access == KeyAccess::Create ? store->CreateKey(pieces) : store->OpenKey(pieces);
-    if (!key)
-        failure = "The settings key \"" + where + "\" could not be " + (access == KeyAccess::Create ? "created." : "opened.");
+    if (!key) {
+        const QString text = access == KeyAccess::Create
+            ? QCoreApplication::translate("SettingsPersistence", "The settings key \"%1\" could not be created.")
+            : QCoreApplication::translate("SettingsPersistence", "The settings key \"%1\" could not be opened.");
+        failure = text.arg(QString::fromStdString(where)).toStdString();
+    }
     return key;
 }
 

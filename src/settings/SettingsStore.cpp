@@ -3,6 +3,7 @@
 #include "core/RegularFile.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -166,7 +167,7 @@ std::optional<QString> Unreadable(const QString& path)
     int status = 0;
     const int fd = OpenRegularFile(QFile::encodeName(path).constData(), &status);
     if (fd < 0)
-        return status == NotARegularFile ? QStringLiteral("it is not a regular file")
+        return status == NotARegularFile ? QCoreApplication::translate("SettingsStore", "it is not a regular file")
                                          : QString::fromLocal8Bit(std::strerror(status));
     ::close(fd);
     return std::nullopt;
@@ -186,7 +187,7 @@ std::optional<QVariantMap> ReadAll(const QString& path, QString* why = nullptr)
     QSettings file(path, QSettings::IniFormat);
     if (file.status() == QSettings::AccessError) {
         if (why)
-            *why = QStringLiteral("it could not be opened");
+            *why = QCoreApplication::translate("SettingsStore", "it could not be opened");
         return std::nullopt;
     }
     QVariantMap all;
@@ -212,14 +213,14 @@ QString ErrorText(int error)
 QString KindOf(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
+        return QCoreApplication::translate("SettingsStore", "a folder");
     if (S_ISFIFO(mode))
-        return QStringLiteral("a named pipe");
+        return QCoreApplication::translate("SettingsStore", "a named pipe");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
+        return QCoreApplication::translate("SettingsStore", "a device");
     if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("an unknown kind of file");
+        return QCoreApplication::translate("SettingsStore", "a socket");
+    return QCoreApplication::translate("SettingsStore", "an unknown kind of file");
 }
 
 constexpr int MaxLinkHops = 40;
@@ -231,7 +232,8 @@ QString FollowLinks(const QString& path, QString& why)
     QString target = path;
     for (int hops = 0; QFileInfo(target).isSymLink(); ++hops) {
         if (hops == MaxLinkHops) {
-            why = Quoted(path) + QStringLiteral(" is a link that leads round in circles.");
+            why = QCoreApplication::translate("SettingsStore", "%1 is a link that leads round in circles.")
+                      .arg(Quoted(path));
             return {};
         }
         target = QFileInfo(target).symLinkTarget();
@@ -252,14 +254,18 @@ SaveOutcome FileKey::Commit()
     const QString target = FollowLinks(path, why);
     if (target.isEmpty())
         return Failure(why);
-    const QString shown = target == path ? Quoted(path) : Quoted(path) + QStringLiteral(" (a link to ")
-                                                              + Quoted(target) + QLatin1Char(')');
+    const QString shown = target == path
+                              ? Quoted(path)
+                              : QCoreApplication::translate("SettingsStore", "%1 (a link to %2)")
+                                    .arg(Quoted(path), Quoted(target));
     const QFileInfo info(target);
     QDir dir = info.absoluteDir();
     errno = 0;
     if (!dir.mkpath(QStringLiteral(".")))
-        return Failure(QStringLiteral("The folder %1 could not be made: %2.")
-                           .arg(Quoted(dir.path()), errno ? ErrorText(errno) : QStringLiteral("something is in the way")));
+        return Failure(QCoreApplication::translate("SettingsStore", "The folder %1 could not be made: %2.")
+                           .arg(Quoted(dir.path()),
+                                errno ? ErrorText(errno)
+                                      : QCoreApplication::translate("SettingsStore", "something is in the way")));
 
     // Only a regular file is replaced: a rename over a device, a pipe or a socket would put a
     // file in its place (over /dev/null itself, for a link to it), and reading a pipe waits
@@ -268,7 +274,8 @@ SaveOutcome FileKey::Commit()
     struct stat st {};
     const bool exists = ::lstat(nativeTarget.constData(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode))
-        return Failure(QStringLiteral("%1 is %2, not a regular file; it was left as it is.")
+        return Failure(QCoreApplication::translate("SettingsStore",
+                                                   "%1 is %2, not a regular file; it was left as it is.")
                            .arg(shown, KindOf(st.st_mode)));
 
     // Values this save does not write survive it. A file that cannot be read is not
@@ -277,8 +284,9 @@ SaveOutcome FileKey::Commit()
     if (exists) {
         const std::optional<QVariantMap> old = ReadAll(target, &why);
         if (!old)
-            return Failure(QStringLiteral("%1 could not be read (%2); it was left as it is, so that none of "
-                                          "its values is lost.")
+            return Failure(QCoreApplication::translate("SettingsStore",
+                                                       "%1 could not be read (%2); it was left as it is, so that "
+                                                       "none of its values is lost.")
                                .arg(shown, why));
         merged = *old;
     }
@@ -287,7 +295,7 @@ SaveOutcome FileKey::Commit()
 
     QTemporaryFile temp(dir.filePath(info.fileName() + QStringLiteral(".XXXXXX")));
     if (!temp.open())
-        return Failure(QStringLiteral("No file can be written in the folder %1: %2.")
+        return Failure(QCoreApplication::translate("SettingsStore", "No file can be written in the folder %1: %2.")
                            .arg(Quoted(dir.path()), temp.errorString()));
     const QString tempName = temp.fileName();
     temp.close();
@@ -300,9 +308,11 @@ SaveOutcome FileKey::Commit()
         if (out.status() != QSettings::NoError) {
             // QSettings gives no reason; the failed write or close left it in errno.
             const int error = errno;
-            return Failure(QStringLiteral("The new settings could not be written in the folder %1: %2.")
-                               .arg(Quoted(dir.path()), error ? ErrorText(error)
-                                                              : QStringLiteral("the file system refused them")));
+            return Failure(QCoreApplication::translate("SettingsStore",
+                                                       "The new settings could not be written in the folder %1: %2.")
+                               .arg(Quoted(dir.path()),
+                                    error ? ErrorText(error)
+                                          : QCoreApplication::translate("SettingsStore", "the file system refused them")));
         }
     }
     // QSettings keeps parsed files by name and trusts an unchanged size and time stamp; make
@@ -320,7 +330,8 @@ SaveOutcome FileKey::Commit()
         QFile::setPermissions(tempName, QFile::permissions(target));
     // rename() replaces the old file in one step: readers see the old file or the new one.
     if (std::rename(QFile::encodeName(tempName).constData(), nativeTarget.constData()) != 0)
-        return Failure(QStringLiteral("%1 could not be replaced: %2.").arg(shown, ErrorText(errno)));
+        return Failure(QCoreApplication::translate("SettingsStore", "%1 could not be replaced: %2.")
+                           .arg(shown, ErrorText(errno)));
     temp.setAutoRemove(false);
     pending.clear();
     return SaveOutcome{};

@@ -54,10 +54,10 @@ ColourChooserDialog::ColourChooserDialog(QWidget* owner, Colour colour, bool off
     // The check box lives inside the dialog, so the toolkit's own dialog is used everywhere.
     setOption(QColorDialog::DontUseNativeDialog, true);
     LoadCustomColours();
-    setWindowTitle(QStringLiteral("Choose a color"));
+    setWindowTitle(tr("Choose a color"));
     setCurrentColor(colour == ORIGINAL_COLOURS ? QColor(0, 0, 0) : QColor(ColourRed(colour), ColourGreen(colour), ColourBlue(colour)));
 
-    originalBox = new QCheckBox(QStringLiteral("Use original picture colors"), this);
+    originalBox = new QCheckBox(tr("Use original picture colors"), this);
     originalBox->setObjectName(QStringLiteral("useOriginalColours"));
     originalBox->setEnabled(offerOwnColours);
     originalBox->setChecked(offerOwnColours && colour == ORIGINAL_COLOURS);

@@ -17,6 +17,7 @@
 #include "ui/TextEntryDialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -45,7 +46,14 @@ constexpr QSize ResetButtonSize{60, 48};
 constexpr QSize SmallIconSize{14, 14};
 constexpr QSize ToolIconSize{20, 20};
 
-const char* const PictureColourTip = "Used only if multiple pictures active; \"O\" - use original colors";
+const char* const PictureColourTip =
+    QT_TRANSLATE_NOOP("ControlPanel", "Used only if multiple pictures active; \"O\" - use original colors");
+
+// A picture layer's name as the panel shows it.
+QString LayerName(int layer)
+{
+    return QCoreApplication::translate("PictureLayers", PictureLayerNames[layer]);
+}
 
 // The panel's tooltips come up sooner than the desktop's usual delay.
 class QuickTooltipStyle final : public QProxyStyle {
@@ -59,15 +67,15 @@ public:
     }
 };
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, const char* caption, QSize size)
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, QSize size)
 {
-    QPushButton* button = MakePushButton(parent, name, QString::fromUtf8(caption));
+    QPushButton* button = MakePushButton(parent, name, caption);
     if (!size.isEmpty())
         button->setFixedSize(size);
     return button;
 }
 
-QPushButton* MakeToggle(QWidget* parent, const QString& name, const char* caption, QSize size)
+QPushButton* MakeToggle(QWidget* parent, const QString& name, const QString& caption, QSize size)
 {
     QPushButton* button = MakeButton(parent, name, caption, size);
     button->setCheckable(true);
@@ -109,8 +117,9 @@ const PanelIcons& Icons()
 
 void ShowImageLoadError(const std::string& path)
 {
-    ShowMessage(MessageMainWindow(), MsgOk | MsgIconError, "Image Load Error", "Failed to load image %s",
-                path.c_str());
+    ShowMessage(MessageMainWindow(), MsgOk | MsgIconError,
+                QCoreApplication::translate("Messages", "Image Load Error"),
+                QCoreApplication::translate("Messages", "Failed to load image %1").arg(QString::fromStdString(path)));
 }
 
 } // namespace
@@ -119,22 +128,22 @@ ControlPanel::ControlPanel(QWidget* mainWindow) : QWidget(mainWindow)
 {
     setObjectName("controlPanel");
 
-    auto* pictures = new QGroupBox("Pictures", this);
+    auto* pictures = new QGroupBox(tr("Pictures"), this);
     auto* pictureGrid = new QGridLayout(pictures);
     pictureGrid->setHorizontalSpacing(6);
     pictureGrid->setVerticalSpacing(3);
     BuildPictures(pictureGrid);
 
-    auto* drawing = new QGroupBox("Mouse && voice drawing", this);
+    auto* drawing = new QGroupBox(tr("Mouse && voice drawing"), this);
     auto* drawingGrid = new QGridLayout(drawing);
     drawingGrid->setHorizontalSpacing(4);
     drawingGrid->setVerticalSpacing(4);
     BuildDrawing(drawingGrid);
 
-    resetSoundCard = MakePushButton<WrappingButton>(this, "resetSoundCard", "Reset sound card", this,
+    resetSoundCard = MakePushButton<WrappingButton>(this, "resetSoundCard", tr("Reset sound card"), this,
                                                     &ControlPanel::ResetSoundCard);
     resetSoundCard->setFixedSize(ResetButtonSize);
-    resetSoundCard->setToolTip("Use when something is wrong with voice capture");
+    resetSoundCard->setToolTip(tr("Use when something is wrong with voice capture"));
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 0, 0, 0);
@@ -176,29 +185,32 @@ ControlPanel::~ControlPanel()
 
 void ControlPanel::BuildPictures(QGridLayout* grid)
 {
-    // Wide enough for the longest built-in name in the current font.
-    const int nameWidth = std::max(MinimumNameWidth,
-                                   fontMetrics().horizontalAdvance(QString::fromUtf8(PictureLayerNames[0])) + 20);
+    // Wide enough for the longest built-in name and the user rows' caption in the current
+    // font (whichever language they are in).
+    int longest = fontMetrics().horizontalAdvance(tr("Load your own"));
+    for (int layer = 0; layer < UserPicture1; ++layer)
+        longest = std::max(longest, fontMetrics().horizontalAdvance(LayerName(layer)));
+    const int nameWidth = std::max(MinimumNameWidth, longest + 20);
     int row = 0;
-    auto header = [&](const char* text, int column, int span) {
+    auto header = [&](const QString& text, int column, int span) {
         grid->addWidget(new QLabel(text, this), row, column, 1, span, Qt::AlignCenter);
     };
-    header("Show", 0, 1);
-    header("Picture", 1, 1);
-    header("Color", 2, 1);
-    header("Rescale", 3, 2);
+    header(tr("Show"), 0, 1);
+    header(tr("Picture"), 1, 1);
+    header(tr("Color"), 2, 1);
+    header(tr("Rescale"), 3, 2);
 
     for (int layer = 0; layer < PictureLayerCount; ++layer) {
         ++row;
         Row& r = rows[layer];
         r.show = new ShowBox(this);
         r.show->setObjectName(QString("showPicture%1").arg(layer));
-        r.show->setAccessibleName(QString("Show %1").arg(PictureLayerNames[layer]));
+        r.show->setAccessibleName(tr("Show %1").arg(LayerName(layer)));
         connect(r.show, &QCheckBox::clicked, this, [this, layer](bool checked) { ShowClicked(layer, checked); });
         grid->addWidget(r.show, row, 0, Qt::AlignCenter);
 
         if (layer < UserPicture1) {
-            auto* name = new QLineEdit(QString::fromUtf8(PictureLayerNames[layer]), this);
+            auto* name = new QLineEdit(LayerName(layer), this);
             name->setObjectName(QString("pictureName%1").arg(layer));
             name->setReadOnly(true);
             name->setAlignment(Qt::AlignHCenter);
@@ -206,31 +218,32 @@ void ControlPanel::BuildPictures(QGridLayout* grid)
             name->setCursorPosition(0);
             // The pictures carry no caption of their own: their source is told here and in full
             // in the About box.
-            static const char* const Sources[] = {"Source: emuR isol, one male speaker (see Help > About)",
-                                                  "Source: Grosjean 1995 via Tableau IV.11, spoken (see Help > About)",
-                                                  "Source: Delattre et al. 1952, heard (see Help > About)"};
+            static const char* const Sources[] = {
+                QT_TR_NOOP("Source: emuR isol, one male speaker (see Help > About)"),
+                QT_TR_NOOP("Source: Grosjean 1995 via Tableau IV.11, spoken (see Help > About)"),
+                QT_TR_NOOP("Source: Delattre et al. 1952, heard (see Help > About)")};
             static_assert(std::size(Sources) == UserPicture1);
-            name->setToolTip(QString::fromUtf8(Sources[layer]));
+            name->setToolTip(tr(Sources[layer]));
             r.name = name;
             grid->addWidget(name, row, 1);
         } else if (layer <= UserPicture3) {
             const int k = layer - UserPicture1;
-            QPushButton* name = MakeButton(this, QString("loadPicture%1").arg(k), "Load your own", QSize());
+            QPushButton* name = MakeButton(this, QString("loadPicture%1").arg(k), tr("Load your own"), QSize());
             name->setFixedWidth(nameWidth);
             connect(name, &QPushButton::clicked, this, [this, k] { LoadUserPicture(k); });
             r.name = name;
             grid->addWidget(name, row, 1);
         } else {
-            auto* name = new QLabel(layer == GridLevel1 ? "Grid level 1" : "Grid level 2", this);
+            auto* name = new QLabel(LayerName(layer), this);
             r.name = name;
             grid->addWidget(name, row, 1);
         }
 
-        r.colour = MakeButton(this, QString("pictureColour%1").arg(layer), "", ColourButtonSize);
-        r.colour->setAccessibleName(QString("Color of %1").arg(PictureLayerNames[layer]));
+        r.colour = MakeButton(this, QString("pictureColour%1").arg(layer), QString(), ColourButtonSize);
+        r.colour->setAccessibleName(tr("Color of %1").arg(LayerName(layer)));
         if (layer <= UserPicture3) {
-            r.colour->setToolTip(PictureColourTip);
-            r.colour->setAccessibleDescription(PictureColourTip);
+            r.colour->setToolTip(tr(PictureColourTip));
+            r.colour->setAccessibleDescription(tr(PictureColourTip));
         }
         connect(r.colour, &QPushButton::clicked, this, [this, layer] { ChangeColour(layer); });
         grid->addWidget(r.colour, row, 2, Qt::AlignCenter);
@@ -238,11 +251,11 @@ void ControlPanel::BuildPictures(QGridLayout* grid)
         if (layer >= UserPicture1 && layer <= UserPicture3) {
             const int k = layer - UserPicture1;
             r.rescaleX = MakeButton(this, QString("rescaleX%1").arg(k), "X", RescaleButtonSize);
-            r.rescaleX->setToolTip("Set horizontal scale");
+            r.rescaleX->setToolTip(tr("Set horizontal scale"));
             connect(r.rescaleX, &QPushButton::clicked, this,
                     [this, layer] { StartRescale(layer, CalibrationAxis::Horizontal); });
             r.rescaleY = MakeButton(this, QString("rescaleY%1").arg(k), "Y", RescaleButtonSize);
-            r.rescaleY->setToolTip("Set vertical scale");
+            r.rescaleY->setToolTip(tr("Set vertical scale"));
             connect(r.rescaleY, &QPushButton::clicked, this,
                     [this, layer] { StartRescale(layer, CalibrationAxis::Vertical); });
             grid->addWidget(r.rescaleX, row, 3, Qt::AlignCenter);
@@ -251,7 +264,7 @@ void ControlPanel::BuildPictures(QGridLayout* grid)
     }
 
     ++row;
-    saveCombined = MakeButton(this, "saveCombined", "Save current combined picture as...", QSize());
+    saveCombined = MakeButton(this, "saveCombined", tr("Save current combined picture as..."), QSize());
     connect(saveCombined, &QPushButton::clicked, this, &ControlPanel::SaveCombined);
     grid->setRowMinimumHeight(row, 4);
     ++row;
@@ -260,28 +273,28 @@ void ControlPanel::BuildPictures(QGridLayout* grid)
 
 void ControlPanel::BuildDrawing(QGridLayout* grid)
 {
-    drawShow = MakeToggle(this, "drawShow", "Show", ToolButtonSize);
-    drawShow->setToolTip("Show/hide mouse drawings");
-    drawEnable = MakeToggle(this, "drawEnable", "Enb", ToolButtonSize);
-    drawEnable->setToolTip("Enable drawing with mouse");
-    drawColour = MakeButton(this, "drawColour", "", ToolButtonSize);
-    drawColour->setToolTip("Color");
-    drawColour->setAccessibleName("Color");
-    drawText = MakeButton(this, "drawText", "Text", ToolButtonSize);
-    drawText->setToolTip("Place text");
-    drawSave = MakeButton(this, "drawSave", "Save", ToolButtonSize);
-    drawSave->setToolTip("Save mouse drawings as bitmap");
+    drawShow = MakeToggle(this, "drawShow", tr("Show"), ToolButtonSize);
+    drawShow->setToolTip(tr("Show/hide mouse drawings"));
+    drawEnable = MakeToggle(this, "drawEnable", tr("Enb"), ToolButtonSize);
+    drawEnable->setToolTip(tr("Enable drawing with mouse"));
+    drawColour = MakeButton(this, "drawColour", QString(), ToolButtonSize);
+    drawColour->setToolTip(tr("Color"));
+    drawColour->setAccessibleName(tr("Color"));
+    drawText = MakeButton(this, "drawText", tr("Text"), ToolButtonSize);
+    drawText->setToolTip(tr("Place text"));
+    drawSave = MakeButton(this, "drawSave", tr("Save"), ToolButtonSize);
+    drawSave->setToolTip(tr("Save mouse drawings as bitmap"));
 
-    voiceMark = MakePushButton<ManualCheckButton>(this, "voiceMark", "Vox");
+    voiceMark = MakePushButton<ManualCheckButton>(this, "voiceMark", tr("Vox"));
     voiceMark->setCheckable(true);
     voiceMark->setFixedSize(ToolButtonSize);
-    voiceMark->setToolTip("Mark current voice");
+    voiceMark->setToolTip(tr("Mark current voice"));
     voiceDraw = MakeToggle(this, "voiceDraw", "+", NarrowToolButtonSize);
-    voiceDraw->setToolTip("Draw with voice");
-    clearColour = MakeButton(this, "clearColour", "ClrCol", ToolButtonSize);
-    clearColour->setToolTip("Clear current color");
-    clearAll = MakeButton(this, "clearAll", "ClrAll", ToolButtonSize);
-    clearAll->setToolTip("Clear all");
+    voiceDraw->setToolTip(tr("Draw with voice"));
+    clearColour = MakeButton(this, "clearColour", tr("ClrCol"), ToolButtonSize);
+    clearColour->setToolTip(tr("Clear current color"));
+    clearAll = MakeButton(this, "clearAll", tr("ClrAll"), ToolButtonSize);
+    clearAll->setToolTip(tr("Clear all"));
 
     grid->addWidget(drawShow, 0, 0);
     grid->addWidget(drawEnable, 0, 1);
@@ -427,7 +440,7 @@ void ControlPanel::ShowPictureName(int k)
     const bool missing = loaded && PictureMissing(k);
     QString tip;
     if (!loaded) {
-        name->setText("Load your own");
+        name->setText(tr("Load your own"));
         r.show->setChecked(false);
     } else {
         const int markWidth = missing ? name->iconSize().width() + MarkSpacing : 0;
@@ -435,7 +448,7 @@ void ControlPanel::ShowPictureName(int k)
                                                name->width() - NameMargin - markWidth);
         // A '&' in a file name is text, not a keyboard shortcut.
         name->setText(QString(label).replace('&', "&&"));
-        tip = missing ? QString("%1\nCould not be loaded: %2\nClick the name to try again.")
+        tip = missing ? tr("%1\nCould not be loaded: %2\nClick the name to try again.")
                             .arg(path, chart->Canvas().MissingReason(k))
                       : path;
     }
@@ -512,11 +525,11 @@ void ControlPanel::LoadUserPicture(int k)
     }
     QString path = QString::fromStdString(s.UserPicFile[k]);
     const std::vector<FileFilter> filters{
-        {"Bitmap images (*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff)",
+        {tr("Bitmap images (*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff)"),
          "*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff"},
-        {"All files(*.*)", "*"},
+        {FileNameDialog::tr("All files(*.*)"), "*"},
     };
-    if (!AskFileName(window(), "Choose a picture", path, filters, QString(), false, UserPicFileSize))
+    if (!AskFileName(window(), tr("Choose a picture"), path, filters, QString(), false, UserPicFileSize))
         return;
     // Something other than a regular file (a FIFO, a device) is refused before it replaces
     // the row's picture; it would never load.
@@ -537,7 +550,7 @@ void ControlPanel::LoadUserPicture(int k)
 void ControlPanel::SaveCombined()
 {
     QString path;
-    if (AskFileName(window(), "Save picture as ...", path, SavePictureFilters(), SavePictureDefaultExtension, true,
+    if (AskFileName(window(), tr("Save picture as ..."), path, SavePictureFilters(), SavePictureDefaultExtension, true,
                     UserPicFileSize) && chart)
         chart->SaveCombinedPictureAs(path);
 }
@@ -545,7 +558,7 @@ void ControlPanel::SaveCombined()
 void ControlPanel::SaveDrawings()
 {
     QString path;
-    if (AskFileName(window(), "Save picture as ...", path, SavePictureFilters(), SavePictureDefaultExtension, true,
+    if (AskFileName(window(), tr("Save picture as ..."), path, SavePictureFilters(), SavePictureDefaultExtension, true,
                     UserPicFileSize) && chart)
         chart->SaveDrawingsAs(path);
 }

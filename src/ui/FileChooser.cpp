@@ -10,9 +10,9 @@
 const std::vector<FileFilter>& SavePictureFilters()
 {
     static const std::vector<FileFilter> filters{
-        {QStringLiteral("Bitmap image (*.bmp)"), QStringLiteral("*.bmp")},
-        {QStringLiteral("PNG image (*.png)"), QStringLiteral("*.png")},
-        {QStringLiteral("All files(*.*)"), QStringLiteral("*")},
+        {FileNameDialog::tr("Bitmap image (*.bmp)"), QStringLiteral("*.bmp")},
+        {FileNameDialog::tr("PNG image (*.png)"), QStringLiteral("*.png")},
+        {FileNameDialog::tr("All files(*.*)"), QStringLiteral("*")},
     };
     return filters;
 }
@@ -102,19 +102,20 @@ void FileNameDialog::accept()
     const QString caption = windowTitle();
     if (capacity > 0 && chosen.toUtf8().size() >= capacity) {
         ShowMessage(this, MsgIconWarning, caption,
-                    QStringLiteral("%1\nThe path is too long: at most %2 bytes can be kept.")
+                    tr("%1\nThe path is too long: at most %2 bytes can be kept.")
                         .arg(shown, QString::number(capacity - 1)));
         return;
     }
     if (save && info.exists()) {
-        const QString question = shown + " already exists.\nDo you want to replace it?";
+        const QString question = tr("%1 already exists.\nDo you want to replace it?").arg(shown);
         if (ShowMessage(this, MsgYesNo | MsgIconWarning, caption, question) != AnswerYes)
             return;
     }
     // Anything that exists is chosen: whether it can be used (a picture, not a FIFO) is for
     // the caller to say.
     if (!save && !info.exists()) {
-        ShowMessage(this, MsgIconWarning, caption, shown + "\nFile not found.\nCheck the file name and try again.");
+        ShowMessage(this, MsgIconWarning, caption,
+                    tr("%1\nFile not found.\nCheck the file name and try again.").arg(shown));
         return;
     }
     QFileDialog::accept();

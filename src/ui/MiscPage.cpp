@@ -48,14 +48,14 @@ private:
 
 QString AutoSelectLabel()
 {
-    return QObject::tr("Default input (system setting)");
+    return MiscPage::tr("Default input (system setting)");
 }
 
 // The settings file's path; a key with no store here is named, as it is not kept anywhere.
 QString SettingsLocationText(const QString& key, const QString& filePath)
 {
     if (filePath.isEmpty())
-        return QObject::tr("nowhere: %1 has no store on this system").arg(key);
+        return MiscPage::tr("nowhere: %1 has no store on this system").arg(key);
     return filePath;
 }
 

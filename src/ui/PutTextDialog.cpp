@@ -9,11 +9,11 @@ PutTextDialog::PutTextDialog(QWidget* owner, ChartView* chart)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), chart(chart)
 {
     setObjectName("putTextDialog");
-    setWindowTitle("Put Text");
+    setWindowTitle(tr("Put Text"));
     setModal(false);
 
-    auto* label = new QLabel("Click on a place to put text", this);
-    auto* cancel = new QPushButton("Cancel", this);
+    auto* label = new QLabel(tr("Click on a place to put text"), this);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName("cancelButton");
     // The only button: Enter cancels like Esc.
     cancel->setDefault(true);

@@ -49,9 +49,9 @@ void RecordControl::SetRecording(bool on)
 {
     recording = on;
     button->setIcon(RecordIcon(on));
-    button->setAccessibleName(on ? QStringLiteral("Stop recording") : QStringLiteral("Record"));
-    button->setToolTip(on ? QStringLiteral("Stop recording and keep the file")
-                          : QStringLiteral("Record the microphone to a file in your music folder"));
+    button->setAccessibleName(on ? tr("Stop recording") : tr("Record"));
+    button->setToolTip(on ? tr("Stop recording and keep the file")
+                          : tr("Record the microphone to a file in your music folder"));
     button->setAccessibleDescription(button->toolTip());
     elapsed->setVisible(on);
     if (on)

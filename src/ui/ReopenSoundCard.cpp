@@ -3,6 +3,7 @@
 #include "capture/VoiceAnalyzer.h"
 #include "messages/Messages.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,6 +16,8 @@ void ReopenSoundCard(QWidget* owner)
         if (outcome.Ok() || outcome.Superseded())
             return;
         QWidget* shownOver = owned ? guard.data() : nullptr;
-        ShowMessage(shownOver, MsgIconError, "Error", "Failed to re-open sound card:\n" + outcome.text);
+        ShowMessage(shownOver, MsgIconError, QCoreApplication::translate("Messages", "Error"),
+                    QCoreApplication::translate("ReopenSoundCard", "Failed to re-open sound card:\n%1")
+                        .arg(outcome.text));
     });
 }

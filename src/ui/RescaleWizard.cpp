@@ -47,11 +47,11 @@ RescaleWizard::RescaleWizard(QWidget* owner, ChartView* chart, CalibrationAxis a
     request.index = index;
 
     setObjectName("rescaleWizard");
-    setWindowTitle("Rescale the picture");
+    setWindowTitle(tr("Rescale the picture"));
     setModal(false);
 
-    auto makeLabel = [this](const char* name, const char* text) {
-        auto* label = new QLabel(QString::fromUtf8(text), this);
+    auto makeLabel = [this](const char* name, const QString& text) {
+        auto* label = new QLabel(text, this);
         label->setObjectName(name);
         return label;
     };
@@ -65,19 +65,20 @@ RescaleWizard::RescaleWizard(QWidget* owner, ChartView* chart, CalibrationAxis a
         return field;
     };
 
-    firstPointLabel = makeLabel("firstPointLabel", "1. Click on first point");
-    firstValueLabel = makeLabel("firstValueLabel", "2. What frequency is here?");
+    firstPointLabel = makeLabel("firstPointLabel", tr("1. Click on first point"));
+    firstValueLabel = makeLabel("firstValueLabel", tr("2. What frequency is here?"));
     firstValue = makeField("firstValue");
-    firstHzLabel = makeLabel("firstHzLabel", "Hz");
-    secondPointLabel = makeLabel("secondPointLabel", "3. Click on second point");
-    secondValueLabel = makeLabel("secondValueLabel", "4. And here?");
+    firstHzLabel = makeLabel("firstHzLabel", QStringLiteral("Hz"));
+    secondPointLabel = makeLabel("secondPointLabel", tr("3. Click on second point"));
+    secondValueLabel = makeLabel("secondValueLabel", tr("4. And here?"));
     secondValue = makeField("secondValue");
-    secondHzLabel = makeLabel("secondHzLabel", "Hz");
+    secondHzLabel = makeLabel("secondHzLabel", QStringLiteral("Hz"));
     // Enter presses the focused step button, as in any dialog.
-    backButton = MakePushButton(this, "backButton", "<< Back", this, &RescaleWizard::Back, AutoDefault::QtChoice);
-    nextButton = MakePushButton(this, "nextButton", "Next >>", this, &RescaleWizard::Next, AutoDefault::QtChoice);
-    okButton = MakePushButton(this, "okButton", "OK", this, &RescaleWizard::Accept, AutoDefault::QtChoice);
-    cancelButton = MakePushButton(this, "cancelButton", "Cancel", this, &RescaleWizard::reject, AutoDefault::QtChoice);
+    backButton = MakePushButton(this, "backButton", tr("<< Back"), this, &RescaleWizard::Back, AutoDefault::QtChoice);
+    nextButton = MakePushButton(this, "nextButton", tr("Next >>"), this, &RescaleWizard::Next, AutoDefault::QtChoice);
+    okButton = MakePushButton(this, "okButton", tr("OK"), this, &RescaleWizard::Accept, AutoDefault::QtChoice);
+    cancelButton = MakePushButton(this, "cancelButton", tr("Cancel"), this, &RescaleWizard::reject,
+                                  AutoDefault::QtChoice);
     okButton->setDefault(true);
 
     auto* layout = new QGridLayout(this);
@@ -270,7 +271,7 @@ void RescaleWizard::ClickAt(int x, int y)
         const float r = RelativeOf(x, y);
         request.r2 = r;
         if (RescalePointsTooClose(request.r1, r)) {
-            ShowMessage(this, MsgIconError, "Error", "Selected points are too close to each other");
+            ShowMessage(this, MsgIconError, tr("Error"), tr("Selected points are too close to each other"));
             return;
         }
         if (chart)
@@ -296,12 +297,12 @@ void RescaleWizard::ValueEntered(QLineEdit* edit)
     } else if (step == CalibrationStep::SecondFrequency) {
         request.f2 = v;
         if (RescaleFrequenciesTooClose(request.f1, request.f2)) {
-            ShowMessage(this, MsgIconError, "Error", "Frequencies must differ by at least 10Hz");
+            ShowMessage(this, MsgIconError, tr("Error"), tr("Frequencies must differ by at least 10Hz"));
             return;
         }
     } else {
-        ShowMessage(this, MsgIconWarning, "Internal Error",
-                    "Something seems to have gone wrong...\nYou'd better press Cancel to minimize the disaster");
+        ShowMessage(this, MsgIconWarning, tr("Internal Error"),
+                    tr("Something seems to have gone wrong...\nYou'd better press Cancel to minimize the disaster"));
     }
     Advance();
     if (chart)

@@ -1,7 +1,9 @@
 #include "ui/ServerWaitNotice.h"
 
+#include <QCoreApplication>
+
 ServerWaitNotice::ServerWaitNotice(QWidget* parent)
-    : QLabel(QStringLiteral("Waiting for the sound server\u2026"), parent)
+    : QLabel(QCoreApplication::translate("ServerWaitNotice", "Waiting for the sound server…"), parent)
 {
     hide();
     delay.setSingleShot(true);

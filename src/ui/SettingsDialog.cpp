@@ -11,6 +11,7 @@
 #include "ui/ViewAreaPage.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -62,9 +63,12 @@ void OpenSelectedCard(VoiceAnalyzer& analyser, const QComboBox& list, QWidget* o
     const std::string chosen = ChosenCardName(list);
     analyser.OpenDevice(device, [guard = QPointer<QWidget>(owner), chosen, done = std::move(done)](const CaptureOutcome& outcome) {
         if (!outcome.Ok() && !outcome.Superseded()) {
-            ShowMessage(guard.data(), MsgIconError, "Error",
-                        QStringLiteral("Failed to open sound card '%1':\n%2")
-                            .arg(QString::fromStdString(chosen), outcome.text));
+            ShowMessage(guard.data(), MsgIconError, SettingsDialog::tr("Error"),
+                        SettingsDialog::tr("Failed to open sound card '%1':\n%2")
+                            .arg(chosen == VoiceAnalyzer::AutoSelectName
+                                     ? QCoreApplication::translate("VoiceAnalyzer", VoiceAnalyzer::AutoSelectName)
+                                     : QString::fromStdString(chosen),
+                                 outcome.text));
         }
         if (done)
             done(outcome.Ok());
@@ -152,8 +156,9 @@ void SettingsDialog::accept()
     const Rect area = viewArea->Values();
     const SpanProblem problem = CheckViewAreaSpans(area);
     if (problem != SpanProblem::None) {
-        ShowMessage(this, MsgIconError, "Error", "Invalid frequency ranges.\nAt least %uHz span required.",
-                    static_cast<unsigned>(MinimumViewSpan));
+        ShowMessage(this, MsgIconError, tr("Error"),
+                    tr("Invalid frequency ranges.\nAt least %1Hz span required.")
+                        .arg(static_cast<unsigned>(MinimumViewSpan)));
         ShowPage(FrequencyRangesPage);
         QLineEdit* field = problem == SpanProblem::Horizontal ? viewArea->LeftField() : viewArea->TopField();
         field->setFocus(Qt::OtherFocusReason);
@@ -214,7 +219,8 @@ void SettingsDialog::reject()
         if (!outcome.Ok() && !outcome.Superseded()) {
             // The next start chooses a card again.
             Settings().SoundCardName.clear();
-            ShowMessage(this, MsgIconError, "Error", "Failed to re-open previous sound card:\n" + outcome.text);
+            ShowMessage(this, MsgIconError, tr("Error"),
+                        tr("Failed to re-open previous sound card:\n%1").arg(outcome.text));
         }
         SetBusy(false);
         restoring = false;

@@ -160,9 +160,9 @@ void SoundCardTestDialog::OpenMixer()
     QStringList tried;
     for (const MixerCommand& mixer : MixerCommands())
         tried << mixer.program;
-    ShowMessage(this, MsgIconError, "Error",
-                QStringLiteral("Failed to launch a mixer (tried %1). Please open your desktop's sound "
-                               "settings, or install one of these programs.")
+    ShowMessage(this, MsgIconError, tr("Error"),
+                tr("Failed to launch a mixer (tried %1). Please open your desktop's sound "
+                   "settings, or install one of these programs.")
                     .arg(tried.join(QStringLiteral(", "))));
     mixerButton->setEnabled(false);
 }

@@ -29,7 +29,7 @@ QToolButton* MakeToolButton(QWidget* parent, const QString& name)
 TransportBar::TransportBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("transportBar"));
-    setAccessibleName(QStringLiteral("Recording"));
+    setAccessibleName(tr("Recording"));
     setAutoFillBackground(true);
 
     playButton = MakeToolButton(this, QStringLiteral("transportPlay"));
@@ -37,8 +37,8 @@ TransportBar::TransportBar(QWidget* parent) : QWidget(parent)
 
     slider = new QSlider(Qt::Horizontal, this);
     slider->setObjectName(QStringLiteral("transportPosition"));
-    slider->setAccessibleName(QStringLiteral("Position"));
-    slider->setToolTip(QStringLiteral("Position in the recording"));
+    slider->setAccessibleName(tr("Position"));
+    slider->setToolTip(tr("Position in the recording"));
     slider->setSingleStep(SingleStepMs);
     slider->setPageStep(PageStepMs);
     connect(slider, &QSlider::valueChanged, this, &TransportBar::OnSliderValue);
@@ -58,16 +58,16 @@ TransportBar::TransportBar(QWidget* parent) : QWidget(parent)
     halfSpeedButton = MakeToolButton(this, QStringLiteral("transportHalfSpeed"));
     halfSpeedButton->setText(QStringLiteral("\u00BD\u00D7"));
     halfSpeedButton->setCheckable(true);
-    halfSpeedButton->setToolTip(QStringLiteral("Play at half speed (the chart shows the sound as it was recorded)"));
-    halfSpeedButton->setAccessibleName(QStringLiteral("Half speed"));
+    halfSpeedButton->setToolTip(tr("Play at half speed (the chart shows the sound as it was recorded)"));
+    halfSpeedButton->setAccessibleName(tr("Half speed"));
     halfSpeedButton->setAccessibleDescription(halfSpeedButton->toolTip());
     connect(halfSpeedButton, &QToolButton::toggled, this,
             [this](bool on) { emit speedChanged(on ? 0.5 : 1.0); });
 
     closeButton = MakeToolButton(this, QStringLiteral("transportClose"));
     closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, closeButton));
-    closeButton->setToolTip(QStringLiteral("Close the recording and go back to the microphone"));
-    closeButton->setAccessibleName(QStringLiteral("Close recording"));
+    closeButton->setToolTip(tr("Close the recording and go back to the microphone"));
+    closeButton->setAccessibleName(tr("Close recording"));
     closeButton->setAccessibleDescription(closeButton->toolTip());
     connect(closeButton, &QToolButton::clicked, this, &TransportBar::closeRequested);
 
@@ -176,16 +176,16 @@ void TransportBar::OnSliderValue(int value)
 void TransportBar::ShowPlayState()
 {
     QStyle::StandardPixmap icon = QStyle::SP_MediaPlay;
-    QString name = QStringLiteral("Play");
-    QString tip = QStringLiteral("Play (Space)");
+    QString name = tr("Play");
+    QString tip = tr("Play (Space)");
     if (playing) {
         icon = QStyle::SP_MediaPause;
-        name = QStringLiteral("Pause");
-        tip = QStringLiteral("Pause (Space)");
+        name = tr("Pause");
+        tip = tr("Pause (Space)");
     } else if (ended) {
         icon = QStyle::SP_BrowserReload;
-        name = QStringLiteral("Play again");
-        tip = QStringLiteral("Play again from the start (Space)");
+        name = tr("Play again");
+        tip = tr("Play again from the start (Space)");
     }
     playButton->setIcon(style()->standardIcon(icon, nullptr, playButton));
     // A short name for screen readers; the tooltip, with its key, is the description.

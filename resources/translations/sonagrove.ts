@@ -1,0 +1,1108 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>About</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Written by the Sonagrove developers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vowel sound analyser</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CaptureErrors</name>
+    <message>
+        <source>The operation completed successfully.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The audio system reported an unspecified error.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected sound card does not exist (it may have been unplugged).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound card is already recording.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not enough memory to record sound.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recording was started with invalid buffer settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound card cannot record in any format this program can use.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The audio system could not open the sound card (it may be in use or unplugged).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound card stopped recording because of an input/output error.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound card disappeared while recording (it may have been unplugged).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recording thread could not be started.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound server did not answer in time, so recording could not start (the server may be busy or stalled).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sample-rate converter for this sound card could not be set up.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No sound card is available for recording.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound server refused to record: too many programs are recording from this sound card.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound server refused to record from this sound card.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound server did not answer in time (it may be busy or stalled).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The connection to the sound server was lost (the server may have stopped or restarted).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound server ended the recording.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound server suspended the sound card.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No sound server could be reached.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Another sound card request replaced this one.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChartCanvas</name>
+    <message>
+        <source>See &quot;About&quot; for source of built-in pictures</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The path is too long</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The picture could not be drawn</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChartView</name>
+    <message>
+        <source>Vowel chart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No voice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>, pitch %1 Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ColourChooserDialog</name>
+    <message>
+        <source>Choose a color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use original picture colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ControlPanel</name>
+    <message>
+        <source>Used only if multiple pictures active; &quot;O&quot; - use original colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pictures</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mouse &amp;&amp; voice drawing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset sound card</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use when something is wrong with voice capture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load your own</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rescale</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Source: emuR isol, one male speaker (see Help &gt; About)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Source: Grosjean 1995 via Tableau IV.11, spoken (see Help &gt; About)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Source: Delattre et al. 1952, heard (see Help &gt; About)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color of %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set horizontal scale</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set vertical scale</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save current combined picture as...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show/hide mouse drawings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enb</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enable drawing with mouse</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Place text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save mouse drawings as bitmap</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vox</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mark current voice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Draw with voice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ClrCol</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear current color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ClrAll</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear all</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1
+Could not be loaded: %2
+Click the name to try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bitmap images (*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save picture as ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FileNameDialog</name>
+    <message>
+        <source>All files(*.*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bitmap image (*.bmp)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PNG image (*.png)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1
+The path is too long: at most %2 bytes can be kept.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1
+File not found.
+Check the file name and try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HelpWindow</name>
+    <message>
+        <source>Sonagrove Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LiveOverlay</name>
+    <message>
+        <source>Voice at (%1, %2) Hz [%3% confidence]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mouse at (%1, %2) Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pitch %1 Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>&amp;General</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open recording...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore default colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Help...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;About ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error when creating main window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Problem with capturing voice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The following error occurred while trying to access a sound card:
+%1
+You may use the &quot;Settings&quot; menu option to fix the problem.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your screen height is too small to display the entire application window.
+Required minimum window height is %1 pixels, while your screen height (without taskbar) is %2.
+
+Application will be started, but some buttons may be displayed outside the screen and therefore be unavailable.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings could not be saved, so the changes made since the start are lost.
+
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Problem with a recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The following error occured while trying to access a sound card:
+%1
+You may use the &quot;Settings&quot; menu option to fix the problem.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Silent: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recording was stopped. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+
+What was recorded so far is kept in
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Problem with recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recording saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recording is saved as
+%1
+
+Play it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Messages</name>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Graphical operation failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to save bitmap image to file
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image Load Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to load image %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Internal error #%1 occurred.
+The application may be unstable.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MicRecorder</name>
+    <message>
+        <source>The folder &quot;%1&quot; could not be made.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; could not be written: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Writing &quot;%1&quot; failed: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finishing &quot;%1&quot; failed: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; could not be renamed to &quot;%2&quot;: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MiscPage</name>
+    <message>
+        <source>Default input (system setting)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>nowhere: %1 has no store on this system</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sound card</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Card name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show multiple formants when unsure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shows additional marks for other possible formant positions if uncertain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show spectrum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show voice pitch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatically reset sound card after maximizing or minimizing window (some sound systems stop delivering the sound when the window changes)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Analysis method:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Precise</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;How the formants of your voice are found.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Standard&lt;/b&gt; reads them from a smoothed spectrum and looks for them only within the chart&apos;s frequency ranges. It suits low men&apos;s voices with the default ranges.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Precise&lt;/b&gt; fits a model to the harmonics of the newest 30 to 40 ms of sound. It works for men&apos;s, women&apos;s and children&apos;s voices alike and does not depend on the chart&apos;s ranges: a sound outside them shows as a small triangle on the chart&apos;s border, pointing towards it.&lt;/p&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>INFO: All settings, including these in the main window of the program, are stored in the following file</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PictureFile</name>
+    <message>
+        <source>Not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PictureLayers</name>
+    <message>
+        <source>Austral. english (speak)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>French (speak)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>French (hear)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User picture 1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User picture 2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User picture 3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Grid level 1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Grid level 2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProductNames</name>
+    <message>
+        <source>%1: WARNING</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: ERROR</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PutTextDialog</name>
+    <message>
+        <source>Put Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click on a place to put text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Reasons</name>
+    <message>
+        <source>the output cannot play this recording&apos;s format</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a readable audio file (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot resample: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>resampling failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>read failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>truncated: %1 of its declared %2 are missing (%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>truncated: %1 of its declared audio data is missing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>truncated: the stream breaks off after %1 without its end-of-stream page (an Ogg file does not declare its length, so how much is missing is unknown)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is a directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a readable audio file (it starts like MPEG audio, but no MPEG audio frame in it could be decoded)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no audio channels or no sample rate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>too long to be held in memory (more than 1 GiB of sound)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it holds no sound (or less than a tenth of a second)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RecordControl</name>
+    <message>
+        <source>Stop recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop recording and keep the file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record the microphone to a file in your music folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReopenSoundCard</name>
+    <message>
+        <source>Failed to re-open sound card:
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RescaleWizard</name>
+    <message>
+        <source>Rescale the picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1. Click on first point</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2. What frequency is here?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3. Click on second point</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>4. And here?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;&lt; Back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next &gt;&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Selected points are too close to each other</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frequencies must differ by at least 10Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Internal Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Something seems to have gone wrong...
+You&apos;d better press Cancel to minimize the disaster</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ServerWaitNotice</name>
+    <message>
+        <source>Waiting for the sound server…</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Sonagrove Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Miscellaneous</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frequency ranges</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid frequency ranges.
+At least %1Hz span required.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to re-open previous sound card:
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to open sound card &apos;%1&apos;:
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPersistence</name>
+    <message>
+        <source>There is no settings store for the key &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings key &quot;%1&quot; could not be created.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings key &quot;%1&quot; could not be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SettingsStore</name>
+    <message>
+        <source>it is not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it could not be opened</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a named pipe</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>an unknown kind of file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is a link that leads round in circles.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (a link to %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be made: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>something is in the way</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is %2, not a regular file; it was left as it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be read (%2); it was left as it is, so that none of its values is lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No file can be written in the folder %1: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The new settings could not be written in the folder %1: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file system refused them</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be replaced: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>It seems that another instance of the application is already running.
+Starting a new one may cause malfunction and may damage the settings. 
+Do you want to continue?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SoundCardTestDialog</name>
+    <message>
+        <source>Sonagrove: Sound card test</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The oscilloscope should display moving waveform as you speak to the microphone. If it doesn&apos;t, check mixer settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Mixer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset sound card</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to launch a mixer (tried %1). Please open your desktop&apos;s sound settings, or install one of these programs.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TransportBar</name>
+    <message>
+        <source>Recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Position in the recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play at half speed (the chart shows the sound as it was recorded)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Half speed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close the recording and go back to the microphone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play (Space)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pause (Space)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play again from the start (Space)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ViewAreaPage</name>
+    <message>
+        <source>Enter frequency values at edges of the view area</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frequency at the top edge (Hz)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frequency at the bottom edge (Hz)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frequency at the left edge (Hz)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frequency at the right edge (Hz)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset to default</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VoiceAnalyzer</name>
+    <message>
+        <source>Cannot open the recording &quot;%1&quot;: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recording cannot be heard (%1); the chart still follows it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No card was opened</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This computer has no sound card capable of recording (or a driver is missing).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto-select (Wave Mapper)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>

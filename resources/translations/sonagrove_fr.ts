@@ -1,0 +1,1138 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <source>Written by the Sonagrove developers</source>
+        <translation>Écrit par les développeurs de Sonagrove</translation>
+    </message>
+    <message>
+        <source>Vowel sound analyser</source>
+        <translation>Analyseur de voyelles</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>CaptureErrors</name>
+    <message>
+        <source>The operation completed successfully.</source>
+        <translation>L&apos;opération a réussi.</translation>
+    </message>
+    <message>
+        <source>The audio system reported an unspecified error.</source>
+        <translation>Le système audio a signalé une erreur non précisée.</translation>
+    </message>
+    <message>
+        <source>The selected sound card does not exist (it may have been unplugged).</source>
+        <translation>La carte son choisie n&apos;existe pas (elle a peut-être été débranchée).</translation>
+    </message>
+    <message>
+        <source>The sound card is already recording.</source>
+        <translation>La carte son enregistre déjà.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to record sound.</source>
+        <translation>Mémoire insuffisante pour enregistrer le son.</translation>
+    </message>
+    <message>
+        <source>Recording was started with invalid buffer settings.</source>
+        <translation>L&apos;enregistrement a été lancé avec des réglages de tampon non valides.</translation>
+    </message>
+    <message>
+        <source>The sound card cannot record in any format this program can use.</source>
+        <translation>La carte son ne peut enregistrer dans aucun format utilisable par ce programme.</translation>
+    </message>
+    <message>
+        <source>The audio system could not open the sound card (it may be in use or unplugged).</source>
+        <translation>Le système audio n&apos;a pas pu ouvrir la carte son (elle est peut-être occupée ou débranchée).</translation>
+    </message>
+    <message>
+        <source>The sound card stopped recording because of an input/output error.</source>
+        <translation>La carte son a cessé d&apos;enregistrer à cause d&apos;une erreur d&apos;entrée/sortie.</translation>
+    </message>
+    <message>
+        <source>The sound card disappeared while recording (it may have been unplugged).</source>
+        <translation>La carte son a disparu pendant l&apos;enregistrement (elle a peut-être été débranchée).</translation>
+    </message>
+    <message>
+        <source>The recording thread could not be started.</source>
+        <translation>Le fil d&apos;exécution de l&apos;enregistrement n&apos;a pas pu être lancé.</translation>
+    </message>
+    <message>
+        <source>The sound server did not answer in time, so recording could not start (the server may be busy or stalled).</source>
+        <translation>Le serveur de son n&apos;a pas répondu à temps, l&apos;enregistrement n&apos;a donc pas pu commencer (le serveur est peut-être occupé ou bloqué).</translation>
+    </message>
+    <message>
+        <source>The sample-rate converter for this sound card could not be set up.</source>
+        <translation>Le convertisseur de fréquence d&apos;échantillonnage de cette carte son n&apos;a pas pu être mis en place.</translation>
+    </message>
+    <message>
+        <source>No sound card is available for recording.</source>
+        <translation>Aucune carte son n&apos;est disponible pour l&apos;enregistrement.</translation>
+    </message>
+    <message>
+        <source>The sound server refused to record: too many programs are recording from this sound card.</source>
+        <translation>Le serveur de son a refusé d&apos;enregistrer&#xa0;: trop de programmes enregistrent déjà depuis cette carte son.</translation>
+    </message>
+    <message>
+        <source>The sound server refused to record from this sound card.</source>
+        <translation>Le serveur de son a refusé d&apos;enregistrer depuis cette carte son.</translation>
+    </message>
+    <message>
+        <source>The sound server did not answer in time (it may be busy or stalled).</source>
+        <translation>Le serveur de son n&apos;a pas répondu à temps (il est peut-être occupé ou bloqué).</translation>
+    </message>
+    <message>
+        <source>The connection to the sound server was lost (the server may have stopped or restarted).</source>
+        <translation>La connexion au serveur de son a été perdue (le serveur s&apos;est peut-être arrêté ou a redémarré).</translation>
+    </message>
+    <message>
+        <source>The sound server ended the recording.</source>
+        <translation>Le serveur de son a mis fin à l&apos;enregistrement.</translation>
+    </message>
+    <message>
+        <source>The sound server suspended the sound card.</source>
+        <translation>Le serveur de son a mis la carte son en veille.</translation>
+    </message>
+    <message>
+        <source>No sound server could be reached.</source>
+        <translation>Aucun serveur de son n&apos;a pu être joint.</translation>
+    </message>
+    <message>
+        <source>Another sound card request replaced this one.</source>
+        <translation>Une autre demande de carte son a remplacé celle-ci.</translation>
+    </message>
+</context>
+<context>
+    <name>ChartCanvas</name>
+    <message>
+        <source>See &quot;About&quot; for source of built-in pictures</source>
+        <translation>Voir «&#xa0;À propos&#xa0;» pour la source des images intégrées</translation>
+    </message>
+    <message>
+        <source>The path is too long</source>
+        <translation>Le chemin est trop long</translation>
+    </message>
+    <message>
+        <source>The picture could not be drawn</source>
+        <translation>L&apos;image n&apos;a pas pu être dessinée</translation>
+    </message>
+</context>
+<context>
+    <name>ChartView</name>
+    <message>
+        <source>Vowel chart</source>
+        <translation>Diagramme vocalique</translation>
+    </message>
+    <message>
+        <source>No voice</source>
+        <translation>Aucune voix</translation>
+    </message>
+    <message>
+        <source>, pitch %1 Hz</source>
+        <translation>, fréquence fondamentale %1 Hz</translation>
+    </message>
+</context>
+<context>
+    <name>ColourChooserDialog</name>
+    <message>
+        <source>Choose a color</source>
+        <translation>Choisir une couleur</translation>
+    </message>
+    <message>
+        <source>Use original picture colors</source>
+        <translation>Utiliser les couleurs d&apos;origine de l&apos;image</translation>
+    </message>
+</context>
+<context>
+    <name>ControlPanel</name>
+    <message>
+        <source>Used only if multiple pictures active; &quot;O&quot; - use original colors</source>
+        <translation>Utilisée seulement si plusieurs images sont affichées&#xa0;; «&#xa0;O&#xa0;»&#xa0;: couleurs d&apos;origine</translation>
+    </message>
+    <message>
+        <source>Pictures</source>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <source>Mouse &amp;&amp; voice drawing</source>
+        <translation>Dessin à la souris &amp;&amp; à la voix</translation>
+    </message>
+    <message>
+        <source>Reset sound card</source>
+        <translation>Relancer la carte son</translation>
+    </message>
+    <message>
+        <source>Use when something is wrong with voice capture</source>
+        <translation>À utiliser quand la capture de la voix ne fonctionne pas bien</translation>
+    </message>
+    <message>
+        <source>Load your own</source>
+        <translation>Charger une image</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Voir</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Couleur</translation>
+    </message>
+    <message>
+        <source>Rescale</source>
+        <translation>Échelle</translation>
+    </message>
+    <message>
+        <source>Show %1</source>
+        <translation>Afficher %1</translation>
+    </message>
+    <message>
+        <source>Source: emuR isol, one male speaker (see Help &gt; About)</source>
+        <translation>Source&#xa0;: emuR isol, un locuteur masculin (voir Aide &gt; À propos)</translation>
+    </message>
+    <message>
+        <source>Source: Grosjean 1995 via Tableau IV.11, spoken (see Help &gt; About)</source>
+        <translation>Source&#xa0;: Grosjean 1995 d&apos;après le tableau IV.11, production (voir Aide &gt; À propos)</translation>
+    </message>
+    <message>
+        <source>Source: Delattre et al. 1952, heard (see Help &gt; About)</source>
+        <translation>Source&#xa0;: Delattre et al. 1952, perception (voir Aide &gt; À propos)</translation>
+    </message>
+    <message>
+        <source>Color of %1</source>
+        <translation>Couleur de %1</translation>
+    </message>
+    <message>
+        <source>Set horizontal scale</source>
+        <translation>Régler l&apos;échelle horizontale</translation>
+    </message>
+    <message>
+        <source>Set vertical scale</source>
+        <translation>Régler l&apos;échelle verticale</translation>
+    </message>
+    <message>
+        <source>Save current combined picture as...</source>
+        <translation>Enregistrer l&apos;image combinée sous...</translation>
+    </message>
+    <message>
+        <source>Show/hide mouse drawings</source>
+        <translation>Afficher/masquer les dessins à la souris</translation>
+    </message>
+    <message>
+        <source>Enb</source>
+        <translation>Act</translation>
+    </message>
+    <message>
+        <source>Enable drawing with mouse</source>
+        <translation>Activer le dessin à la souris</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Txt</translation>
+    </message>
+    <message>
+        <source>Place text</source>
+        <translation>Placer du texte</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enr</translation>
+    </message>
+    <message>
+        <source>Save mouse drawings as bitmap</source>
+        <translation>Enregistrer les dessins en image bitmap</translation>
+    </message>
+    <message>
+        <source>Vox</source>
+        <translation>Vox</translation>
+    </message>
+    <message>
+        <source>Mark current voice</source>
+        <translation>Marquer la voix actuelle</translation>
+    </message>
+    <message>
+        <source>Draw with voice</source>
+        <translation>Dessiner avec la voix</translation>
+    </message>
+    <message>
+        <source>ClrCol</source>
+        <translation>EffCl</translation>
+    </message>
+    <message>
+        <source>Clear current color</source>
+        <translation>Effacer la couleur actuelle</translation>
+    </message>
+    <message>
+        <source>ClrAll</source>
+        <translation>EffTt</translation>
+    </message>
+    <message>
+        <source>Clear all</source>
+        <translation>Tout effacer</translation>
+    </message>
+    <message>
+        <source>%1
+Could not be loaded: %2
+Click the name to try again.</source>
+        <translation>%1
+Chargement impossible&#xa0;: %2
+Cliquez sur le nom pour réessayer.</translation>
+    </message>
+    <message>
+        <source>Bitmap images (*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff)</source>
+        <translation>Images bitmap (*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff)</translation>
+    </message>
+    <message>
+        <source>Choose a picture</source>
+        <translation>Choisir une image</translation>
+    </message>
+    <message>
+        <source>Save picture as ...</source>
+        <translation>Enregistrer l&apos;image sous ...</translation>
+    </message>
+</context>
+<context>
+    <name>FileNameDialog</name>
+    <message>
+        <source>All files(*.*)</source>
+        <translation>Tous les fichiers (*.*)</translation>
+    </message>
+    <message>
+        <source>Bitmap image (*.bmp)</source>
+        <translation>Image bitmap (*.bmp)</translation>
+    </message>
+    <message>
+        <source>PNG image (*.png)</source>
+        <translation>Image PNG (*.png)</translation>
+    </message>
+    <message>
+        <source>%1
+The path is too long: at most %2 bytes can be kept.</source>
+        <translation>%1
+Le chemin est trop long&#xa0;: %2 octets au plus peuvent être conservés.</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 existe déjà.
+Voulez-vous le remplacer&#xa0;?</translation>
+    </message>
+    <message>
+        <source>%1
+File not found.
+Check the file name and try again.</source>
+        <translation>%1
+Fichier introuvable.
+Vérifiez le nom du fichier et réessayez.</translation>
+    </message>
+</context>
+<context>
+    <name>HelpWindow</name>
+    <message>
+        <source>Sonagrove Help</source>
+        <translation>Aide de Sonagrove</translation>
+    </message>
+</context>
+<context>
+    <name>LiveOverlay</name>
+    <message>
+        <source>Voice at (%1, %2) Hz [%3% confidence]</source>
+        <translation>Voix en (%1, %2) Hz [confiance %3 %]</translation>
+    </message>
+    <message>
+        <source>Mouse at (%1, %2) Hz</source>
+        <translation>Souris en (%1, %2) Hz</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Pitch %1 Hz</source>
+        <translation>F0 %1 Hz</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>&amp;General</source>
+        <translation>&amp;Général</translation>
+    </message>
+    <message>
+        <source>Open recording...</source>
+        <translation>Ouvrir un enregistrement...</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Enregistrer au micro</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Paramètres...</translation>
+    </message>
+    <message>
+        <source>Restore default colors</source>
+        <translation>Rétablir les couleurs par défaut</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Édition</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Annuler</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Aide</translation>
+    </message>
+    <message>
+        <source>Help...</source>
+        <translation>Aide...</translation>
+    </message>
+    <message>
+        <source>&amp;About ...</source>
+        <translation>À &amp;propos ...</translation>
+    </message>
+    <message>
+        <source>Error when creating main window</source>
+        <translation>Erreur lors de la création de la fenêtre principale</translation>
+    </message>
+    <message>
+        <source>Problem with capturing voice</source>
+        <translation>Problème de capture de la voix</translation>
+    </message>
+    <message>
+        <source>The following error occurred while trying to access a sound card:
+%1
+You may use the &quot;Settings&quot; menu option to fix the problem.</source>
+        <translation>L&apos;erreur suivante s&apos;est produite lors de l&apos;accès à une carte son&#xa0;:
+%1
+Vous pouvez utiliser la commande «&#xa0;Paramètres&#xa0;» du menu pour résoudre le problème.</translation>
+    </message>
+    <message>
+        <source>Your screen height is too small to display the entire application window.
+Required minimum window height is %1 pixels, while your screen height (without taskbar) is %2.
+
+Application will be started, but some buttons may be displayed outside the screen and therefore be unavailable.</source>
+        <translation>La hauteur de votre écran est trop faible pour afficher toute la fenêtre du programme.
+La hauteur minimale requise est de %1 pixels, alors que celle de votre écran (sans la barre des tâches) est de %2.
+
+Le programme va démarrer, mais certains boutons risquent d&apos;être affichés hors de l&apos;écran et donc d&apos;être inaccessibles.</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved, so the changes made since the start are lost.
+
+%1</source>
+        <translation>Les paramètres n&apos;ont pas pu être enregistrés&#xa0;: les modifications faites depuis le démarrage sont perdues.
+
+%1</translation>
+    </message>
+    <message>
+        <source>Open recording</source>
+        <translation>Ouvrir un enregistrement</translation>
+    </message>
+    <message>
+        <source>Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3)</source>
+        <translation>Fichiers son (*.wav *.flac *.ogg *.oga *.opus *.mp3)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Problem with a recording</source>
+        <translation>Problème avec un enregistrement</translation>
+    </message>
+    <message>
+        <source>The following error occured while trying to access a sound card:
+%1
+You may use the &quot;Settings&quot; menu option to fix the problem.</source>
+        <translation>L&apos;erreur suivante s&apos;est produite lors de l&apos;accès à une carte son&#xa0;:
+%1
+Vous pouvez utiliser la commande «&#xa0;Paramètres&#xa0;» du menu pour résoudre le problème.</translation>
+    </message>
+    <message>
+        <source>Silent: %1</source>
+        <translation>Sans son&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>The recording was stopped. %1</source>
+        <translation>L&apos;enregistrement a été arrêté. %1</translation>
+    </message>
+    <message>
+        <source>
+
+What was recorded so far is kept in
+%1</source>
+        <translation>
+
+Ce qui a été enregistré jusqu&apos;ici est conservé dans
+%1</translation>
+    </message>
+    <message>
+        <source>Problem with recording</source>
+        <translation>Problème d&apos;enregistrement</translation>
+    </message>
+    <message>
+        <source>Recording saved</source>
+        <translation>Enregistrement sauvegardé</translation>
+    </message>
+    <message>
+        <source>The recording is saved as
+%1
+
+Play it?</source>
+        <translation>L&apos;enregistrement est sauvegardé sous
+%1
+
+L&apos;écouter&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Stop recording</source>
+        <translation>Arrêter l&apos;enregistrement</translation>
+    </message>
+</context>
+<context>
+    <name>Messages</name>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Graphical operation failed</source>
+        <translation>L&apos;opération graphique a échoué</translation>
+    </message>
+    <message>
+        <source>Failed to save bitmap image to file
+%1</source>
+        <translation>Impossible d&apos;enregistrer l&apos;image bitmap dans le fichier
+%1</translation>
+    </message>
+    <message>
+        <source>Image Load Error</source>
+        <translation>Erreur de chargement d&apos;image</translation>
+    </message>
+    <message>
+        <source>Failed to load image %1</source>
+        <translation>Impossible de charger l&apos;image %1</translation>
+    </message>
+    <message>
+        <source>Internal error #%1 occurred.
+The application may be unstable.</source>
+        <translation>Une erreur interne n° %1 s&apos;est produite.
+Le programme risque d&apos;être instable.</translation>
+    </message>
+</context>
+<context>
+    <name>MicRecorder</name>
+    <message>
+        <source>The folder &quot;%1&quot; could not be made.</source>
+        <translation>Le dossier «&#xa0;%1&#xa0;» n&apos;a pas pu être créé.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; could not be written: %2</source>
+        <translation>«&#xa0;%1&#xa0;» n&apos;a pas pu être écrit&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Writing &quot;%1&quot; failed: %2</source>
+        <translation>L&apos;écriture de «&#xa0;%1&#xa0;» a échoué&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Finishing &quot;%1&quot; failed: %2</source>
+        <translation>La finalisation de «&#xa0;%1&#xa0;» a échoué&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; could not be renamed to &quot;%2&quot;: %3</source>
+        <translation>«&#xa0;%1&#xa0;» n&apos;a pas pu être renommé en «&#xa0;%2&#xa0;»&#xa0;: %3</translation>
+    </message>
+</context>
+<context>
+    <name>MiscPage</name>
+    <message>
+        <source>Default input (system setting)</source>
+        <translation>Entrée par défaut (réglage du système)</translation>
+    </message>
+    <message>
+        <source>nowhere: %1 has no store on this system</source>
+        <translation>nulle part&#xa0;: %1 n&apos;a pas d&apos;emplacement de stockage sur ce système</translation>
+    </message>
+    <message>
+        <source>Sound card</source>
+        <translation>Carte son</translation>
+    </message>
+    <message>
+        <source>Card name</source>
+        <translation>Nom de la carte</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation>Tester</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Show multiple formants when unsure</source>
+        <translation>Afficher plusieurs formants en cas de doute</translation>
+    </message>
+    <message>
+        <source>Shows additional marks for other possible formant positions if uncertain</source>
+        <translation>Affiche des marques supplémentaires aux autres positions possibles des formants en cas d&apos;incertitude</translation>
+    </message>
+    <message>
+        <source>Show spectrum</source>
+        <translation>Afficher le spectre</translation>
+    </message>
+    <message>
+        <source>Show voice pitch</source>
+        <translation>Afficher la fréquence fondamentale (F0)</translation>
+    </message>
+    <message>
+        <source>Automatically reset sound card after maximizing or minimizing window (some sound systems stop delivering the sound when the window changes)</source>
+        <translation>Relancer automatiquement la carte son après l&apos;agrandissement ou la réduction de la fenêtre (certains systèmes audio cessent de transmettre le son quand la fenêtre change)</translation>
+    </message>
+    <message>
+        <source>Analysis method:</source>
+        <translation>Méthode d&apos;analyse&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Precise</source>
+        <translation>Précise</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;How the formants of your voice are found.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Standard&lt;/b&gt; reads them from a smoothed spectrum and looks for them only within the chart&apos;s frequency ranges. It suits low men&apos;s voices with the default ranges.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Precise&lt;/b&gt; fits a model to the harmonics of the newest 30 to 40 ms of sound. It works for men&apos;s, women&apos;s and children&apos;s voices alike and does not depend on the chart&apos;s ranges: a sound outside them shows as a small triangle on the chart&apos;s border, pointing towards it.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Comment les formants de votre voix sont trouvés.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Standard&lt;/b&gt; les lit sur un spectre lissé et ne les cherche que dans les plages de fréquences du diagramme. Elle convient aux voix d&apos;hommes graves avec les plages par défaut.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Précise&lt;/b&gt; ajuste un modèle aux harmoniques des 30 à 40 ms de son les plus récentes. Elle convient aussi bien aux voix d&apos;hommes, de femmes et d&apos;enfants et ne dépend pas des plages du diagramme&#xa0;: un son hors de ces plages apparaît comme un petit triangle sur le bord du diagramme, pointé dans sa direction.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>INFO: All settings, including these in the main window of the program, are stored in the following file</source>
+        <translation>INFO&#xa0;: tous les paramètres, y compris ceux de la fenêtre principale du programme, sont enregistrés dans le fichier suivant</translation>
+    </message>
+</context>
+<context>
+    <name>PictureFile</name>
+    <message>
+        <source>Not a regular file</source>
+        <translation>Ce n&apos;est pas un fichier ordinaire</translation>
+    </message>
+</context>
+<context>
+    <name>PictureLayers</name>
+    <message>
+        <source>Austral. english (speak)</source>
+        <translation>Anglais austral. (production)</translation>
+    </message>
+    <message>
+        <source>French (speak)</source>
+        <translation>Français (production)</translation>
+    </message>
+    <message>
+        <source>French (hear)</source>
+        <translation>Français (perception)</translation>
+    </message>
+    <message>
+        <source>User picture 1</source>
+        <translation>Image personnelle 1</translation>
+    </message>
+    <message>
+        <source>User picture 2</source>
+        <translation>Image personnelle 2</translation>
+    </message>
+    <message>
+        <source>User picture 3</source>
+        <translation>Image personnelle 3</translation>
+    </message>
+    <message>
+        <source>Grid level 1</source>
+        <translation>Grille niveau 1</translation>
+    </message>
+    <message>
+        <source>Grid level 2</source>
+        <translation>Grille niveau 2</translation>
+    </message>
+</context>
+<context>
+    <name>ProductNames</name>
+    <message>
+        <source>%1: WARNING</source>
+        <translation>%1&#xa0;: AVERTISSEMENT</translation>
+    </message>
+    <message>
+        <source>%1: ERROR</source>
+        <translation>%1&#xa0;: ERREUR</translation>
+    </message>
+</context>
+<context>
+    <name>PutTextDialog</name>
+    <message>
+        <source>Put Text</source>
+        <translation>Placer du texte</translation>
+    </message>
+    <message>
+        <source>Click on a place to put text</source>
+        <translation>Cliquez à l&apos;endroit où placer le texte</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>Reasons</name>
+    <message>
+        <source>the output cannot play this recording&apos;s format</source>
+        <translation>la sortie audio ne peut pas lire le format de cet enregistrement</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>ce n&apos;est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>not a readable audio file (%1)</source>
+        <translation>ce n&apos;est pas un fichier audio lisible (%1)</translation>
+    </message>
+    <message>
+        <source>cannot resample: %1</source>
+        <translation>rééchantillonnage impossible&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>resampling failed: %1</source>
+        <translation>le rééchantillonnage a échoué&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>read failed: %1</source>
+        <translation>la lecture a échoué&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>truncated: %1 of its declared %2 are missing (%3)</source>
+        <translation>tronqué&#xa0;: il manque %1 sur les %2 annoncées (%3)</translation>
+    </message>
+    <message>
+        <source>truncated: %1 of its declared audio data is missing</source>
+        <translation>tronqué&#xa0;: il manque %1 des données audio annoncées</translation>
+    </message>
+    <message>
+        <source>truncated: the stream breaks off after %1 without its end-of-stream page (an Ogg file does not declare its length, so how much is missing is unknown)</source>
+        <translation>tronqué&#xa0;: le flux s&apos;interrompt après %1 sans sa page de fin de flux (un fichier Ogg n&apos;annonce pas sa durée, on ne sait donc pas ce qui manque)</translation>
+    </message>
+    <message>
+        <source>is a directory</source>
+        <translation>c&apos;est un dossier</translation>
+    </message>
+    <message>
+        <source>not a readable audio file (it starts like MPEG audio, but no MPEG audio frame in it could be decoded)</source>
+        <translation>ce n&apos;est pas un fichier audio lisible (il commence comme de l&apos;audio MPEG, mais aucune trame audio MPEG n&apos;a pu y être décodée)</translation>
+    </message>
+    <message>
+        <source>no audio channels or no sample rate</source>
+        <translation>aucun canal audio ou aucune fréquence d&apos;échantillonnage</translation>
+    </message>
+    <message>
+        <source>not open</source>
+        <translation>non ouvert</translation>
+    </message>
+    <message>
+        <source>too long to be held in memory (more than 1 GiB of sound)</source>
+        <translation>trop long pour être gardé en mémoire (plus de 1 Gio de son)</translation>
+    </message>
+    <message>
+        <source>it holds no sound (or less than a tenth of a second)</source>
+        <translation>il ne contient aucun son (ou moins d&apos;un dixième de seconde)</translation>
+    </message>
+</context>
+<context>
+    <name>RecordControl</name>
+    <message>
+        <source>Stop recording</source>
+        <translation>Arrêter l&apos;enregistrement</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Enregistrer au micro</translation>
+    </message>
+    <message>
+        <source>Stop recording and keep the file</source>
+        <translation>Arrêter l&apos;enregistrement et garder le fichier</translation>
+    </message>
+    <message>
+        <source>Record the microphone to a file in your music folder</source>
+        <translation>Enregistrer le micro dans un fichier de votre dossier Musique</translation>
+    </message>
+</context>
+<context>
+    <name>ReopenSoundCard</name>
+    <message>
+        <source>Failed to re-open sound card:
+%1</source>
+        <translation>Impossible de rouvrir la carte son&#xa0;:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>RescaleWizard</name>
+    <message>
+        <source>Rescale the picture</source>
+        <translation>Mettre l&apos;image à l&apos;échelle</translation>
+    </message>
+    <message>
+        <source>1. Click on first point</source>
+        <translation>1. Cliquez sur le premier point</translation>
+    </message>
+    <message>
+        <source>2. What frequency is here?</source>
+        <translation>2. Quelle fréquence ici&#xa0;?</translation>
+    </message>
+    <message>
+        <source>3. Click on second point</source>
+        <translation>3. Cliquez sur le second point</translation>
+    </message>
+    <message>
+        <source>4. And here?</source>
+        <translation>4. Et ici&#xa0;?</translation>
+    </message>
+    <message>
+        <source>&lt;&lt; Back</source>
+        <translation>&lt;&lt; Précédent</translation>
+    </message>
+    <message>
+        <source>Next &gt;&gt;</source>
+        <translation>Suivant &gt;&gt;</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Selected points are too close to each other</source>
+        <translation>Les points choisis sont trop proches l&apos;un de l&apos;autre</translation>
+    </message>
+    <message>
+        <source>Frequencies must differ by at least 10Hz</source>
+        <translation>Les fréquences doivent différer d&apos;au moins 10 Hz</translation>
+    </message>
+    <message>
+        <source>Internal Error</source>
+        <translation>Erreur interne</translation>
+    </message>
+    <message>
+        <source>Something seems to have gone wrong...
+You&apos;d better press Cancel to minimize the disaster</source>
+        <translation>Quelque chose semble s&apos;être mal passé...
+Mieux vaut cliquer sur Annuler pour limiter les dégâts</translation>
+    </message>
+</context>
+<context>
+    <name>ServerWaitNotice</name>
+    <message>
+        <source>Waiting for the sound server…</source>
+        <translation>En attente du serveur de son…</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Failed to open sound card &apos;%1&apos;:
+%2</source>
+        <translation>Impossible d&apos;ouvrir la carte son «&#xa0;%1&#xa0;»&#xa0;:
+%2</translation>
+    </message>
+    <message>
+        <source>Sonagrove Settings</source>
+        <translation>Paramètres de Sonagrove</translation>
+    </message>
+    <message>
+        <source>Miscellaneous</source>
+        <translation>Divers</translation>
+    </message>
+    <message>
+        <source>Frequency ranges</source>
+        <translation>Plages de fréquences</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Invalid frequency ranges.
+At least %1Hz span required.</source>
+        <translation>Plages de fréquences non valides.
+Un écart d&apos;au moins %1 Hz est nécessaire.</translation>
+    </message>
+    <message>
+        <source>Failed to re-open previous sound card:
+%1</source>
+        <translation>Impossible de rouvrir la carte son précédente&#xa0;:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPersistence</name>
+    <message>
+        <source>There is no settings store for the key &quot;%1&quot;.</source>
+        <translation>Il n&apos;y a pas d&apos;emplacement de stockage des paramètres pour la clé «&#xa0;%1&#xa0;».</translation>
+    </message>
+    <message>
+        <source>The settings key &quot;%1&quot; could not be created.</source>
+        <translation>La clé de paramètres «&#xa0;%1&#xa0;» n&apos;a pas pu être créée.</translation>
+    </message>
+    <message>
+        <source>The settings key &quot;%1&quot; could not be opened.</source>
+        <translation>La clé de paramètres «&#xa0;%1&#xa0;» n&apos;a pas pu être ouverte.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsStore</name>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>ce n&apos;est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>it could not be opened</source>
+        <translation>il n&apos;a pas pu être ouvert</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation>un dossier</translation>
+    </message>
+    <message>
+        <source>a named pipe</source>
+        <translation>un tube nommé</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>un périphérique</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>une socket</translation>
+    </message>
+    <message>
+        <source>an unknown kind of file</source>
+        <translation>un type de fichier inconnu</translation>
+    </message>
+    <message>
+        <source>%1 is a link that leads round in circles.</source>
+        <translation>%1 est un lien qui tourne en rond.</translation>
+    </message>
+    <message>
+        <source>%1 (a link to %2)</source>
+        <translation>%1 (un lien vers %2)</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be made: %2.</source>
+        <translation>Le dossier %1 n&apos;a pas pu être créé&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>something is in the way</source>
+        <translation>quelque chose fait obstacle</translation>
+    </message>
+    <message>
+        <source>%1 is %2, not a regular file; it was left as it is.</source>
+        <translation>%1 est %2 et non un fichier ordinaire&#xa0;; il a été laissé tel quel.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read (%2); it was left as it is, so that none of its values is lost.</source>
+        <translation>%1 n&apos;a pas pu être lu (%2)&#xa0;; il a été laissé tel quel, afin qu&apos;aucune de ses valeurs ne soit perdue.</translation>
+    </message>
+    <message>
+        <source>No file can be written in the folder %1: %2.</source>
+        <translation>Aucun fichier ne peut être écrit dans le dossier %1&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>The new settings could not be written in the folder %1: %2.</source>
+        <translation>Les nouveaux paramètres n&apos;ont pas pu être écrits dans le dossier %1&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>the file system refused them</source>
+        <translation>le système de fichiers les a refusés</translation>
+    </message>
+    <message>
+        <source>%1 could not be replaced: %2.</source>
+        <translation>%1 n&apos;a pas pu être remplacé&#xa0;: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>It seems that another instance of the application is already running.
+Starting a new one may cause malfunction and may damage the settings. 
+Do you want to continue?</source>
+        <translation>Il semble qu&apos;une autre instance du programme soit déjà en cours d&apos;exécution.
+En lancer une nouvelle peut provoquer des dysfonctionnements et endommager les paramètres.
+Voulez-vous continuer&#xa0;?</translation>
+    </message>
+</context>
+<context>
+    <name>SoundCardTestDialog</name>
+    <message>
+        <source>Sonagrove: Sound card test</source>
+        <translation>Sonagrove&#xa0;: test de la carte son</translation>
+    </message>
+    <message>
+        <source>The oscilloscope should display moving waveform as you speak to the microphone. If it doesn&apos;t, check mixer settings.</source>
+        <translation>L&apos;oscilloscope doit afficher une forme d&apos;onde en mouvement quand vous parlez dans le micro. Sinon, vérifiez les réglages du mélangeur.</translation>
+    </message>
+    <message>
+        <source>Open Mixer</source>
+        <translation>Ouvrir le mélangeur</translation>
+    </message>
+    <message>
+        <source>Reset sound card</source>
+        <translation>Relancer la carte son</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Failed to launch a mixer (tried %1). Please open your desktop&apos;s sound settings, or install one of these programs.</source>
+        <translation>Impossible de lancer un mélangeur (essayés&#xa0;: %1). Ouvrez les réglages du son de votre bureau, ou installez l&apos;un de ces programmes.</translation>
+    </message>
+</context>
+<context>
+    <name>TransportBar</name>
+    <message>
+        <source>Recording</source>
+        <translation>Enregistrement</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Position in the recording</source>
+        <translation>Position dans l&apos;enregistrement</translation>
+    </message>
+    <message>
+        <source>Play at half speed (the chart shows the sound as it was recorded)</source>
+        <translation>Lire à demi-vitesse (le diagramme montre le son tel qu&apos;il a été enregistré)</translation>
+    </message>
+    <message>
+        <source>Half speed</source>
+        <translation>Demi-vitesse</translation>
+    </message>
+    <message>
+        <source>Close the recording and go back to the microphone</source>
+        <translation>Fermer l&apos;enregistrement et revenir au micro</translation>
+    </message>
+    <message>
+        <source>Close recording</source>
+        <translation>Fermer l&apos;enregistrement</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Lecture</translation>
+    </message>
+    <message>
+        <source>Play (Space)</source>
+        <translation>Lecture (Espace)</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Pause (Space)</source>
+        <translation>Pause (Espace)</translation>
+    </message>
+    <message>
+        <source>Play again</source>
+        <translation>Relire</translation>
+    </message>
+    <message>
+        <source>Play again from the start (Space)</source>
+        <translation>Relire depuis le début (Espace)</translation>
+    </message>
+</context>
+<context>
+    <name>ViewAreaPage</name>
+    <message>
+        <source>Enter frequency values at edges of the view area</source>
+        <translation>Saisissez les fréquences aux bords de la zone affichée</translation>
+    </message>
+    <message>
+        <source>Frequency at the top edge (Hz)</source>
+        <translation>Fréquence au bord supérieur (Hz)</translation>
+    </message>
+    <message>
+        <source>Frequency at the bottom edge (Hz)</source>
+        <translation>Fréquence au bord inférieur (Hz)</translation>
+    </message>
+    <message>
+        <source>Frequency at the left edge (Hz)</source>
+        <translation>Fréquence au bord gauche (Hz)</translation>
+    </message>
+    <message>
+        <source>Frequency at the right edge (Hz)</source>
+        <translation>Fréquence au bord droit (Hz)</translation>
+    </message>
+    <message>
+        <source>Reset to default</source>
+        <translation>Valeurs par défaut</translation>
+    </message>
+</context>
+<context>
+    <name>VoiceAnalyzer</name>
+    <message>
+        <source>Cannot open the recording &quot;%1&quot;: %2.</source>
+        <translation>Impossible d&apos;ouvrir l&apos;enregistrement «&#xa0;%1&#xa0;»&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>The recording cannot be heard (%1); the chart still follows it.</source>
+        <translation>L&apos;enregistrement ne peut pas être entendu (%1)&#xa0;; le diagramme le suit quand même.</translation>
+    </message>
+    <message>
+        <source>No card was opened</source>
+        <translation>Aucune carte n&apos;a été ouverte</translation>
+    </message>
+    <message>
+        <source>This computer has no sound card capable of recording (or a driver is missing).</source>
+        <translation>Cet ordinateur n&apos;a aucune carte son capable d&apos;enregistrer (ou un pilote manque).</translation>
+    </message>
+    <message>
+        <source>Auto-select (Wave Mapper)</source>
+        <translation>Entrée par défaut (réglage du système)</translation>
+    </message>
+</context>
+</TS>
