@@ -34,6 +34,20 @@ void Compose(benchmark::State& state, bool ownColours)
 
 void BM_ComposeTinted(benchmark::State& state) { Compose(state, false); }
 
+// The same on a scaled screen: logical w x h at ratio / 100, with the pictures drawn at twice
+// their size. Full HD at ratio 2 has the device pixels of 4K at ratio 1.
+void BM_ComposeTintedScaled(benchmark::State& state)
+{
+    ShowThreePicturesAndGrids(false);
+    ChartCanvas canvas;
+    canvas.Create(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                  static_cast<double>(state.range(2)) / 100);
+    for (auto _ : state) {
+        const bool ok = canvas.Compose();
+        benchmark::DoNotOptimize(ok);
+    }
+}
+
 // The parts alone, to see where the time goes.
 void ComposeOnly(benchmark::State& state, std::initializer_list<int> layers)
 {
@@ -90,6 +104,7 @@ BENCHMARK(BM_ComposeLargeUserPicture)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ComposeTinted)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposeOwnColours)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeTintedScaled)->Args({1280, 720, 150})->Args({1920, 1080, 200})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -16,12 +16,15 @@ QColor ToQColor(Colour colour)
 namespace {
 
 // The pen of an item's lines: unsmoothed, flat ends, mitred corners. An item covers the same
-// pixels whether painted live over the chart or baked into its bitmap.
+// pixels whether painted live over the chart or baked into its bitmap. A one-pixel line is
+// one device pixel on a scaled screen too, as the grid's lines are; wider lines keep their
+// logical width.
 void SetLinePen(QPainter& painter, Colour colour, int width)
 {
     painter.setRenderHint(QPainter::Antialiasing, false);
     QPen pen(ToQColor(colour));
     pen.setWidth(width);
+    pen.setCosmetic(width == 1);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);

@@ -224,10 +224,15 @@ QImage DrawingLayer::RenderDrawings() const
 
 QImage DrawingLayer::RenderCombinedPicture() const
 {
-    const QImage* front = frontBitmap ? frontBitmap() : nullptr;
-    if (!front || front->isNull())
+    QImage image;
+    if (savedFront) {
+        image = savedFront();
+    } else if (const QImage* front = frontBitmap ? frontBitmap() : nullptr) {
+        image = *front;
+    }
+    if (image.isNull())
         return {};
-    QImage image = front->convertToFormat(QImage::Format_RGB32);
+    image = std::move(image).convertToFormat(QImage::Format_RGB32);
     if (image.isNull())
         return {};
     if (Visible() && !liveItems.empty()) {

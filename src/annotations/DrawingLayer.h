@@ -39,6 +39,9 @@ public:
     // The canvas's front bitmap (for baking an item at once) and its full rebuild, which
     // copies the pictures and then calls PaintBakedItems. Either may be empty.
     void SetCanvas(std::function<QImage*()> frontBitmap, std::function<bool()> refreshFront);
+    // The front bitmap as saved pictures start from it: at the logical size, whatever the
+    // screen's pixel ratio. Without it they start from the front bitmap itself.
+    void SetSavedFront(std::function<QImage()> front) { savedFront = std::move(front); }
     // Asks the chart window to repaint (after an undo).
     void SetRepaintRequest(std::function<void()> repaint);
     // Told of failures nobody else reports: a misused addition, a rebuild failing in an undo.
@@ -75,7 +78,7 @@ public:
 
     // The drawings alone on white, every item whether shown or not.
     QImage RenderDrawings() const;
-    // The front bitmap with the live items over it, as the chart shows it.
+    // The front bitmap with the live items over it, as the chart shows it, at the logical size.
     QImage RenderCombinedPicture() const;
     // Render and write (PNG for a name ending in .png, else a bitmap); false on failure,
     // without a message: the chart's callers report it.
@@ -107,6 +110,7 @@ private:
     bool allLayersShown = true;
     std::function<QImage*()> frontBitmap;
     std::function<bool()> refreshFront;
+    std::function<QImage()> savedFront;
     std::function<void()> repaint;
     ChartFailureHandler failureHandler;
 };

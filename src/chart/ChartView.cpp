@@ -8,11 +8,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QTimer>
 
 #include <algorithm>
 
 // The chart window: shows the canvas at its own pixel coordinates, so the one-pixel edge
-// covers the canvas border and client pixel (x, y) is widget pixel (x + 1, y + 1).
+// covers the canvas border and client pixel (x, y) is widget pixel (x + 1, y + 1). The canvas
+// follows the window's device pixel ratio, so that it is shown pixel for pixel.
 class ChartWindow : public QWidget {
 public:
     explicit ChartWindow(ChartView* view) : QWidget(view), view(view)
@@ -23,8 +25,27 @@ public:
     }
 
 protected:
+    bool event(QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::ScreenChangeInternal:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        case QEvent::DevicePixelRatioChange:
+#endif
+            view->FollowDevicePixelRatio();
+            break;
+        default:
+            break;
+        }
+        return QWidget::event(e);
+    }
+    void showEvent(QShowEvent*) override { view->FollowDevicePixelRatio(); }
     void paintEvent(QPaintEvent* event) override
     {
+        // A ratio that changed without an event (a scale changed on the same screen) is
+        // caught here; composing is left to the event loop, as it may report failures.
+        if (devicePixelRatioF() != view->canvas.DevicePixelRatio())
+            QTimer::singleShot(0, view, [v = view] { v->FollowDevicePixelRatio(); });
         QPainter painter(this);
         view->PaintChart(painter, event->region());
     }
@@ -94,7 +115,7 @@ ChartView::ChartView(QWidget* parent, const QRect& layoutRect) : QWidget(parent)
     const QSize size = CanvasSizeFor(layoutRect);
     chartWindow->setGeometry(MarginLeft, 0, size.width(), size.height());
     // Always succeeds; a failed first composition is not reported.
-    canvas.Create(size.width(), size.height());
+    canvas.Create(size.width(), size.height(), chartWindow->devicePixelRatioF());
     // An undone drawing disappears at the next repaint.
     canvas.Drawings().SetRepaintRequest([this] { Repaint(); });
 
@@ -173,7 +194,7 @@ OverlayInput ChartView::CurrentOverlay() const
 void ChartView::Resize(const QRect& R)
 {
     const QSize size = CanvasSizeFor(R);
-    if (!canvas.Resize(size.width(), size.height()))
+    if (!canvas.Resize(size.width(), size.height(), chartWindow->devicePixelRatioF()))
         Report(ChartFailure::Kind::Graphics);
     layoutWidth = R.width();
     layoutHeight = R.height();
@@ -182,6 +203,21 @@ void ChartView::Resize(const QRect& R)
     PlaceKeyboard();
     Repaint();
     RedrawRulers(R, true);
+}
+
+void ChartView::FollowDevicePixelRatio()
+{
+    const double ratio = chartWindow->devicePixelRatioF();
+    // A ratio whose bitmaps could not be made is not tried again at every paint.
+    if (ratio == canvas.DevicePixelRatio() || ratio == failedRatio)
+        return;
+    failedRatio = 0;
+    if (!canvas.SetDevicePixelRatio(ratio)) {
+        failedRatio = ratio;
+        Report(ChartFailure::Kind::Graphics);
+    }
+    Repaint();
+    RedrawRulers(std::nullopt, true);
 }
 
 void ChartView::PlaceKeyboard()
@@ -202,9 +238,10 @@ void ChartView::RedrawRulers(const std::optional<QRect>& R, bool repaint)
     }
     const Rect& va = Settings().ViewArea;
     bottomRuler->SetBitmap(DrawRulerBitmap(bottomRuler->ClientSize(), true, canvas.Width(), va.left, va.right,
-                                           canvas.XScale(true), axesBlank, palette()));
+                                           canvas.XScale(true), axesBlank, palette(),
+                                           bottomRuler->devicePixelRatioF()));
     leftRuler->SetBitmap(DrawRulerBitmap(leftRuler->ClientSize(), false, canvas.Height(), va.top, va.bottom,
-                                         canvas.YScale(true), axesBlank, palette()));
+                                         canvas.YScale(true), axesBlank, palette(), leftRuler->devicePixelRatioF()));
     if (repaint) {
         bottomRuler->update();
         leftRuler->update();
@@ -417,14 +454,19 @@ void ChartView::PaintChart(QPainter& painter, const QRegion& region)
     const int w = chartWindow->width();
     const int h = chartWindow->height();
     const QImage& front = canvas.FrontBitmap();
+    const qreal ratio = front.devicePixelRatio();
     // Copy only the parts asked for: a result repaints a few small rectangles, and copying
-    // the whole canvas for them would dominate the repaint.
+    // the whole canvas for them would dominate the repaint. The source is in the bitmap's
+    // device pixels, so a canvas at the window's ratio is copied without scaling.
     const QRegion parts = region.isEmpty() ? QRegion(0, 0, w, h) : region;
     for (const QRect& r : parts) {
         if (front.isNull())
             painter.fillRect(r, Qt::white);
+        else if (ratio == 1)
+            painter.drawImage(r.topLeft(), front, r);   // the integer blit, for the repaint's cost
         else
-            painter.drawImage(r.topLeft(), front, r);
+            painter.drawImage(QRectF(r), front,
+                              QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
     }
 
     // Thin sunken edge over the canvas border.

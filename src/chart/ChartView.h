@@ -56,6 +56,9 @@ public:
 
     // Called after the parent's size changed.
     void Resize(const QRect& layoutRect);
+    // Brings the canvas and the rulers to the chart window's device pixel ratio when it has
+    // changed.
+    void FollowDevicePixelRatio();
     // Shows the keyboard while ShowPitch is on and the mode is Normal.
     void PlaceKeyboard();
     // Moves the rulers when R is given, then draws both.
@@ -181,5 +184,6 @@ private:
     VoiceResult result;
     bool recordingSource = false;
     QRegion overlayShown;   // client coordinates
+    double failedRatio = 0;   // the window's device pixel ratio the canvas last failed to take
     ChartFailureHandler failureHandler;
 };

@@ -9,14 +9,19 @@
 #include <qdrawutil.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t low, int32_t high,
-                       const ScaleSpec& scale, bool blank, const QPalette& palette)
+                       const ScaleSpec& scale, bool blank, const QPalette& palette, double ratio)
 {
-    QImage bitmap(client.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    if (!std::isfinite(ratio) || ratio <= 0)
+        ratio = 1;
+    client = client.expandedTo(QSize(1, 1));
+    QImage bitmap((QSizeF(client) * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     if (bitmap.isNull())
         return bitmap;
+    bitmap.setDevicePixelRatio(ratio);
     const QColor face = palette.color(QPalette::Button);
     const QColor text = palette.color(QPalette::ButtonText);
     bitmap.fill(face);
@@ -52,7 +57,10 @@ QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t 
         }
     }
     painter.setFont(font);
-    painter.setPen(QPen(text, 1));
+    // Ticks one device pixel wide, as the grid's lines are.
+    QPen tickPen(text, 1);
+    tickPen.setCosmetic(true);
+    painter.setPen(tickPen);
     const QFontMetrics fm(painter.font());
     const int clientExtent = horizontal ? client.width() : client.height();
     // The widened client edge lines up with canvas pixel 0.
@@ -102,8 +110,9 @@ void RulerWidget::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), palette().color(QPalette::Button));
     if (!bitmap.isNull()) {
         // Centred in the client area, as the bitmap may lag a resize by one layout.
-        const QPoint at(client.x() + (client.width() - bitmap.width()) / 2,
-                        client.y() + (client.height() - bitmap.height()) / 2);
+        const QSize size = bitmap.deviceIndependentSize().toSize();
+        const QPoint at(client.x() + (client.width() - size.width()) / 2,
+                        client.y() + (client.height() - size.height()) / 2);
         painter.setClipRect(client);
         painter.drawImage(at, bitmap);
         painter.setClipping(false);

@@ -11,9 +11,10 @@ class QPalette;
 // canvas width under the chart, a vertical one along its height left of the chart; the client
 // rectangle is widened (or heightened) to the canvas extent, centred, so that pixel offsets of
 // the ticks line up with canvas pixels. `low`/`high` are the view area's edges along the axis.
-// A blank ruler is only filled with the button face.
+// A blank ruler is only filled with the button face. The bitmap has the device pixels of the
+// client size at ratio and carries the ratio; everything is laid out in logical pixels.
 QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t low, int32_t high,
-                       const ScaleSpec& scale, bool blank, const QPalette& palette);
+                       const ScaleSpec& scale, bool blank, const QPalette& palette, double ratio = 1.0);
 
 // A framed window showing a ruler bitmap. Double clicks are left to the parent chain, where
 // the main window decides what they open.

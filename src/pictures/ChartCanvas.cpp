@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -39,41 +40,66 @@ bool UsablePicturePath(const QString& path, QString& reason)
     return IsPictureFile(path, reason);
 }
 
+double UsableRatio(double ratio)
+{
+    return std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
+}
+
+// Device pixels of a logical extent: rounded, as the window system sizes a scaled window, and
+// at least one for a canvas that has any size.
+int DeviceExtent(int logical, double ratio)
+{
+    if (logical <= 0)
+        return 0;
+    return static_cast<int>(std::clamp(std::lround(std::min(logical * ratio, 1e9)), 1L, long{1 << 30}));
+}
+
 } // namespace
 
 ChartCanvas::ChartCanvas()
 {
     drawings.SetCanvas([this] { return &frontBitmap; }, [this] { return RefreshFront(); });
+    drawings.SetSavedFront([this] { return FrontAtLogicalSize(); });
 }
 
-QString ChartCanvas::BuiltinPicturePath(int layer)
+QString ChartCanvas::BuiltinPicturePath(int layer, double ratio)
 {
+    const bool large = ratio > 1;
     switch (layer) {
-    case BuiltinAustralianSpeak: return QStringLiteral(":/pictures/australian-english-speak.png");
-    case BuiltinFrenchSpeak: return QStringLiteral(":/pictures/french-speak.png");
-    case BuiltinFrenchHear: return QStringLiteral(":/pictures/french-hear.png");
+    case BuiltinAustralianSpeak:
+        return large ? QStringLiteral(":/pictures/australian-english-speak@2x.png")
+                     : QStringLiteral(":/pictures/australian-english-speak.png");
+    case BuiltinFrenchSpeak:
+        return large ? QStringLiteral(":/pictures/french-speak@2x.png") : QStringLiteral(":/pictures/french-speak.png");
+    case BuiltinFrenchHear:
+        return large ? QStringLiteral(":/pictures/french-hear@2x.png") : QStringLiteral(":/pictures/french-hear.png");
     default: return {};
     }
 }
 
-bool ChartCanvas::MakeBitmaps(int width, int height)
+bool ChartCanvas::MakeBitmaps(int width, int height, double newRatio)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
     // Both bitmaps in the display's format. An empty canvas (a minimised window) has none.
-    QImage picture(width, height, QImage::Format_RGB32);
-    QImage front(width, height, QImage::Format_RGB32);
+    const int dw = DeviceExtent(width, newRatio);
+    const int dh = DeviceExtent(height, newRatio);
+    QImage picture(dw, dh, QImage::Format_RGB32);
+    QImage front(dw, dh, QImage::Format_RGB32);
     if (width > 0 && height > 0 && (picture.isNull() || front.isNull()))
         return false;   // out of memory: the old bitmaps stay, and stay displayed
+    picture.setDevicePixelRatio(newRatio);
+    front.setDevicePixelRatio(newRatio);
     pictureBitmap = std::move(picture);
     frontBitmap = std::move(front);
     w = width;
     h = height;
+    ratio = newRatio;
     drawings.SetCanvasSize(w, h);
     return true;
 }
 
-bool ChartCanvas::Create(int width, int height)
+bool ChartCanvas::Create(int width, int height, double newRatio)
 {
     // A file that is not there at start-up may only be on a drive not mounted yet: its row is
     // kept, hidden or not, so that ticking it later does not drop the user's calibration.
@@ -85,17 +111,41 @@ bool ChartCanvas::Create(int width, int height)
             Notify(k);
         }
     }
-    if (MakeBitmaps(width, height))
+    if (MakeBitmaps(width, height, UsableRatio(newRatio)))
         Compose();
     firstComposition = false;
     return true;
 }
 
-bool ChartCanvas::Resize(int width, int height)
+bool ChartCanvas::Resize(int width, int height, double newRatio)
 {
-    if (std::max(width, 0) == w && std::max(height, 0) == h)
+    newRatio = UsableRatio(newRatio);
+    if (std::max(width, 0) == w && std::max(height, 0) == h && newRatio == ratio)
         return true;
-    return MakeBitmaps(width, height) && Compose();
+    return MakeBitmaps(width, height, newRatio) && Compose();
+}
+
+QImage ChartCanvas::FrontAtLogicalSize()
+{
+    if (ratio == 1.0 || w == 0 || h == 0)
+        return frontBitmap;
+    // Composed into bitmaps of its own; the shown ones are put back untouched.
+    QImage shownPicture = std::move(pictureBitmap);
+    QImage shownFront = std::move(frontBitmap);
+    const double shownRatio = ratio;
+    const int noticesBefore = notices;
+    QImage saved;
+    if (MakeBitmaps(w, h, 1.0)) {
+        Compose();
+        saved = std::move(frontBitmap);
+    }
+    pictureBitmap = std::move(shownPicture);
+    frontBitmap = std::move(shownFront);
+    ratio = shownRatio;
+    // A user picture that failed, or came back, meanwhile changes what the screen shows too.
+    if (notices != noticesBefore)
+        Compose();
+    return saved;
 }
 
 ScaleSpec ChartCanvas::XScale(bool recompute)
@@ -171,7 +221,7 @@ bool ChartCanvas::Compose()
             QString reason;
             if (!user) {
                 ++builtins;
-                image = Decode(BuiltinPicturePath(i));
+                image = Decode(BuiltinPicturePath(i, ratio));
                 if (image.isNull()) {
                     ok = false;
                     continue;
@@ -184,11 +234,13 @@ bool ChartCanvas::Compose()
                 }
             }
 
-            Destination d{0, 0, w, h};
+            // Placed at device resolution, so that a scaled screen gets the picture's own detail.
+            const int dw = pictureBitmap.width(), dh = pictureBitmap.height();
+            Destination d{0, 0, dw, dh};
             if (soloLayer == -1) {
                 const Rect& area = !user ? BuiltinPictureArea : s.PicScale[k];
-                const HzPoint a = HzToPixel({area.left, area.top}, s.ViewArea, w, h);
-                const HzPoint b = HzToPixel({area.right, area.bottom}, s.ViewArea, w, h);
+                const HzPoint a = HzToPixel({area.left, area.top}, s.ViewArea, dw, dh);
+                const HzPoint b = HzToPixel({area.right, area.bottom}, s.ViewArea, dw, dh);
                 d = Destination{a.x, a.y, int64_t(b.x) - a.x, int64_t(b.y) - a.y};
             }
 
@@ -265,8 +317,9 @@ void ChartCanvas::SetFailureHandler(ChartFailureHandler handler)
     failureHandler = std::move(handler);
 }
 
-void ChartCanvas::Notify(int k) const
+void ChartCanvas::Notify(int k)
 {
+    ++notices;
     if (userPictureHandler)
         userPictureHandler(k);
 }
@@ -293,9 +346,14 @@ bool ChartCanvas::DrawBuiltinNote()
 
 void ChartCanvas::DrawGrid(int layer)
 {
-    const ScaleSpec xs = XScale(true);
-    const ScaleSpec ys = YScale(true);
-    PaintGrid(pictureBitmap, Settings().ViewArea, xs, ys, layer == GridLevel2, Settings().PicColor[layer]);
+    // The steps follow the logical zoom, as the rulers' ticks do; the lines' positions follow
+    // the mapping at device resolution, so each is one device pixel where its hertz falls.
+    const Rect& view = Settings().ViewArea;
+    ScaleSpec xs = XScale(true);
+    ScaleSpec ys = YScale(true);
+    xs.pixelsPerHz = MakeXScale(view, pictureBitmap.width()).pixelsPerHz;
+    ys.pixelsPerHz = MakeYScale(view, pictureBitmap.height()).pixelsPerHz;
+    PaintGrid(pictureBitmap, view, xs, ys, layer == GridLevel2, Settings().PicColor[layer]);
 }
 
 bool ChartCanvas::RefreshFront()

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-// A picture's place on the canvas in pixels; the extents are negative for a mirrored
-// picture and may exceed 32 bits far outside the view.
+// A picture's place on the canvas in the bitmap's own (device) pixels; the extents are
+// negative for a mirrored picture and may exceed 32 bits far outside the view.
 struct PictureDestination {
     int64_t left = 0;
     int64_t top = 0;

@@ -18,15 +18,21 @@ private slots:
         QTest::addColumn<int>("layer");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("Austral. english (speak)") << 0 << "australian-english-speak.tsv" << QSize(562, 721);
-        QTest::newRow("French (speak)") << 1 << "french-speak.tsv" << QSize(312, 452);
-        QTest::newRow("French (hear)") << 2 << "french-hear.tsv" << QSize(310, 451);
+        QTest::addColumn<int>("scale");
+        QTest::newRow("Austral. english (speak)") << 0 << "australian-english-speak.tsv" << QSize(562, 721) << 1;
+        QTest::newRow("French (speak)") << 1 << "french-speak.tsv" << QSize(312, 452) << 1;
+        QTest::newRow("French (hear)") << 2 << "french-hear.tsv" << QSize(310, 451) << 1;
+        // Twice the size, for scaled screens.
+        QTest::newRow("Austral. english (speak) x2") << 0 << "australian-english-speak.tsv" << QSize(562, 721) << 2;
+        QTest::newRow("French (speak) x2") << 1 << "french-speak.tsv" << QSize(312, 452) << 2;
+        QTest::newRow("French (hear) x2") << 2 << "french-hear.tsv" << QSize(310, 451) << 2;
     }
     void committedPicturesMatchTheGenerator()
     {
         QFETCH(int, layer);
         QFETCH(QString, table);
         QFETCH(QSize, size);
+        QFETCH(int, scale);
         QString error;
         const QString family = LoadPictureFont(error);
         QVERIFY2(!family.isEmpty(), qPrintable(error));
@@ -35,15 +41,15 @@ private slots:
         VowelTable vowels;
         QVERIFY2(LoadVowelTable(data.filePath(table), vowels, error), qPrintable(error));
         QCOMPARE(vowels.size, size);
-        const QImage drawn = DrawVowelPicture(vowels, family);
+        const QImage drawn = DrawVowelPicture(vowels, family, scale);
 
         // The resource the canvas decodes is the committed file of that name.
-        const QString resource = ChartCanvas::BuiltinPicturePath(layer);
-        QCOMPARE(resource, QStringLiteral(":/pictures/") + vowels.output);
+        const QString resource = ChartCanvas::BuiltinPicturePath(layer, scale);
+        QCOMPARE(resource, QStringLiteral(":/pictures/") + ScaledPictureName(vowels.output, scale));
         QImageReader reader(resource);
         const QImage committed = reader.read();
         QVERIFY2(!committed.isNull(), qPrintable(reader.errorString()));
-        QCOMPARE(committed.size(), size);
+        QCOMPARE(committed.size(), size * scale);
 
         const QImage a = committed.convertToFormat(QImage::Format_Grayscale8);
         const QImage b = drawn.convertToFormat(QImage::Format_Grayscale8);
@@ -77,9 +83,16 @@ private slots:
     }
 
     // The symbol's ink is centred on the calibrated point of its mean: 2300 Hz at the left edge,
-    // 700 Hz at the right, 100 Hz at the top, 1000 Hz at the bottom.
+    // 700 Hz at the right, 100 Hz at the top, 1000 Hz at the bottom; at twice the size too.
+    void symbolSitsAtItsMean_data()
+    {
+        QTest::addColumn<int>("scale");
+        QTest::newRow("own size") << 1;
+        QTest::newRow("twice") << 2;
+    }
     void symbolSitsAtItsMean()
     {
+        QFETCH(int, scale);
         QString error;
         const QString family = LoadPictureFont(error);
         QVERIFY2(!family.isEmpty(), qPrintable(error));
@@ -87,11 +100,11 @@ private slots:
         table.output = QStringLiteral("x.png");
         table.size = QSize(400, 450);
         table.vowels = {{QStringLiteral("o"), 550, 1500}};   // x 200, y 225
-        const QImage image = DrawVowelPicture(table, family);
-        QCOMPARE(image.size(), table.size);
+        const QImage image = DrawVowelPicture(table, family, scale);
+        QCOMPARE(image.size(), table.size * scale);
         double sx = 0, sy = 0, weight = 0;
-        for (int y = 185; y < 265; ++y) {
-            for (int x = 160; x < 240; ++x) {
+        for (int y = 185 * scale; y < 265 * scale; ++y) {
+            for (int x = 160 * scale; x < 240 * scale; ++x) {
                 const double ink = 255 - qGray(image.pixel(x, y));
                 sx += ink * x;
                 sy += ink * y;
@@ -99,8 +112,8 @@ private slots:
             }
         }
         QVERIFY(weight > 0);
-        QVERIFY2(std::abs(sx / weight - 200) < 1.5, qPrintable(QString::number(sx / weight)));
-        QVERIFY2(std::abs(sy / weight - 225) < 1.5, qPrintable(QString::number(sy / weight)));
+        QVERIFY2(std::abs(sx / weight / scale - 200) < 1.5, qPrintable(QString::number(sx / weight)));
+        QVERIFY2(std::abs(sy / weight / scale - 225) < 1.5, qPrintable(QString::number(sy / weight)));
     }
 
     // Two means closer than a symbol's size (French schwa and the open-mid front rounded vowel):

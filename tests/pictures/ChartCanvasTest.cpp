@@ -329,6 +329,98 @@ private slots:
         QCOMPARE(LinesOf(canvas.FrontBitmap(), colour, false), rows);
     }
 
+    // On a scaled screen each line is one device pixel, where the grid's rule puts its hertz
+    // at device resolution rather than at its unscaled column times the ratio: at ratio 2,
+    // 2001 Hz lies 1301 x 2 / 3 = 867.3 device pixels left of the 700 Hz edge, at column 333,
+    // where 2 x 167 would be 334.
+    void gridLinesAtDeviceResolution_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<std::vector<int>>("columns");
+        QTest::addColumn<std::vector<int>>("rows");
+        QTest::newRow("2") << 2.0 << std::vector<int>{333, 666, 1000} << std::vector<int>{2, 402, 802};
+        QTest::newRow("1.5") << 1.5 << std::vector<int>{250, 500, 750} << std::vector<int>{1, 301, 601};
+    }
+    void gridLinesAtDeviceResolution()
+    {
+        QFETCH(double, ratio);
+        QFETCH(std::vector<int>, columns);
+        QFETCH(std::vector<int>, rows);
+        Settings().ShowPicture[GridLevel1] = true;
+        ChartCanvas canvas;
+        QVERIFY(canvas.Create(600, 550, ratio));
+        const QImage& img = canvas.FrontBitmap();
+        QCOMPARE(img.size(), QSize(qRound(600 * ratio), qRound(550 * ratio)));
+        QCOMPARE(img.devicePixelRatio(), ratio);
+        // The grid steps follow the logical zoom, as the rulers do.
+        QCOMPARE(canvas.XScale(false).gridStep, -500);
+        const QRgb colour = Rgb(Settings().PicColor[GridLevel1]);
+        QCOMPARE(LinesOf(img, colour, true), columns);
+        QCOMPARE(LinesOf(img, colour, false), rows);
+
+        // Brought back to ratio 1, the canvas is the unscaled one.
+        QVERIFY(canvas.SetDevicePixelRatio(1));
+        QCOMPARE(canvas.FrontBitmap().size(), QSize(600, 550));
+        QCOMPARE(LinesOf(canvas.FrontBitmap(), colour, true), (std::vector<int>{167, 333, 500}));
+    }
+
+    // A picture with the detail of the device pixels keeps it: columns one device pixel wide
+    // stay apart at ratio 2, where at ratio 1 they are averaged to grey.
+    void picturesAtDeviceResolution()
+    {
+        QImage stripes(120, 80, QImage::Format_RGB32);
+        for (int y = 0; y < stripes.height(); ++y)
+            for (int x = 0; x < stripes.width(); ++x)
+                stripes.setPixel(x, y, x % 2 ? White : Black);
+        ShowUser(0, Write(stripes));
+        ChartCanvas canvas;
+        QVERIFY(canvas.Create(60, 40, 2));
+        for (int x = 0; x < 120; ++x)
+            QCOMPARE(canvas.FrontBitmap().pixel(x, 37), x % 2 ? White : Black);
+        QVERIFY(canvas.SetDevicePixelRatio(1));
+        QVERIFY(Near(canvas.FrontBitmap().pixel(30, 20), qRgb(128, 128, 128), 2));
+    }
+
+    // A saved picture keeps the logical size and is composed at ratio 1: the same as the save
+    // of an unscaled chart, baked and live drawings included, while the shown canvas stays at
+    // its ratio with one-pixel strokes one device pixel wide.
+    void savedPictureIsComposedAtTheLogicalSize()
+    {
+        Settings().ShowPicture[BuiltinAustralianSpeak] = true;
+        Settings().ShowPicture[GridLevel1] = true;
+        Settings().DrawShow = true;
+        const auto draw = [](ChartCanvas& canvas) {
+            // Six strokes across: the two oldest are baked into the canvas.
+            for (int k = 0; k < 6; ++k) {
+                canvas.Drawings().AddDrawingItem(MakeColour(255, 0, 0), 100, 300 + 10 * k, false);
+                canvas.Drawings().ExtendCurrentStroke(400, 300 + 10 * k);
+                canvas.Drawings().FinishCurrentStroke();
+            }
+        };
+        ChartCanvas plain;
+        QVERIFY(plain.Create(600, 550));
+        draw(plain);
+        ChartCanvas scaled;
+        QVERIFY(scaled.Create(600, 550, 2));
+        draw(scaled);
+
+        const QImage want = plain.Drawings().RenderCombinedPicture();
+        const QImage got = scaled.Drawings().RenderCombinedPicture();
+        QCOMPARE(got.size(), QSize(600, 550));
+        QCOMPARE(got.devicePixelRatio(), 1.0);
+        QVERIFY(got == want);
+        QCOMPARE(scaled.FrontBitmap().size(), QSize(1200, 1100));
+        QCOMPARE(scaled.DevicePixelRatio(), 2.0);
+
+        // The first baked stroke, at logical row 301 with the bitmap's inset, is one device row.
+        const QRgb red = qRgb(255, 0, 0);
+        std::vector<int> redRows;
+        for (int y = 596; y < 612; ++y)
+            redRows.insert(redRows.end(), scaled.FrontBitmap().pixel(500, y) == red, y);
+        QCOMPARE(redRows.size(), size_t{1});
+        QVERIFY(redRows[0] == 602 || redRows[0] == 603);
+    }
+
     void gridLevel1LiesOverLevel2()
     {
         Settings().ShowPicture[GridLevel1] = true;

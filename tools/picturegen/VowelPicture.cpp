@@ -119,18 +119,30 @@ QString LoadPictureFont(QString& error)
     return families.first();
 }
 
-QImage DrawVowelPicture(const VowelTable& table, const QString& fontFamily)
+QString ScaledPictureName(const QString& output, int scale)
 {
-    if (fontFamily.isEmpty() || table.size.isEmpty())
+    if (scale <= 1)
+        return output;
+    const qsizetype dot = output.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = QStringLiteral("@%1x").arg(scale);
+    return dot < 0 ? output + suffix : output.left(dot) + suffix + output.mid(dot);
+}
+
+QImage DrawVowelPicture(const VowelTable& table, const QString& fontFamily, int scale)
+{
+    if (fontFamily.isEmpty() || table.size.isEmpty() || scale < 1)
         return {};
     const int w = table.size.width();
     const int h = table.size.height();
     const auto X = [&](double f2) { return (LeftHz - f2) * w / (LeftHz - RightHz); };
     const auto Y = [&](double f1) { return (f1 - TopHz) * h / (BottomHz - TopHz); };
 
-    QImage image(w, h, QImage::Format_RGB32);
+    QImage image(w * scale, h * scale, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
+    // Everything below is laid out in the picture's own pixels.
+    if (scale != 1)
+        p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setPen(QPen(Qt::black, 1));

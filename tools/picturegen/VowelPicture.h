@@ -30,5 +30,9 @@ QString LoadPictureFont(QString& error);
 
 // Draws the picture: black ink on white, calibrated so that the left, top, right and bottom
 // edges stand for 2300, 100, 700 and 1000 Hz (F2 horizontally, F1 vertically).
-// Grayscale; null when the font is not loaded.
-QImage DrawVowelPicture(const VowelTable& table, const QString& fontFamily);
+// Grayscale; null when the font is not loaded. At a scale above 1 the same drawing has that
+// many times the pixels each way, for scaled screens.
+QImage DrawVowelPicture(const VowelTable& table, const QString& fontFamily, int scale = 1);
+
+// The file name of a picture drawn at a scale above 1: "name@2x.png" for "name.png".
+QString ScaledPictureName(const QString& output, int scale);

@@ -1,5 +1,6 @@
 // picturegen DATA_DIR OUTPUT_DIR
-// Draws one reference picture for every *.tsv vowel table in DATA_DIR into OUTPUT_DIR.
+// Draws one reference picture for every *.tsv vowel table in DATA_DIR into OUTPUT_DIR, at its
+// own size and at twice that for scaled screens.
 #include "VowelPicture.h"
 
 #include <QDir>
@@ -38,16 +39,18 @@ int main(int argc, char** argv)
             ++failures;
             continue;
         }
-        const QImage image = DrawVowelPicture(table, family);
-        const QString target = out.filePath(table.output);
-        QImageWriter writer(target, "png");
-        if (image.isNull() || !writer.write(image)) {
-            std::fprintf(stderr, "picturegen: cannot write %s: %s\n", qPrintable(target),
-                         qPrintable(writer.errorString()));
-            ++failures;
-            continue;
+        for (int scale : {1, 2}) {
+            const QImage image = DrawVowelPicture(table, family, scale);
+            const QString target = out.filePath(ScaledPictureName(table.output, scale));
+            QImageWriter writer(target, "png");
+            if (image.isNull() || !writer.write(image)) {
+                std::fprintf(stderr, "picturegen: cannot write %s: %s\n", qPrintable(target),
+                             qPrintable(writer.errorString()));
+                ++failures;
+                continue;
+            }
+            std::printf("%s\n", qPrintable(target));
         }
-        std::printf("%s\n", qPrintable(target));
     }
     return failures == 0 ? 0 : 1;
 }
