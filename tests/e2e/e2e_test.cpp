@@ -844,9 +844,10 @@ class InstalledProgramOnWayland : public InstalledProgram {
 protected:
     bool OnWayland() const override { return true; }
 
-    // The voice marker on the whole output once it stays put: its solid cross in the voice
-    // colour, larger than any piece of the read-out written in that colour.
-    std::optional<QPoint> SettledMarker(QImage* shot)
+    // The voice marker on the whole output once it stays put away from `before` (where the
+    // previous sound left it): its solid cross in the voice colour, larger than any piece of
+    // the read-out written in that colour.
+    std::optional<QPoint> SettledMarker(QImage* shot, std::optional<QPoint> before)
     {
         std::optional<QPoint> last;
         std::optional<QPoint> settled;
@@ -856,7 +857,8 @@ protected:
                 const QRect cross = shot->isNull() ? QRect() : LargestBlob(*shot, shot->rect(), VoiceBlue);
                 const std::optional<QPoint> now =
                     cross.width() >= 9 && cross.height() >= 9 ? std::optional(cross.center()) : std::nullopt;
-                if (now && last && (*now - *last).manhattanLength() <= 4)
+                if (now && last && (*now - *last).manhattanLength() <= 4 &&
+                    (!before || (*now - *before).manhattanLength() > 30))
                     settled = now;
                 last = now;
                 return settled.has_value();
@@ -888,15 +890,17 @@ TEST_F(InstalledProgramOnWayland, ShowsTheVoiceAndEndsOnTheSessionsSignal)
 
     // Each vowel brings the marker to its own place, placed as on a vowel chart.
     std::map<int, QPoint> places;
+    std::optional<QPoint> previous;
     for (int vowel : {VowelI, VowelA, VowelU}) {
         speaker->Say(vowel);
-        const auto at = SettledMarker(&shot);
+        const auto at = SettledMarker(&shot, previous);
         const std::string name = "wayland-voice-" + vowels[static_cast<size_t>(vowel)].name + ".png";
         if (!shot.isNull())
             shot.save(QString::fromStdString((work / "shots" / name).string()));
         ASSERT_TRUE(at) << "no marker settled for /" << vowels[static_cast<size_t>(vowel)].name << "/; screenshot "
                         << (work / "shots" / name).string();
         places[vowel] = *at;
+        previous = at;
     }
     EXPECT_LT(places[VowelI].x(), places[VowelA].x());
     EXPECT_LT(places[VowelA].x(), places[VowelU].x());
