@@ -68,3 +68,16 @@ function(sg_qtest)
     set_tests_properties(${A_NAME} PROPERTIES TIMEOUT ${A_TIMEOUT})
   endif()
 endfunction()
+
+# sg_wayland_test(NAME n PROGRAM p [TIMEOUT s]) : runs the Qt Test executable p once more as
+# CTest test n, on the Wayland platform under a private headless compositor that the launcher
+# wayland_run (tests/e2e) starts and stops; skipped where the compositor is not installed.
+function(sg_wayland_test)
+  cmake_parse_arguments(A "" "NAME;PROGRAM;TIMEOUT" "" ${ARGN})
+  add_test(NAME ${A_NAME} COMMAND wayland_run $<TARGET_FILE:${A_PROGRAM}>)
+  sg_test_env(${A_NAME})
+  set_tests_properties(${A_NAME} PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED  \\]")
+  if(A_TIMEOUT)
+    set_tests_properties(${A_NAME} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  endif()
+endfunction()

@@ -674,8 +674,10 @@ void ControlPanel::TextPlaced(PutTextDialog* closing, int result, QPoint point)
     putText = nullptr;
     Resume();
     if (result == 1 && chart) {
-        TextEntryDialog entry(window(), chart, point);
-        entry.exec();
+        auto* entry = new TextEntryDialog(chart, point);
+        connect(entry, &TextEntryDialog::Closed, this, &ControlPanel::RestoreFocus);
+        entry->Open();
+        return;
     }
     RestoreFocus();
 }

@@ -1,5 +1,7 @@
 #include "ui/PutTextDialog.h"
 
+#include "ui/DialogPlacement.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -25,6 +27,8 @@ PutTextDialog::PutTextDialog(QWidget* owner, ChartView* chart)
     layout->addWidget(cancel);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    if (owner && !WindowsPlaceThemselves())
+        EmbedDialog(*this, *owner);
     if (chart)
         chart->BeginTextPlacement(this);
 }
@@ -37,7 +41,14 @@ PutTextDialog::~PutTextDialog()
 
 void PutTextDialog::showEvent(QShowEvent* event)
 {
-    if (QScreen* s = screen()) {
+    if (!isWindow()) {
+        // Left of the chart, over the control panel (disabled meanwhile), so that every
+        // point of the chart stays free to be clicked.
+        if (chart && parentWidget()) {
+            const QRect area(chart->mapTo(parentWidget(), QPoint(0, 0)), chart->size());
+            MoveInside(*this, QPoint((area.left() - width()) / 2, area.center().y() - height() / 2));
+        }
+    } else if (QScreen* s = screen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(s->availableGeometry().center());
         move(frame.topLeft());

@@ -5,7 +5,8 @@
 #include <QDialog>
 #include <QPoint>
 
-// "Put Text": a small modeless tool window that lends itself the chart's next click.
+// "Put Text": a small modeless tool window that lends itself the chart's next click; a
+// panel inside the owner, beside the chart, where windows cannot place themselves.
 // It ends by emitting TextPlaced (1 and the clicked chart pixel, or 2 and (0, 0) when
 // cancelled by its button, Enter or Esc) and deleting itself.
 class PutTextDialog : public QDialog, public ChartClickTarget {

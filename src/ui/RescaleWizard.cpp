@@ -2,6 +2,7 @@
 
 #include "messages/Messages.h"
 #include "ui/Buttons.h"
+#include "ui/DialogPlacement.h"
 #include "ui/EnableControls.h"
 #include "settings/AppSettings.h"
 
@@ -112,8 +113,14 @@ RescaleWizard::RescaleWizard(QWidget* owner, ChartView* chart, CalibrationAxis a
                     secondHzLabel, backButton, nextButton, okButton},
                    false);
 
-    if (owner)
-        move(owner->mapToGlobal(QPoint(105, 162)));
+    // Over the owner's control panel, which is disabled meanwhile, clear of the chart.
+    const QPoint place(105, 162);
+    if (owner && WindowsPlaceThemselves()) {
+        move(owner->mapToGlobal(place));
+    } else if (owner) {
+        EmbedDialog(*this, *owner);
+        MoveInside(*this, place);
+    }
 
     if (chart)
         chart->BeginRescale(axis == CalibrationAxis::Vertical, index + UserPicture1, this);

@@ -13,8 +13,9 @@ class QLineEdit;
 class QPushButton;
 
 // "Rescale the picture": sets one axis of a user picture's frequency rectangle from two
-// clicked points and their typed frequencies, in five steps. Modeless; while it is open the
-// chart shows that picture alone and lends it its clicks. It ends by emitting RescaleDone
+// clicked points and their typed frequencies, in five steps. Modeless (a panel inside the
+// owner where windows cannot place themselves); while it is open the chart shows that
+// picture alone and lends it its clicks. It ends by emitting RescaleDone
 // (1 after OK, 2 after Cancel, Esc or the close box) and deleting itself.
 class RescaleWizard : public QDialog, public ChartClickTarget {
     Q_OBJECT

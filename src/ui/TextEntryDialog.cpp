@@ -1,6 +1,7 @@
 #include "ui/TextEntryDialog.h"
 
-#include <QFrame>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
 #include <QValidator>
@@ -49,52 +50,117 @@ QPoint TextEntryPosition(int x, int y, int W, int H, int w, int h)
     return {px, py};
 }
 
-TextEntryDialog::TextEntryDialog(QWidget* owner, ChartView* chart, QPoint point)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), chart(chart), point(point)
+TextEntryDialog::TextEntryDialog(ChartView* chart, QPoint point)
+    : QFrame(chart ? chart->ChartWidget() : nullptr), chart(chart), point(point)
 {
     setObjectName("textEntryDialog");
-    setModal(true);
+    setFrameShape(QFrame::Box);
+    setFrameShadow(QFrame::Plain);
+    setLineWidth(1);
+    setAutoFillBackground(true);
 
-    auto* border = new QFrame(this);
-    border->setFrameShape(QFrame::Box);
-    border->setFrameShadow(QFrame::Plain);
-    border->setLineWidth(1);
-
-    field = new QLineEdit(border);
+    field = new QLineEdit(this);
     field->setObjectName("textEntry");
     field->setAlignment(Qt::AlignHCenter);
     field->setFixedWidth(FieldWidth);
     field->setValidator(new FitsFieldValidator(field));
     connect(field, &QLineEdit::returnPressed, this, &TextEntryDialog::accept);
 
-    auto* inner = new QVBoxLayout(border);
-    inner->setContentsMargins(10, 10, 10, 10);
-    inner->addWidget(field);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(border);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    field->setFocus();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->addWidget(field);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TextEntryDialog::showEvent(QShowEvent* event)
+void TextEntryDialog::Open()
 {
-    // Placed once its outer size is final.
+    adjustSize();
     if (chart) {
         const QSize canvas = chart->CanvasSize();
-        const QSize outerSize = frameGeometry().size();
-        const QPoint at = TextEntryPosition(point.x(), point.y(), outerSize.width(), outerSize.height(),
-                                            canvas.width(), canvas.height());
+        const QPoint at = TextEntryPosition(point.x(), point.y(), width(), height(), canvas.width(), canvas.height());
         // Client pixel (0, 0) lies inside the chart window's one-pixel edge.
-        if (QWidget* chartWidget = chart->ChartWidget())
-            move(chartWidget->mapToGlobal(at + QPoint(1, 1)));
+        move(at + QPoint(1, 1));
     }
-    QDialog::showEvent(event);
+    raise();
+    show();
+    open = true;
+    qApp->installEventFilter(this);
+    // The click that placed the text may have gone to a window that does not hold the
+    // keyboard (no window manager gives it over, or the Put Text window still had it).
+    if (!isActiveWindow())
+        activateWindow();
+    field->setFocus(Qt::OtherFocusReason);
+}
+
+bool TextEntryDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!open)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool inside = widget && (widget == this || isAncestorOf(widget));
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // Events reach the window first and then its widget; the widget decides.
+        if (!widget)
+            return false;
+        if (!inside)
+            reject();
+        return !inside;
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    // The menu bar watches for Alt through these; it would take the keyboard from the box.
+    case QEvent::ShortcutOverride:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+        return widget && !inside;
+    case QEvent::Shortcut:
+        // Menu accelerators and window shortcuts would act behind the box.
+        return !inside;
+    default:
+        return false;
+    }
+}
+
+void TextEntryDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel))
+        reject();
+    else
+        QFrame::keyPressEvent(event);
+}
+
+bool TextEntryDialog::focusNextPrevChild(bool)
+{
+    // Tab keeps the keyboard in the field, as in a box of its own.
+    return true;
 }
 
 void TextEntryDialog::accept()
 {
-    if (!field->text().isEmpty() && chart)
+    Finish(true);
+}
+
+void TextEntryDialog::reject()
+{
+    Finish(false);
+}
+
+void TextEntryDialog::Finish(bool accepted)
+{
+    if (!open)
+        return;
+    open = false;
+    qApp->removeEventFilter(this);
+    if (accepted && !field->text().isEmpty() && chart)
         chart->AddTextItem(field->text(), point.x(), point.y());
-    QDialog::accept();
+    hide();
+    emit Closed(accepted);
+    deleteLater();
 }

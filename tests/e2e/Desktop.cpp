@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -203,6 +204,85 @@ bool XDisplay::Start(const std::string& logFile, std::string* error, int width, 
         return fail("Xvfb did not report its display");
     name = ":" + number.substr(0, newline);
     return true;
+}
+
+bool WaylandCompositor::Start(const std::string& logFile, std::string* error, bool screenshots, int width,
+                              int height)
+{
+    auto fail = [&](const std::string& text) {
+        if (error)
+            *error = text + " (see " + logFile + ")";
+        Stop();
+        return false;
+    };
+    Stop();
+    char folder[] = "/tmp/sonagrove-wayland-XXXXXX";   // made 0700, as a runtime folder must be
+    if (!mkdtemp(folder))
+        return fail("cannot make a runtime folder");
+    runtimeDir = folder;
+    socket = "wayland-sonagrove";
+    Environment environment = CurrentEnvironment();
+    environment.erase("WAYLAND_DISPLAY");
+    environment.erase("DISPLAY");
+    environment["XDG_RUNTIME_DIR"] = runtimeDir;
+    std::vector<std::string> arguments = {"weston", "--backend=headless-backend.so", "--socket=" + socket,
+                                          "--idle-time=0", "--no-config", "--width=" + std::to_string(width),
+                                          "--height=" + std::to_string(height)};
+    if (screenshots) {
+        // The default renderer draws nothing, and the kiosk shell shows no window on a headless
+        // output; the screenshot protocol is a debugging one.
+        arguments.insert(arguments.end(), {"--shell=desktop-shell.so", "--use-pixman", "--debug"});
+    } else {
+        // The desktop shell's on-screen keyboard offers text input, which Qt's client takes up
+        // and then fails on for want of a keyboard: a key pressed in a field crashes it.
+        arguments.push_back("--shell=kiosk-shell.so");
+    }
+    if (!server.Start(arguments, environment, logFile))
+        return fail("cannot start weston");
+    // Clients may connect once the socket exists: they are answered when its loop runs.
+    const std::string path = runtimeDir + "/" + socket;
+    if (!WaitFor([&] { return access(path.c_str(), F_OK) == 0 || !server.Running(); }, std::chrono::seconds(15),
+                 std::chrono::milliseconds(20)) ||
+        !server.Running())
+        return fail("weston did not start");
+    return true;
+}
+
+void WaylandCompositor::Stop()
+{
+    server.Stop();
+    if (!runtimeDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtimeDir, ignored);
+        runtimeDir.clear();
+    }
+}
+
+void WaylandCompositor::AddTo(Environment& environment) const
+{
+    environment.erase("DISPLAY");
+    environment["WAYLAND_DISPLAY"] = runtimeDir + "/" + socket;
+}
+
+QImage WaylandCompositor::Screenshot()
+{
+    // weston-screenshooter writes its file into its working folder, under a time-stamped name.
+    const std::filesystem::path shots = std::filesystem::path(runtimeDir) / "shots";
+    std::error_code ignored;
+    std::filesystem::remove_all(shots, ignored);
+    std::filesystem::create_directories(shots, ignored);
+    Environment environment = CurrentEnvironment();
+    AddTo(environment);
+    const std::filesystem::path here = std::filesystem::current_path(ignored);
+    std::filesystem::current_path(shots, ignored);
+    const bool taken = RunTool({"weston-screenshooter"}, environment, nullptr, std::chrono::seconds(10));
+    std::filesystem::current_path(here, ignored);
+    if (!taken)
+        return {};
+    for (const auto& entry : std::filesystem::directory_iterator(shots, ignored))
+        if (entry.path().extension() == ".png")
+            return QImage(QString::fromStdString(entry.path().string())).convertToFormat(QImage::Format_RGB32);
+    return {};
 }
 
 DesktopUser::DesktopUser(std::string display, std::string workDir)

@@ -1,9 +1,9 @@
 #pragma once
 
 // What an end-to-end test needs to drive the real program as a user would: child processes
-// started without a shell and ended by their own process id, a private X server, and the
-// user's hands and eyes on it (xdotool for the pointer and the keyboard, ImageMagick's
-// import for screenshots).
+// started without a shell and ended by their own process id, a private X server or Wayland
+// compositor, and the user's hands and eyes on the X server (xdotool for the pointer and the
+// keyboard, ImageMagick's import for screenshots).
 
 #include <sys/types.h>
 
@@ -77,6 +77,30 @@ public:
 private:
     ChildProcess server;
     std::string name;
+};
+
+// A private Wayland compositor: weston's headless backend on a socket of its own, in a
+// runtime folder of its own (made here, removed by Stop). It has no keyboard or pointer and
+// nothing can send it input from outside, so a program under it is watched, not driven:
+// in-process tests send their own events. With `screenshots` it renders (the CPU renderer)
+// and lets weston-screenshooter read the output.
+class WaylandCompositor {
+public:
+    ~WaylandCompositor() { Stop(); }
+    bool Start(const std::string& logFile, std::string* error, bool screenshots = false, int width = 1280,
+               int height = 1024);
+    void Stop();
+    // Points a client's environment at this compositor (WAYLAND_DISPLAY as the socket's
+    // full path, so the client keeps its own XDG_RUNTIME_DIR) and away from any X server.
+    void AddTo(Environment& environment) const;
+    // The whole output, taken with weston-screenshooter; a null image when it cannot be.
+    QImage Screenshot();
+    pid_t Pid() const { return server.Pid(); }
+
+private:
+    ChildProcess server;
+    std::string runtimeDir;
+    std::string socket;
 };
 
 // The user at the private display: pointer, keyboard and eyes.

@@ -1,7 +1,8 @@
 // The installed program as a user meets it: installed with cmake --install, started in a
 // private X server with a private sound server whose only microphone is a pipe fed with
 // synthetic vowels, and driven with the pointer and the keyboard. Everything is checked on
-// the screen, in the saved bitmap and in the settings file.
+// the screen, in the saved bitmap and in the settings file. A shorter pass watches it under
+// a private Wayland compositor.
 
 #include "e2e/Desktop.h"
 #include "e2e/ScreenReader.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,10 +83,12 @@ bool InstallTo(const fs::path& prefix, std::string* log)
                    CurrentEnvironment(), log, 120s);
 }
 
-std::vector<std::string> MissingTools()
+std::vector<std::string> MissingTools(bool wayland)
 {
     std::vector<std::string> missing;
-    for (const char* tool : {"Xvfb", "xdotool", "import", "pulseaudio", "pactl"})
+    const auto tools = wayland ? std::vector<const char*>{"weston", "weston-screenshooter", "pulseaudio", "pactl"}
+                               : std::vector<const char*>{"Xvfb", "xdotool", "import", "pulseaudio", "pactl"};
+    for (const char* tool : tools)
         if (!HaveProgram(tool))
             missing.push_back(tool);
     return missing;
@@ -156,9 +160,13 @@ TEST(Installation, PutsBothProgramsTheLauncherEntryAndTheIcon)
 // step leaves the program where the next one starts.
 class InstalledProgram : public ::testing::Test {
 protected:
+    // The desktop: a private X server driven by a user, or a private Wayland compositor that
+    // can only be watched.
+    virtual bool OnWayland() const { return false; }
+
     void SetUp() override
     {
-        if (const auto missing = MissingTools(); !missing.empty()) {
+        if (const auto missing = MissingTools(OnWayland()); !missing.empty()) {
             std::string names;
             for (const auto& m : missing)
                 names += " " + m;
@@ -171,7 +179,7 @@ protected:
         for (const char* sub : {"config", "home", "runtime", "shots"})
             fs::create_directories(work / sub);
         chmod((work / "runtime").c_str(), 0700);
-        for (const char* log : {"program.log", "xvfb.log", "xdotool.log", "import.log"})
+        for (const char* log : {"program.log", "xvfb.log", "xdotool.log", "import.log", "weston.log"})
             fs::remove(work / log, ignored);
 
         std::string log;
@@ -180,9 +188,15 @@ protected:
         ASSERT_TRUE(fs::exists(prefix / "bin/sonagrove"));
 
         std::string error;
-        ASSERT_TRUE(display.Start((work / "xvfb.log").string(), &error, ScreenSize.width(), ScreenSize.height()))
-            << error;
-        user = std::make_unique<DesktopUser>(display.Name(), (work / "shots").string());
+        if (OnWayland()) {
+            ASSERT_TRUE(compositor.Start((work / "weston.log").string(), &error, true, ScreenSize.width(),
+                                         ScreenSize.height()))
+                << error;
+        } else {
+            ASSERT_TRUE(display.Start((work / "xvfb.log").string(), &error, ScreenSize.width(), ScreenSize.height()))
+                << error;
+            user = std::make_unique<DesktopUser>(display.Name(), (work / "shots").string());
+        }
 
         ASSERT_TRUE(pulse.Start(&error)) << error;
         std::string fifo;
@@ -205,6 +219,7 @@ protected:
             feeder->Stop();
         pulse.Stop();
         display.Stop();
+        compositor.Stop();
     }
 
     Environment ProgramEnvironment() const
@@ -212,8 +227,13 @@ protected:
         Environment env = CurrentEnvironment();
         for (const char* drop : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER"})
             env.erase(drop);
-        env["QT_QPA_PLATFORM"] = "xcb";
-        env["DISPLAY"] = display.Name();
+        if (OnWayland()) {
+            env["QT_QPA_PLATFORM"] = "wayland";
+            compositor.AddTo(env);
+        } else {
+            env["QT_QPA_PLATFORM"] = "xcb";
+            env["DISPLAY"] = display.Name();
+        }
         env["HOME"] = (work / "home").string();
         env["XDG_CONFIG_HOME"] = (work / "config").string();
         env["XDG_RUNTIME_DIR"] = (work / "runtime").string();
@@ -388,6 +408,7 @@ protected:
     fs::path work;
     fs::path prefix;
     XDisplay display;
+    WaylandCompositor compositor;
     PrivatePulseServer pulse;
     std::unique_ptr<DesktopUser> user;
     std::unique_ptr<Speaker> speaker;
@@ -503,14 +524,10 @@ TEST_F(InstalledProgram, AUserSpeaksDrawsSavesChangesTheViewAndFindsItAgainAfter
         ASSERT_TRUE(putText) << "\"Text\" did not open the \"Put Text\" window";
         user->Click(textAt);
         EXPECT_TRUE(user->WaitForNoWindow("^Put Text$", 10s)) << "the chart click did not close \"Put Text\"";
-        // The entry box takes the keyboard focus itself; a user just types.
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                const std::string focused = user->FocusedWindow();
-                return !focused.empty() && focused != mainWindow && focused != *putText;
-            },
-            10s))
-            << "no text entry box took the keyboard focus";
+        // The entry box opens inside the main window, which takes the keyboard back from
+        // "Put Text"; a user just types.
+        EXPECT_TRUE(WaitFor([&] { return user->FocusedWindow() == mainWindow; }, 10s))
+            << "the main window did not take the keyboard for the text entry box";
         user->Type("vowel");
         user->Key("Return");
         ParkPointer();
@@ -818,4 +835,81 @@ TEST_F(InstalledProgram, AUserOpensARecordingPausesSeeksRecordsAndPlaysTheRecord
     EXPECT_TRUE(WaitFor([&] { return markerNear(VowelU); }, 10s, 100ms))
         << "the new recording's /u/ did not reach the chart: " << lastSeen;
     ASSERT_TRUE(QuitProgram());
+}
+
+// The same installed program on a Wayland desktop. Input cannot be sent to a compositor from
+// outside, so the program is watched: it shows its window with the chart, the voice moves
+// the marker as on X, and the session's end (SIGTERM) closes it cleanly, saving settings.
+class InstalledProgramOnWayland : public InstalledProgram {
+protected:
+    bool OnWayland() const override { return true; }
+
+    // The voice marker on the whole output once it stays put away from `before` (where the
+    // previous sound left it): its solid cross in the voice colour, larger than any piece of
+    // the read-out written in that colour.
+    std::optional<QPoint> SettledMarker(QImage* shot, std::optional<QPoint> before)
+    {
+        std::optional<QPoint> last;
+        std::optional<QPoint> settled;
+        WaitFor(
+            [&] {
+                *shot = compositor.Screenshot();
+                const QRect cross = shot->isNull() ? QRect() : LargestBlob(*shot, shot->rect(), VoiceBlue);
+                const std::optional<QPoint> now =
+                    cross.width() >= 9 && cross.height() >= 9 ? std::optional(cross.center()) : std::nullopt;
+                if (now && last && (*now - *last).manhattanLength() <= 4 &&
+                    (!before || (*now - *before).manhattanLength() > 30))
+                    settled = now;
+                last = now;
+                return settled.has_value();
+            },
+            15s, 150ms);
+        return settled;
+    }
+};
+
+TEST_F(InstalledProgramOnWayland, ShowsTheVoiceAndEndsOnTheSessionsSignal)
+{
+    ASSERT_TRUE(program.Start({(prefix / "bin/sonagrove").string()}, ProgramEnvironment(), (work / "program.log").string()));
+
+    // The main window is up: its panel shows the colour swatch of the picture shown by default.
+    const QColor pictureColour = ToQColor(DefaultPicColors[0]);
+    int drawn = 0;
+    QImage shot;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            shot = compositor.Screenshot();
+            return !shot.isNull() && (drawn = CountColour(shot, shot.rect(), pictureColour, 60)) > 40;
+        },
+        20s, 200ms))
+        << "no main window appeared (" << drawn << " pixels of the first picture's colour); program log:\n"
+        << Tail(work / "program.log");
+    ASSERT_TRUE(program.Running()) << Tail(work / "program.log");
+    if (!shot.isNull())
+        shot.save(QString::fromStdString((work / "shots" / "wayland-start.png").string()));
+
+    // Each vowel brings the marker to its own place, placed as on a vowel chart.
+    std::map<int, QPoint> places;
+    std::optional<QPoint> previous;
+    for (int vowel : {VowelI, VowelA, VowelU}) {
+        speaker->Say(vowel);
+        const auto at = SettledMarker(&shot, previous);
+        const std::string name = "wayland-voice-" + vowels[static_cast<size_t>(vowel)].name + ".png";
+        if (!shot.isNull())
+            shot.save(QString::fromStdString((work / "shots" / name).string()));
+        ASSERT_TRUE(at) << "no marker settled for /" << vowels[static_cast<size_t>(vowel)].name << "/; screenshot "
+                        << (work / "shots" / name).string();
+        places[vowel] = *at;
+        previous = at;
+    }
+    EXPECT_LT(places[VowelI].x(), places[VowelA].x());
+    EXPECT_LT(places[VowelA].x(), places[VowelU].x());
+    EXPECT_GT(places[VowelA].y(), places[VowelI].y() + 100);
+    EXPECT_GT(places[VowelA].y(), places[VowelU].y() + 100);
+    speaker->Say(-1);
+
+    ASSERT_EQ(kill(program.Pid(), SIGTERM), 0);
+    EXPECT_EQ(program.Wait(15s), 0) << "SIGTERM did not end the program cleanly; program log:\n"
+                                    << Tail(work / "program.log");
+    EXPECT_TRUE(fs::exists(SettingsFilePath())) << "no settings were saved at the end";
 }

@@ -1,5 +1,6 @@
 #include "PanelFixture.h"
 
+#include "ui/DialogPlacement.h"
 #include "ui/RescaleWizard.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ private slots:
     void cancelLeavesScaleAndUndo();
     void undoRestoresScale();
     void missingFileIsRefused();
+    void wizardLeavesTheChartFree();
 };
 
 namespace {
@@ -230,14 +232,18 @@ void RescaleTest::clickedPointTakesTypedFrequency()
     auto* first = wizard->findChild<QLineEdit*>("firstValue");
     auto* second = wizard->findChild<QLineEdit*>("secondValue");
     for (auto [point, field, typed] : {std::tuple{100, first, "2000"}, std::tuple{700, second, "800"}}) {
-        world.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&world.window));
+        if (wizard->isWindow()) {
+            world.window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&world.window));
+        }
         world.ClickChart(point, 300);
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(wizard));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
-        QTest::keyClicks(QApplication::focusWidget(), typed);
+        // The keys go to the window that holds the wizard, and there to the field.
+        if (wizard->isWindow())
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(wizard));
+        QTRY_COMPARE(wizard->window()->focusWidget(), static_cast<QWidget*>(field));
+        QTest::keyClicks(field, typed);
         QCOMPARE(field->text(), QString(typed));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Return);
     }
     QCOMPARE(wizard->Step(), 5);
     QCOMPARE(wizard->Request().f1, 2000);
@@ -324,6 +330,31 @@ void RescaleTest::missingFileIsRefused()
     QVERIFY(world.presenter.SawText("Internal error #02 occurred.\nThe application may be unstable."));
     QVERIFY(world.panel->isEnabled());
     QVERIFY(AppUndoStack().IsEmpty());
+}
+
+// The points are clicked on the chart while the wizard is open: it stands over the control
+// panel, in a window of its own where windows place themselves, as a panel elsewhere.
+void RescaleTest::wizardLeavesTheChartFree()
+{
+    PanelWorld world;
+    RescaleWizard* wizard = OpenWizard(world, 0);
+    QVERIFY(wizard);
+    QTRY_VERIFY(wizard->isVisible());
+    const QRect chart(world.chart->mapTo(&world.window, QPoint(0, 0)), world.chart->size());
+    QRect inWindow;
+    if (WindowsPlaceThemselves()) {
+        QVERIFY(wizard->isWindow());
+        QCOMPARE(wizard->pos(), world.window.mapToGlobal(QPoint(105, 162)));
+        inWindow = QRect(world.window.mapFromGlobal(wizard->frameGeometry().topLeft()), wizard->frameGeometry().size());
+    } else {
+        QVERIFY(!wizard->isWindow());
+        QCOMPARE(wizard->parentWidget(), &world.window);
+        QCOMPARE(wizard->pos(), QPoint(105, 162));
+        QVERIFY(world.window.rect().contains(wizard->geometry()));
+        QVERIFY(wizard->isAncestorOf(world.window.focusWidget()));
+        inWindow = wizard->geometry();
+    }
+    QVERIFY(!inWindow.intersects(chart));
 }
 
 QTEST_MAIN(RescaleTest)

@@ -1,10 +1,13 @@
 #include "PanelFixture.h"
 
+#include "ui/DialogPlacement.h"
 #include "ui/PutTextDialog.h"
 #include "ui/TextEntryDialog.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 class TextTest : public QObject {
     Q_OBJECT
@@ -20,6 +23,9 @@ private slots:
     void nothingAdded_data();
     void nothingAdded();
     void fieldTakesOnlyWhatFits();
+    void inputElsewhereWhileEntering_data();
+    void inputElsewhereWhileEntering();
+    void putTextLeavesTheChartFree();
 };
 
 void TextTest::position_data()
@@ -46,15 +52,19 @@ void TextTest::position()
 
 namespace {
 
-// Where the entry box sits, in chart client pixels.
-QPoint ClientPosition(const PanelWorld& world, const QWidget* box)
-{
-    return world.chart->ChartWidget()->mapFromGlobal(box->pos()) - QPoint(1, 1);
-}
-
 void StartPutText(PanelWorld& world)
 {
     QTest::mouseClick(world.Find<QPushButton>("drawText"), Qt::LeftButton);
+}
+
+// The entry box once a click on the chart has placed the text; null when none opens.
+TextEntryDialog* EntryBoxAfterClick(PanelWorld& world, QPoint click)
+{
+    world.ClickChart(click.x(), click.y());
+    TextEntryDialog* box = nullptr;
+    const bool opened =
+        QTest::qWaitFor([&] { return (box = world.window.findChild<TextEntryDialog*>()) && box->isVisible(); }, 2000);
+    return opened ? box : nullptr;
 }
 
 // Counts pixels close to colour inside box.
@@ -97,24 +107,19 @@ void TextTest::entryBoxPlacement()
     QVERIFY(!world.edit->menuAction()->isEnabled());
     QVERIFY(!world.restoreAction->isEnabled());
 
-    QPoint at;
-    QSize size;
-    bool placingDuringEntry = true;
-    bool panelEnabledDuringEntry = false;
-    bool seen = false;
-    const auto watch = OnModal::Of<TextEntryDialog>([&](TextEntryDialog* box) {
-        seen = true;
-        at = ClientPosition(world, box);
-        size = box->frameGeometry().size();
-        placingDuringEntry = world.chart->PlacingText();
-        panelEnabledDuringEntry = world.panel->isEnabled();
-        QVERIFY(box->Field()->hasFocus() || QApplication::focusWidget() == box->Field() || !box->isActiveWindow());
-        QTest::keyClicks(box->Field(), "ai");
-        QTest::keyClick(box->Field(), Qt::Key_Return);
-    });
-    world.ClickChart(click.x(), click.y());
-    QTRY_VERIFY(seen);
-    QTRY_VERIFY(!QApplication::activeModalWidget());
+    TextEntryDialog* box = EntryBoxAfterClick(world, click);
+    QVERIFY(box);
+    // Inside the chart window, whole: no edge of the chart cuts it off.
+    QCOMPARE(box->parentWidget(), world.chart->ChartWidget());
+    QVERIFY(world.chart->ChartWidget()->rect().contains(box->geometry()));
+    const QPoint at = box->pos() - QPoint(1, 1);
+    const QSize size = box->size();
+    QVERIFY(!world.chart->PlacingText());   // the chart is back to normal before the box opens
+    QVERIFY(world.panel->isEnabled());
+    QCOMPARE(box->window()->focusWidget(), box->Field());
+    QTest::keyClicks(box->Field(), "ai");
+    QTest::keyClick(box->Field(), Qt::Key_Return);
+    QTRY_VERIFY(!world.window.findChild<TextEntryDialog*>());
 
     const int w = PanelWorld::CanvasWidth;
     const int h = PanelWorld::CanvasHeight;
@@ -134,8 +139,6 @@ void TextTest::entryBoxPlacement()
         QCOMPARE(at, QPoint(0, 0));
         break;
     }
-    QVERIFY(!placingDuringEntry);   // the chart is back to normal before the box opens
-    QVERIFY(panelEnabledDuringEntry);
     QCOMPARE(AppUndoStack().Count(), 1);
     QVERIFY(!world.panel->OpenPutText());
     QVERIFY(world.panel->isEnabled());
@@ -152,15 +155,10 @@ void TextTest::textInDrawingColourIsUndoable()
     QCOMPARE(PixelsOf(world.ChartImage(), around, green), 0);
 
     StartPutText(world);
-    bool seen = false;
-    const auto watch = OnModal::Of<TextEntryDialog>([&](TextEntryDialog* box) {
-        seen = true;
-        QTest::keyClicks(box->Field(), "Test");
-        QTest::keyClick(box->Field(), Qt::Key_Return);
-    });
-    world.ClickChart(400, 300);
-    QTRY_VERIFY(seen);
-    QTRY_VERIFY(!QApplication::activeModalWidget());
+    TextEntryDialog* box = EntryBoxAfterClick(world, QPoint(400, 300));
+    QVERIFY(box);
+    QTest::keyClicks(box->Field(), "Test");
+    QTest::keyClick(box->Field(), Qt::Key_Return);
     const QImage with = world.ChartImage();
     QVERIFY(PixelsOf(with, around, green) > 10);
     // Its baseline is at the click: the text lies above row 300, not below it.
@@ -185,11 +183,6 @@ void TextTest::putTextCancels()
     StartPutText(world);
     QPointer<PutTextDialog> putText = world.panel->OpenPutText();
     QVERIFY(putText);
-    bool entryShown = false;
-    const auto watch = OnModal::Of<TextEntryDialog>([&](TextEntryDialog* box) {
-        entryShown = true;
-        box->reject();
-    });
     if (how == 0)
         QTest::keyClick(putText, Qt::Key_Return);
     else if (how == 1)
@@ -199,7 +192,7 @@ void TextTest::putTextCancels()
     QTRY_VERIFY(!putText);
     QTRY_VERIFY(world.panel->isEnabled());
     QTest::qWait(50);
-    QVERIFY(!entryShown);
+    QVERIFY(!world.window.findChild<TextEntryDialog*>());
     QVERIFY(!world.chart->PlacingText());
     QVERIFY(world.edit->menuAction()->isEnabled());
     QVERIFY(AppUndoStack().IsEmpty());
@@ -221,28 +214,130 @@ void TextTest::nothingAdded()
     QFETCH(int, key);
     PanelWorld world;
     StartPutText(world);
-    bool seen = false;
-    const auto watch = OnModal::Of<TextEntryDialog>([&](TextEntryDialog* box) {
-        seen = true;
-        QTest::keyClicks(box->Field(), text);
-        QTest::keyClick(box->Field(), Qt::Key(key));
-    });
-    world.ClickChart(400, 300);
-    QTRY_VERIFY(seen);
-    QTRY_VERIFY(!QApplication::activeModalWidget());
+    TextEntryDialog* box = EntryBoxAfterClick(world, QPoint(400, 300));
+    QVERIFY(box);
+    QTest::keyClicks(box->Field(), text);
+    QTest::keyClick(box->Field(), Qt::Key(key));
+    QTRY_VERIFY(!world.window.findChild<TextEntryDialog*>());
     QVERIFY(AppUndoStack().IsEmpty());
     QVERIFY(world.panel->isEnabled());
 }
 
 void TextTest::fieldTakesOnlyWhatFits()
 {
-    TextEntryDialog box(nullptr, nullptr, QPoint(10, 10));
+    TextEntryDialog box(nullptr, QPoint(10, 10));
     box.show();
     QLineEdit* field = box.Field();
     QTest::keyClicks(field, QString(80, 'W'));
     QVERIFY(!field->text().isEmpty());
     QVERIFY(field->text().size() < 80);
     QVERIFY(field->fontMetrics().horizontalAdvance(field->text()) < field->width());
+}
+
+void TextTest::inputElsewhereWhileEntering_data()
+{
+    QTest::addColumn<int>("what");
+    QTest::addColumn<bool>("cancels");
+    // Shortcuts and the menu bar's keys act only in a window that holds the keyboard.
+    QTest::addColumn<bool>("needsKeyboard");
+    QTest::newRow("click elsewhere on the chart") << 0 << true << false;
+    QTest::newRow("click on a panel button") << 1 << true << false;
+    QTest::newRow("key sent to a panel button") << 2 << false << false;
+    QTest::newRow("window shortcut") << 3 << false << true;
+    QTest::newRow("Tab") << 4 << false << false;
+    QTest::newRow("Alt, then a menu's letter") << 5 << false << true;
+}
+
+// While the box is open the rest of the window takes no input, as behind a modal box; a
+// click elsewhere only closes the box.
+void TextTest::inputElsewhereWhileEntering()
+{
+    QFETCH(int, what);
+    QFETCH(bool, cancels);
+    QFETCH(bool, needsKeyboard);
+    PanelWorld world;
+    int shortcuts = 0;
+    QAction* shortcut = world.window.addAction("probe");
+    shortcut->setShortcut(Qt::Key_F5);
+    QObject::connect(shortcut, &QAction::triggered, [&shortcuts] { ++shortcuts; });
+    auto* textButton = world.Find<QPushButton>("drawText");
+    StartPutText(world);
+    QPointer<TextEntryDialog> box = EntryBoxAfterClick(world, QPoint(400, 300));
+    QVERIFY(box);
+    QTest::keyClicks(box->Field(), "ai");
+    if (needsKeyboard) {
+        world.window.activateWindow();
+        if (!QTest::qWaitFor([&] { return world.window.isActiveWindow(); }, 1000))
+            QSKIP("no window gets the keyboard here (a compositor without a keyboard)");
+    }
+
+    switch (what) {
+    case 0:
+        world.ClickChart(100, 100);
+        break;
+    case 1:
+        QTest::mouseClick(textButton, Qt::LeftButton);
+        break;
+    case 2:
+        QTest::keyClick(textButton, Qt::Key_Space);
+        break;
+    case 3:
+        QTest::keyClick(box->Field(), Qt::Key_F5);
+        break;
+    case 4:
+        QTest::keyClick(box->Field(), Qt::Key_Tab);
+        break;
+    default:
+        QTest::keyClick(box->Field(), Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyClick(box->window()->focusWidget(), Qt::Key_G);
+        break;
+    }
+    QCOMPARE(shortcuts, 0);
+    QVERIFY(!world.panel->OpenPutText());
+    if (cancels) {
+        QTRY_VERIFY(!box);
+        QVERIFY(AppUndoStack().IsEmpty());   // neither the text nor a drawing from the click
+        return;
+    }
+    QVERIFY(box && box->isVisible());
+    QCOMPARE(box->window()->focusWidget(), box->Field());
+    QTest::keyClick(box->Field(), Qt::Key_Return);
+    QCOMPARE(AppUndoStack().Count(), 1);
+    QTRY_VERIFY(!box);
+    // Once it is closed the window's input works again.
+    if (needsKeyboard) {
+        QTest::keyClick(&world.window, Qt::Key_F5);
+        QCOMPARE(shortcuts, 1);
+    }
+    QTest::mouseClick(textButton, Qt::LeftButton);
+    QVERIFY(world.panel->OpenPutText());
+}
+
+// The user clicks on the chart while Put Text is open: where a window can place itself it
+// goes to the middle of the screen, elsewhere it is a panel beside the chart.
+void TextTest::putTextLeavesTheChartFree()
+{
+    PanelWorld world;
+    StartPutText(world);
+    PutTextDialog* putText = world.panel->OpenPutText();
+    QVERIFY(putText);
+    QTRY_VERIFY(putText->isVisible());
+    if (WindowsPlaceThemselves()) {
+        QVERIFY(putText->isWindow());
+        const QPoint centre = putText->screen()->availableGeometry().center();
+        QVERIFY((putText->frameGeometry().center() - centre).manhattanLength() <= 2);
+    } else {
+        QVERIFY(!putText->isWindow());
+        QCOMPARE(putText->parentWidget(), &world.window);
+        const QRect chart(world.chart->mapTo(&world.window, QPoint(0, 0)), world.chart->size());
+        QVERIFY(world.window.rect().contains(putText->geometry()));
+        QVERIFY(!putText->geometry().intersects(chart));
+        QVERIFY(putText->isAncestorOf(world.window.focusWidget()));
+    }
+    // Its keys still cancel it.
+    QPointer<PutTextDialog> guard = putText;
+    QTest::keyClick(putText, Qt::Key_Escape);
+    QTRY_VERIFY(!guard);
 }
 
 QTEST_MAIN(TextTest)
