@@ -37,6 +37,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libqt6svg6, so the linker leaves it out); and the image format plugins that read TIFF
 # pictures.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, libqt6svg6, qt6-image-formats-plugins")
+# Qt's own texts (the standard buttons, the file dialog) in the user's language; the program
+# runs without them, in English there.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 
 # Debian wants a copyright file in every package.
 install(FILES ${PROJECT_SOURCE_DIR}/resources/package/copyright

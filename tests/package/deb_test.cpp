@@ -263,6 +263,8 @@ TEST_F(DebianPackage, DependsOnTheLinkedLibrariesAndTheQtPlugins)
     // Loaded by Qt at run time, so named by hand.
     for (const char* plugins : {"qt6-wayland", "libqt6svg6", "qt6-image-formats-plugins"})
         EXPECT_TRUE(relations.count(plugins)) << plugins << " missing from " << depends;
+    // Qt's own translations are welcome, not needed.
+    EXPECT_EQ(Field("Recommends"), "qt6-translations-l10n");
 }
 
 TEST_F(DebianPackage, DependenciesResolveOnThisSystem)

@@ -1,3 +1,4 @@
+#include "support/KeyboardReach.h"
 #include "PanelFixture.h"
 
 #include "ui/DialogPlacement.h"
@@ -38,6 +39,7 @@ private slots:
     void undoRestoresScale();
     void missingFileIsRefused();
     void wizardLeavesTheChartFree();
+    void wizardIsUsableWithTheKeyboard();
 };
 
 namespace {
@@ -355,6 +357,25 @@ void RescaleTest::wizardLeavesTheChartFree()
         inWindow = wizard->geometry();
     }
     QVERIFY(!inWindow.intersects(chart));
+}
+
+// Each step's controls are reached with Tab.
+void RescaleTest::wizardIsUsableWithTheKeyboard()
+{
+    PanelWorld world;
+    RescaleWizard* wizard = OpenWizard(world, 0);
+    QVERIFY(wizard);
+    QTRY_VERIFY(wizard->isVisible());
+    QWidget* holder = wizard->window();
+    holder->activateWindow();
+    if (!QTest::qWaitFor([&] { return holder->isActiveWindow(); }, 1000))
+        QSKIP("no window gets the keyboard here (a compositor without a keyboard)");
+    for (int step = 0; step < 2; ++step) {
+        QWidget* first = wizard->focusWidget() ? wizard->focusWidget() : wizard->nextInFocusChain();
+        const QStringList unreached = UnreachedByTab(wizard, first);
+        QVERIFY2(unreached.isEmpty(), qPrintable(QStringLiteral("step %1: ").arg(step) + unreached.join(u", ")));
+        ClickAlong(world, 0, 100);
+    }
 }
 
 QTEST_MAIN(RescaleTest)

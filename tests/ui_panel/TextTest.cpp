@@ -1,3 +1,4 @@
+#include "support/KeyboardReach.h"
 #include "PanelFixture.h"
 
 #include "ui/DialogPlacement.h"
@@ -26,6 +27,7 @@ private slots:
     void inputElsewhereWhileEntering_data();
     void inputElsewhereWhileEntering();
     void putTextLeavesTheChartFree();
+    void putTextIsUsableWithTheKeyboard();
 };
 
 void TextTest::position_data()
@@ -338,6 +340,23 @@ void TextTest::putTextLeavesTheChartFree()
     QPointer<PutTextDialog> guard = putText;
     QTest::keyClick(putText, Qt::Key_Escape);
     QTRY_VERIFY(!guard);
+}
+
+// Every control of Put Text is reached with Tab from wherever it opens.
+void TextTest::putTextIsUsableWithTheKeyboard()
+{
+    PanelWorld world;
+    StartPutText(world);
+    PutTextDialog* putText = world.panel->OpenPutText();
+    QVERIFY(putText);
+    QTRY_VERIFY(putText->isVisible());
+    QWidget* holder = putText->window();
+    holder->activateWindow();
+    if (!QTest::qWaitFor([&] { return holder->isActiveWindow(); }, 1000))
+        QSKIP("no window gets the keyboard here (a compositor without a keyboard)");
+    QWidget* first = putText->focusWidget() ? putText->focusWidget() : putText->nextInFocusChain();
+    const QStringList unreached = UnreachedByTab(putText, first);
+    QVERIFY2(unreached.isEmpty(), qPrintable(unreached.join(u", ")));
 }
 
 QTEST_MAIN(TextTest)
