@@ -1,5 +1,6 @@
 // The main window and start-up, offscreen, with a capture backend that has no devices and a
 // message presenter that records instead of blocking.
+#include "support/PrivateHome.h"
 #include "annotations/UndoStack.h"
 #include "support/KeyboardReach.h"
 #include "app/AboutDialog.h"
@@ -124,16 +125,7 @@ class MainWindowTest : public QObject {
 private slots:
     void initTestCase()
     {
-        // Run by hand, outside CTest's private home, the tests keep away from the real files.
-        if (qEnvironmentVariableIsEmpty("SONAGROVE_BINARY_DIR")) {
-            qputenv("XDG_CONFIG_HOME", privateHome.path().toLocal8Bit() + "/config");
-            qputenv("XDG_RUNTIME_DIR", privateHome.path().toLocal8Bit() + "/runtime");
-            QDir().mkpath(privateHome.path() + "/runtime");
-        }
-        // Qt wants a private runtime folder; the test's own one is made world-readable.
-        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-        if (!runtime.isEmpty())
-            QFile::setPermissions(QString::fromLocal8Bit(runtime), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        UsePrivateHome(privateHome);
     }
 
     void init()

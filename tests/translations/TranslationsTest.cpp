@@ -2,6 +2,7 @@
 // showing it, the reasons of the layers without Qt translated where they are shown, and the
 // shipped translation keeping each text's placeholders and keyboard accelerators. The whole
 // run is French (QLocale::setDefault before the translation is installed, as at start-up).
+#include "support/PrivateHome.h"
 #include "annotations/UndoStack.h"
 #include "app/MainWindow.h"
 #include "app/Translations.h"
@@ -121,15 +122,7 @@ class TranslationsTest : public QObject {
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("SONAGROVE_BINARY_DIR")) {
-            qputenv("XDG_CONFIG_HOME", privateHome.path().toLocal8Bit() + "/config");
-            qputenv("XDG_RUNTIME_DIR", privateHome.path().toLocal8Bit() + "/runtime");
-            QDir().mkpath(privateHome.path() + "/runtime");
-        }
-        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-        if (!runtime.isEmpty())
-            QFile::setPermissions(QString::fromLocal8Bit(runtime),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        UsePrivateHome(privateHome);
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         QCOMPARE(InstallTranslations(), QStringLiteral("fr"));
     }
