@@ -1,5 +1,6 @@
 #pragma once
 
+#include "annotations/VowelTargetList.h"
 #include "analysis/VoiceResult.h"
 #include "capture/VoiceConsumer.h"
 #include "chart/LiveOverlay.h"
@@ -128,6 +129,9 @@ public:
     const VoiceResult& Result() const { return result; }
     QObject* ClickTarget() const { return clickTarget.data(); }
     ChartCanvas& Canvas() { return canvas; }
+    // The vowel targets shown on the chart.
+    VowelTargetList& Targets() { return targets; }
+    const VowelTargetList& Targets() const { return targets; }
     // The client rectangle of the chart window (right and bottom exclusive).
     Rect ClientRect() const;
 
@@ -167,6 +171,7 @@ private:
     bool SaveCombinedPicture(const QString& path);
 
     ChartCanvas canvas;
+    VowelTargetList targets;
     QImage keyboardBitmap;
     ChartWindow* chartWindow = nullptr;
     RulerWidget* bottomRuler = nullptr;
