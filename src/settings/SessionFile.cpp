@@ -18,7 +18,7 @@ constexpr qsizetype MaxPoints = 1000000;
 constexpr qsizetype MaxTextChars = 1000;
 constexpr qsizetype MaxTargets = 10000;
 
-const char* const KindNames[] = {"stroke", "mark", "text"};
+const char* const KindNames[] = {"stroke", "mark", "text", "voiceStroke"};
 
 QString ColourText(Colour c)
 {
@@ -146,7 +146,7 @@ QByteArray SessionToJson(const SessionRecord& s)
     QJsonArray drawings;
     for (const SessionDrawing& d : s.drawings) {
         QJsonObject o{{"type", KindNames[static_cast<int>(d.kind)]}, {"colour", ColourText(d.colour)}};
-        if (d.kind == SessionDrawing::Kind::Stroke) {
+        if (d.kind == SessionDrawing::Kind::Stroke || d.kind == SessionDrawing::Kind::VoiceStroke) {
             QJsonArray points;
             for (HzPoint p : d.points)
                 points.append(PointArray(p));
@@ -235,8 +235,8 @@ std::optional<SessionRecord> SessionFromJson(const QByteArray& text, QString* er
         const QString what = QStringLiteral("drawing %1").arg(i + 1);
         SessionDrawing d;
         const QString type = o.value("type").toString();
-        if (type == QLatin1String("stroke")) {
-            d.kind = SessionDrawing::Kind::Stroke;
+        if (type == QLatin1String("stroke") || type == QLatin1String("voiceStroke")) {
+            d.kind = type == QLatin1String("stroke") ? SessionDrawing::Kind::Stroke : SessionDrawing::Kind::VoiceStroke;
             const QJsonArray points = r.Array(o.value("points"), what + QStringLiteral("'s points"), MaxPoints);
             for (const QJsonValue& p : points)
                 d.points.push_back(r.Point(p, what + QStringLiteral("'s point")));

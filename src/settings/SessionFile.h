@@ -15,7 +15,8 @@
 // One annotation of the chart as a session keeps it: points in the chart's axis hertz, as the
 // drawings keep them.
 struct SessionDrawing {
-    enum class Kind { Stroke, Mark, Text };
+    // A voice stroke is a glide drawn with the voice (wider than the mouse's strokes).
+    enum class Kind { Stroke, Mark, Text, VoiceStroke };
     Kind kind = Kind::Stroke;
     Colour colour = 0;
     std::vector<HzPoint> points;   // a stroke's points; a mark's or a text's one anchor

@@ -23,6 +23,7 @@ SessionRecord Sample()
     s.drawings = {
         {SessionDrawing::Kind::Stroke, MakeColour(255, 140, 0), {{2000, 300}, {1990, 310}, {-40, 12000}}, {}},
         {SessionDrawing::Kind::Mark, MakeColour(0, 0, 255), {{1500, 500}}, {}},
+        {SessionDrawing::Kind::VoiceStroke, MakeColour(0, 0, 255), {{1500, 500}, {1400, 520}}, {}},
         {SessionDrawing::Kind::Text, 0, {{1200, 650}}, "œuf, \"egg\""},
     };
     s.targets = {{"beet", VowelTarget::Kind::Target, 281.37, 2250.125, 12.5, 80.25, 0.3125, 14},
