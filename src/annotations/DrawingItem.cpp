@@ -43,8 +43,20 @@ QPoint DrawingItem::Map(HzPoint hz, int dx, int dy) const
     return QPoint(p.x + dx, p.y + dy);
 }
 
-StrokeItem::StrokeItem(const ChartMapping& view, Colour colour, HzPoint firstPoint)
-    : DrawingItem(view, colour), points{firstPoint}
+namespace {
+
+// The voice's cross: two separate lines, so the pen's corners never show.
+void DrawVoiceCross(QPainter& painter, Colour colour, QPoint c)
+{
+    SetLinePen(painter, colour, 2);
+    painter.drawLine(QPoint(c.x() - 3, c.y()), QPoint(c.x() + 3, c.y()));
+    painter.drawLine(QPoint(c.x(), c.y() - 3), QPoint(c.x(), c.y() + 3));
+}
+
+} // namespace
+
+StrokeItem::StrokeItem(const ChartMapping& view, Colour colour, HzPoint firstPoint, Source source)
+    : DrawingItem(view, colour), points{firstPoint}, source(source)
 {
 }
 
@@ -59,10 +71,20 @@ bool StrokeItem::AddPoint(int x, int y)
 void StrokeItem::Draw(QPainter& painter, int dx, int dy) const
 {
     painter.save();
-    SetLinePen(painter, ItemColour(), 1);
-    if (points.size() == 1) {
+    const bool voice = IsVoiceStroke();
+    if (voice && points.size() == 1) {
+        DrawVoiceCross(painter, ItemColour(), Map(points.front(), dx, dy));
+    } else if (points.size() == 1) {
+        SetLinePen(painter, ItemColour(), 1);
         painter.drawPoint(Map(points.front(), dx, dy));
     } else {
+        SetLinePen(painter, ItemColour(), voice ? 2 : 1);
+        if (voice) {
+            // The voice's path turns sharply from frame to frame; mitred corners would spike.
+            QPen pen = painter.pen();
+            pen.setJoinStyle(Qt::RoundJoin);
+            painter.setPen(pen);
+        }
         std::vector<QPoint> mapped;
         mapped.reserve(points.size());
         for (const HzPoint& p : points)
@@ -80,11 +102,7 @@ VoiceMarkItem::VoiceMarkItem(const ChartMapping& view, Colour colour, int x, int
 void VoiceMarkItem::Draw(QPainter& painter, int dx, int dy) const
 {
     painter.save();
-    // Two separate lines, so the pen's corners never show.
-    SetLinePen(painter, ItemColour(), 2);
-    const QPoint c = Map(position, dx, dy);
-    painter.drawLine(QPoint(c.x() - 3, c.y()), QPoint(c.x() + 3, c.y()));
-    painter.drawLine(QPoint(c.x(), c.y() - 3), QPoint(c.x(), c.y() + 3));
+    DrawVoiceCross(painter, ItemColour(), Map(position, dx, dy));
     painter.restore();
 }
 

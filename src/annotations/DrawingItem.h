@@ -47,10 +47,13 @@ private:
     Colour colour;
 };
 
-// A freehand line, drawn as a single pixel while it has one point.
+// A freehand line, drawn as a single pixel while it has one point. A voice stroke is the path
+// of one glide drawn with the voice: 2 pixels wide, and the voice's cross while it has one point.
 class StrokeItem final : public DrawingItem {
 public:
-    StrokeItem(const ChartMapping& view, Colour colour, HzPoint firstPoint);
+    enum class Source { Mouse, Voice };
+
+    StrokeItem(const ChartMapping& view, Colour colour, HzPoint firstPoint, Source source = Source::Mouse);
 
     void Draw(QPainter& painter, int dx, int dy) const override;
     bool AddPoint(int x, int y) override;
@@ -58,9 +61,11 @@ public:
 
     const std::vector<HzPoint>& Points() const { return points; }
     bool IsFinished() const { return finished; }
+    bool IsVoiceStroke() const { return source == Source::Voice; }
 
 private:
     std::vector<HzPoint> points;
+    Source source;
     bool finished = false;
 };
 

@@ -110,9 +110,26 @@ bool DrawingLayer::AddDrawingItem(Colour colour, int x, int y, bool isMark, cons
         Report(ChartFailure::Kind::MarkWithText);
         return false;
     }
+    HzPoint p{x, y};
+    if (!isMark)
+        p = PixelToHz(p);
+    if (isMark)
+        AddItem(std::make_unique<VoiceMarkItem>(*this, colour, p.x, p.y));
+    else if (text)
+        AddItem(std::make_unique<TextItem>(*this, colour, p.x, p.y, *text));
+    else
+        AddItem(std::make_unique<StrokeItem>(*this, colour, p));
+    return true;
+}
+
+void DrawingLayer::AddItem(std::unique_ptr<DrawingItem> item)
+{
     if (static_cast<int>(liveItems.size()) >= MaxLiveItems) {
         std::unique_ptr<DrawingItem> oldest = std::move(liveItems.front());
         liveItems.erase(liveItems.begin());
+        // A baked glide could no longer be seen to grow.
+        if (oldest.get() == glide)
+            EndVoiceGlide();
         if (Visible() && frontBitmap) {
             if (QImage* front = frontBitmap(); front && !front->isNull()) {
                 QPainter painter(front);
@@ -122,25 +139,15 @@ bool DrawingLayer::AddDrawingItem(Colour colour, int x, int y, bool isMark, cons
         }
         bakedItems.push_back(std::move(oldest));
     }
-    HzPoint p{x, y};
-    if (!isMark)
-        p = PixelToHz(p);
-    std::unique_ptr<DrawingItem> item;
-    if (isMark)
-        item = std::make_unique<VoiceMarkItem>(*this, colour, p.x, p.y);
-    else if (text)
-        item = std::make_unique<TextItem>(*this, colour, p.x, p.y, *text);
-    else
-        item = std::make_unique<StrokeItem>(*this, colour, p);
     const DrawingItem* added = item.get();
     liveItems.push_back(std::move(item));
     undo.PushUndo(std::make_unique<AddItemUndo>(added, this));
-    return true;
 }
 
 bool DrawingLayer::ExtendCurrentStroke(int x, int y)
 {
-    if (liveItems.empty())
+    // The mouse's route never reaches the voice's glide.
+    if (liveItems.empty() || liveItems.back().get() == glide)
         return false;
     const HzPoint p = PixelToHz(HzPoint{x, y});
     return liveItems.back()->AddPoint(p.x, p.y);
@@ -148,8 +155,33 @@ bool DrawingLayer::ExtendCurrentStroke(int x, int y)
 
 void DrawingLayer::FinishCurrentStroke()
 {
-    if (!liveItems.empty())
+    if (!liveItems.empty() && liveItems.back().get() != glide)
         liveItems.back()->Finish();
+}
+
+bool DrawingLayer::ExtendVoiceGlide(const VoiceResult& result, Colour colour)
+{
+    const FormantCandidate& best = result.candidates[0];
+    if (best.confidence < MinMarkConfidence) {
+        EndVoiceGlide();
+        return false;
+    }
+    // A change of voice colour (a recording opened) starts a glide of its own.
+    if (glide && glide->ItemColour() == colour)
+        return glide->AddPoint(best.point.x, best.point.y);
+    EndVoiceGlide();
+    auto item = std::make_unique<StrokeItem>(*this, colour, best.point, StrokeItem::Source::Voice);
+    StrokeItem* started = item.get();
+    AddItem(std::move(item));
+    glide = started;
+    return true;
+}
+
+void DrawingLayer::EndVoiceGlide()
+{
+    if (glide)
+        glide->Finish();
+    glide = nullptr;
 }
 
 bool DrawingLayer::MarkCurrentVoice(const VoiceResult& result)
@@ -167,6 +199,8 @@ bool DrawingLayer::MarkCurrentVoice(const VoiceResult& result, Colour colour)
 
 bool DrawingLayer::ClearColour(Colour colour)
 {
+    if (glide && glide->ItemColour() == colour)
+        EndVoiceGlide();
     ItemList held;
     for (ItemList* list : {&bakedItems, &liveItems}) {
         auto keep = std::stable_partition(list->begin(), list->end(),
@@ -180,6 +214,7 @@ bool DrawingLayer::ClearColour(Colour colour)
 
 bool DrawingLayer::ClearAll()
 {
+    EndVoiceGlide();
     ItemList held = std::move(bakedItems);
     bakedItems.clear();
     std::move(liveItems.begin(), liveItems.end(), std::back_inserter(held));
@@ -259,6 +294,8 @@ bool DrawingLayer::SaveCombinedPicture(const QString& path) const
 
 void DrawingLayer::RemoveAddedItem(const DrawingItem* item)
 {
+    if (item == glide)
+        glide = nullptr;
     const auto same = [item](const auto& p) { return p.get() == item; };
     if (auto it = std::find_if(liveItems.begin(), liveItems.end(), same); it != liveItems.end()) {
         liveItems.erase(it);

@@ -64,6 +64,12 @@ public:
     bool MarkCurrentVoice(const VoiceResult& result);
     // The same in a colour other than the drawing colour.
     bool MarkCurrentVoice(const VoiceResult& result, Colour colour);
+    // Voice drawing: a confident result extends the open glide, or starts one (one undo
+    // entry for the whole glide); a result below MinMarkConfidence ends it and leaves nothing.
+    // False when the result left no point.
+    bool ExtendVoiceGlide(const VoiceResult& result, Colour colour);
+    // The voice stopped or voice drawing was turned off: the next point starts a new glide.
+    void EndVoiceGlide();
     // Move the items of one colour, or all items, into an undo entry. The result is that of
     // the front bitmap's rebuild.
     bool ClearColour(Colour colour);
@@ -94,6 +100,9 @@ private:
     friend class AddItemUndo;
     friend class ClearItemsUndo;
 
+    // Makes item the newest live item, baking the oldest when the live list is full, with
+    // the undo entry of the addition.
+    void AddItem(std::unique_ptr<DrawingItem> item);
     // Undo of an addition: destroys the item if it is still in a list.
     void RemoveAddedItem(const DrawingItem* item);
     // Undo of a clear: the held items come back, baked.
@@ -103,6 +112,8 @@ private:
     void Report(ChartFailure::Kind kind) const;
 
     UndoStack& undo;
+    // Not owned: a live item, forgotten whenever it leaves the live list.
+    StrokeItem* glide = nullptr;
     ItemList liveItems;
     ItemList bakedItems;
     int w = 0;

@@ -51,3 +51,13 @@ void ChartView::MarkCurrentVoice()
 {
     canvas.Drawings().MarkCurrentVoice(result, VoiceColour());
 }
+
+void ChartView::ExtendVoiceGlide()
+{
+    canvas.Drawings().ExtendVoiceGlide(result, VoiceColour());
+}
+
+void ChartView::EndVoiceGlide()
+{
+    canvas.Drawings().EndVoiceGlide();
+}

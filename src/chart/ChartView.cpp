@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 // The chart window: shows the canvas at its own pixel coordinates, so the one-pixel edge
 // covers the canvas border and client pixel (x, y) is widget pixel (x + 1, y + 1). The canvas
@@ -98,6 +100,24 @@ QSize CanvasSizeFor(const QRect& r)
     return QSize(std::max(r.width() - ChartView::MarginLeft, 1), std::max(r.height() - ChartView::MarginBottom, 1));
 }
 
+int64_t SteadyMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Longer than a result period, so that the timer only fires while results pause.
+constexpr int TrailFadeIntervalMs = 125;
+constexpr int TrailWidth = 2;
+// Half the width of the trail's pen or dot, with room for its smoothed edge.
+constexpr int TrailReach = 4;
+
+// The trail's opacity for an age from 0 (new) to 1 (oldest).
+double TrailOpacity(double age)
+{
+    return 1.0 - 0.92 * std::clamp(age, 0.0, 1.0);
+}
+
 } // namespace
 
 ChartView::ChartView(QWidget* parent, const QRect& layoutRect) : QWidget(parent)
@@ -127,6 +147,12 @@ ChartView::ChartView(QWidget* parent, const QRect& layoutRect) : QWidget(parent)
 
     keyboardWindow = new KeyboardWindow(chartWindow, this);
     PlaceKeyboard();
+
+    trailClock = SteadyMilliseconds;
+    trailTimer = new QTimer(this);
+    trailTimer->setObjectName(QStringLiteral("trailFade"));
+    trailTimer->setInterval(TrailFadeIntervalMs);
+    connect(trailTimer, &QTimer::timeout, this, &ChartView::FadeTrail);
 }
 
 ChartView::~ChartView() = default;
@@ -163,15 +189,20 @@ void ChartView::Report(ChartFailure::Kind kind, const QString& argument) const
 
 void ChartView::Repaint()
 {
-    overlayShown = OverlayRegion(CurrentOverlay());
+    overlayShown = ShownRegion();
     chartWindow->update();
 }
 
 void ChartView::RepaintOverlay()
 {
-    const QRegion now = OverlayRegion(CurrentOverlay());
+    const QRegion now = ShownRegion();
     chartWindow->update((overlayShown + now).translated(1, 1));
     overlayShown = now;
+}
+
+QRegion ChartView::ShownRegion() const
+{
+    return OverlayRegion(CurrentOverlay()) + TrailRegion();
 }
 
 OverlayInput ChartView::CurrentOverlay() const
@@ -378,13 +409,102 @@ void ChartView::OnVoiceResult(const VoiceResult& r)
         spoken += tr(", pitch %1 Hz").arg(r.pitchHz);
     if (spoken != accessibleDescription())
         setAccessibleDescription(spoken);
+    FollowVoiceWithTrail(r);
     if (Settings().VoiceDraw) {
-        MarkCurrentVoice();
-        Repaint();   // the new mark
+        ExtendVoiceGlide();
+        Repaint();   // the glide grew
     } else {
+        EndVoiceGlide();
         RepaintOverlay();
     }
     keyboardWindow->update();
+}
+
+void ChartView::SetTrailClock(Clock clock)
+{
+    trailClock = clock ? std::move(clock) : Clock(SteadyMilliseconds);
+}
+
+void ChartView::FollowVoiceWithTrail(const VoiceResult& r)
+{
+    const AppSettings& s = Settings();
+    if (!s.TrailShown) {
+        trail.Clear();
+        trailTimer->stop();
+        return;
+    }
+    const int64_t now = trailClock();
+    trail.SetLength(std::lround(s.TrailSeconds * 1000));
+    // The same rule as the voice's marker: where no marker shows, the path breaks.
+    const FormantCandidate& voice = r.candidates[0];
+    if (mode == ChartMode::Normal && voice.confidence >= DrawingLayer::MinMarkConfidence)
+        trail.Add(now, voice.point);
+    else
+        trail.Break(now);
+    if (trail.Empty())
+        trailTimer->stop();
+    else
+        trailTimer->start();   // restarted by every result
+}
+
+void ChartView::FadeTrail()
+{
+    if (!Settings().TrailShown || trail.Runs(trailClock()).empty()) {
+        trail.Clear();
+        trailTimer->stop();
+    }
+    RepaintOverlay();
+}
+
+QRegion ChartView::TrailRegion() const
+{
+    QRegion region;
+    if (!Settings().TrailShown || trail.Empty())
+        return region;
+    for (const auto& run : trail.Runs(trailClock())) {
+        int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+        for (const VoiceTrail::Point& p : run) {
+            const HzPoint px = HzToPixel(p.hz);
+            left = std::min(left, px.x);
+            top = std::min(top, px.y);
+            right = std::max(right, px.x);
+            bottom = std::max(bottom, px.y);
+        }
+        region += QRect(QPoint(left - TrailReach, top - TrailReach), QPoint(right + TrailReach, bottom + TrailReach));
+    }
+    return region;
+}
+
+void ChartView::PaintTrail(QPainter& painter) const
+{
+    if (!Settings().TrailShown || trail.Empty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QColor colour = OverlayColours::Voice;
+    for (const auto& run : trail.Runs(trailClock())) {
+        if (run.size() == 1) {
+            const HzPoint px = HzToPixel(run.front().hz);
+            colour.setAlphaF(TrailOpacity(run.front().age));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour);
+            painter.drawEllipse(QPointF(px.x, px.y), TrailWidth, TrailWidth);
+            continue;
+        }
+        // One segment at a time, each as faded as the middle of its span of time.
+        QPointF from;
+        for (size_t i = 0; i < run.size(); ++i) {
+            const HzPoint px = HzToPixel(run[i].hz);
+            const QPointF to(px.x, px.y);
+            if (i > 0) {
+                colour.setAlphaF(TrailOpacity((run[i - 1].age + run[i].age) / 2));
+                painter.setPen(QPen(colour, TrailWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                painter.drawLine(from, to);
+            }
+            from = to;
+        }
+    }
+    painter.restore();
 }
 
 ChartClickTarget* ChartView::LiveClickTarget() const
@@ -482,6 +602,7 @@ void ChartView::PaintChart(QPainter& painter, const QRegion& region)
     painter.translate(1, 1);
     painter.setClipRect(QRect(0, 0, q.right, q.bottom), Qt::IntersectClip);
     PaintLiveItems(painter);
+    PaintTrail(painter);
     PaintOverlay(painter, CurrentOverlay());
     painter.restore();
 }

@@ -4,6 +4,7 @@
 #include "analysis/VoiceResult.h"
 #include "capture/VoiceConsumer.h"
 #include "chart/LiveOverlay.h"
+#include "core/VoiceTrail.h"
 #include "pictures/ChartCanvas.h"
 #include "settings/AppSettings.h"
 
@@ -13,8 +14,11 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 
+class QTimer;
 class RulerWidget;
 class ChartWindow;
 class KeyboardWindow;
@@ -94,6 +98,8 @@ public:
 
     // Marks the current voice in VoiceColour().
     void MarkCurrentVoice();
+    // Voice drawing was turned off or on: the voice's next point starts a new glide.
+    void EndVoiceGlide();
     // While a recording is the source, the voice's marks ("Vox" and "+") take a second
     // colour beside the drawing colour, so that its path and the live voice's can be told
     // apart on one chart.
@@ -119,6 +125,12 @@ public:
     void PaintChart(QPainter& painter, const QRegion& region = QRegion());
     // What the overlay shows now.
     OverlayInput CurrentOverlay() const;
+
+    // The voice's path over the last seconds while TrailShown is on, in axis hertz.
+    const VoiceTrail& Trail() const { return trail; }
+    // The steady clock the trail is timed by, in milliseconds; tests set their own.
+    using Clock = std::function<int64_t()>;
+    void SetTrailClock(Clock clock);
 
     ChartMode Mode() const { return mode; }
     bool Frozen() const { return frozen; }
@@ -156,6 +168,13 @@ private:
     // results change nothing else, and copying the whole canvas each time costs more than a
     // result period allows on large screens.
     void RepaintOverlay();
+    // What the overlay and the trail cover now, in client coordinates.
+    QRegion ShownRegion() const;
+    QRegion TrailRegion() const;
+    void PaintTrail(QPainter& painter) const;
+    void FollowVoiceWithTrail(const VoiceResult& r);
+    // While results pause, the trail goes on fading until it is gone.
+    void FadeTrail();
     void PaintKeyboard(QPainter& painter);
     void Report(ChartFailure::Kind kind, const QString& argument = QString()) const;
 
@@ -163,6 +182,8 @@ private:
     // they are reached from the chart).
     bool AddDrawingItem(Colour colour, int x, int y, bool voice, const QString* text);
     void ExtendCurrentStroke(int x, int y);
+    // With voice drawing on: the current result extends the voice's glide, or ends it.
+    void ExtendVoiceGlide();
     bool FinishCurrentStroke();
     bool ClearColour(Colour colour);
     bool ClearAll();
@@ -188,7 +209,10 @@ private:
     bool axesBlank = false;
     VoiceResult result;
     bool recordingSource = false;
-    QRegion overlayShown;   // client coordinates
+    QRegion overlayShown;   // client coordinates, with the trail
+    VoiceTrail trail;
+    Clock trailClock;
+    QTimer* trailTimer = nullptr;
     double failedRatio = 0;   // the window's device pixel ratio the canvas last failed to take
     ChartFailureHandler failureHandler;
 };

@@ -37,6 +37,11 @@ inline constexpr int SoundCardNameSize = 32;
 // context "PictureLayers").
 extern const std::array<const char*, PictureLayerCount> PictureLayerNames;
 
+// The length of the voice's trail on the chart, in seconds (kept to one decimal).
+inline constexpr double DefaultTrailSeconds = 2.0;
+inline constexpr double MinTrailSeconds = 0.5;
+inline constexpr double MaxTrailSeconds = 10.0;
+
 // The one record of everything the user sets. Only the user-interface thread touches it;
 // whoever changes a field refreshes the views concerned.
 struct AppSettings {
@@ -57,6 +62,8 @@ struct AppSettings {
     bool DrawShow = true;
     Colour DrawColor = 0x008CFF;
     bool VoiceDraw = false;
+    bool TrailShown = false;
+    double TrailSeconds = DefaultTrailSeconds;                  // MinTrailSeconds to MaxTrailSeconds
     const char* RegistryPath = nullptr;
     bool Loaded = false;
 

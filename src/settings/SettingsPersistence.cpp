@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -80,6 +82,12 @@ std::optional<AnalysisMethod> MethodFromText(const std::string& text)
             c = static_cast<char>(c - 'A' + 'a');
     }
     return ParseAnalysisMethod(word);
+}
+
+uint32_t TrailTenths(double seconds)
+{
+    const double kept = std::isfinite(seconds) ? std::clamp(seconds, MinTrailSeconds, MaxTrailSeconds) : DefaultTrailSeconds;
+    return static_cast<uint32_t>(std::lround(kept * 10));
 }
 
 enum class KeyAccess { Open, Create };
@@ -185,6 +193,13 @@ bool LoadSettings()
     if (const std::optional<std::string> folder = key->ReadText("LastFolder", UserPicFileSize))
         s.LastFolder = *folder;
 
+    // The trail's length is kept in tenths of a second; anything else gives the defaults.
+    if (const std::optional<uint32_t> shown = key->ReadNumber("TrailShown"); shown && *shown <= 1)
+        s.TrailShown = *shown == 1;
+    if (const std::optional<uint32_t> tenths = key->ReadNumber("TrailTenths");
+        tenths && *tenths >= TrailTenths(MinTrailSeconds) && *tenths <= TrailTenths(MaxTrailSeconds))
+        s.TrailSeconds = *tenths / 10.0;
+
     s.Loaded = true;
     return true;
 }
@@ -235,6 +250,8 @@ SaveOutcome SaveSettings()
 
     key->WriteText("AnalysisMethod", std::string(AnalysisMethodName(s.Method)));
     key->WriteText("LastFolder", s.LastFolder);
+    key->WriteNumber("TrailShown", s.TrailShown ? 1 : 0);
+    key->WriteNumber("TrailTenths", TrailTenths(s.TrailSeconds));
 
     return key->Commit();
 }

@@ -578,6 +578,8 @@ void ControlPanel::DrawShowClicked(bool checked)
         voiceMark->setChecked(false);
         voiceDraw->setChecked(false);
         s.VoiceDraw = false;
+        if (chart)
+            chart->EndVoiceGlide();
     }
     if (chart)
         chart->RefreshDrawings();
@@ -598,6 +600,9 @@ void ControlPanel::VoiceDrawClicked()
     const bool on = voiceDraw->isChecked();
     voiceMark->setChecked(on);
     Settings().VoiceDraw = on;
+    // Each press of "+" begins or ends a glide of its own.
+    if (chart)
+        chart->EndVoiceGlide();
 }
 
 void ControlPanel::ResetSoundCard()

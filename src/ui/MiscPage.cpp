@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -142,6 +143,27 @@ MiscPage::MiscPage(const QStringList& deviceNames, QWidget* parent) : QWidget(pa
     methodRow->addWidget(methodList);
     methodRow->addStretch(1);
 
+    trail = new QCheckBox(tr("Show the voice's trail"), optionsGroup);
+    trail->setObjectName(QStringLiteral("trailShown"));
+    trail->setToolTip(tr("Draws the path of the voice over the last seconds as a fading line, so that glides "
+                         "and diphthongs can be seen"));
+    trail->setChecked(settings.TrailShown);
+    auto* trailLabel = new QLabel(tr("Trail length:"), optionsGroup);
+    trailSeconds = new QDoubleSpinBox(optionsGroup);
+    trailSeconds->setObjectName(QStringLiteral("trailSeconds"));
+    trailSeconds->setDecimals(1);
+    trailSeconds->setRange(MinTrailSeconds, MaxTrailSeconds);
+    trailSeconds->setSingleStep(0.5);
+    trailSeconds->setSuffix(tr(" s"));
+    trailSeconds->setValue(settings.TrailSeconds);
+    trailLabel->setBuddy(trailSeconds);
+    auto* trailRow = new QHBoxLayout;
+    trailRow->addWidget(trail);
+    trailRow->addSpacing(static_cast<int>(16 * unitX));
+    trailRow->addWidget(trailLabel);
+    trailRow->addWidget(trailSeconds);
+    trailRow->addStretch(1);
+
     auto* options = new QGridLayout(optionsGroup);
     options->addWidget(altFormants, 0, 0, 1, 2);
     options->addWidget(spectrum, 1, 0, 1, 2);
@@ -149,6 +171,7 @@ MiscPage::MiscPage(const QStringList& deviceNames, QWidget* parent) : QWidget(pa
     options->addWidget(autoReset, 3, 0, Qt::AlignTop);
     options->addWidget(autoResetLabel, 3, 1);
     options->addLayout(methodRow, 4, 0, 1, 2);
+    options->addLayout(trailRow, 5, 0, 1, 2);
     options->setColumnStretch(1, 1);
 
     // Where everything is kept.
@@ -183,4 +206,6 @@ void MiscPage::StoreOptions(AppSettings& settings) const
     settings.ShowSpectrum = spectrum->isChecked();
     settings.ShowPitch = pitch->isChecked();
     settings.Method = static_cast<AnalysisMethod>(methodList->currentData().toInt());
+    settings.TrailShown = trail->isChecked();
+    settings.TrailSeconds = trailSeconds->value();
 }

@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QPlainTextEdit;
 class QPushButton;
 struct AppSettings;
@@ -27,7 +28,7 @@ public:
     QComboBox* CardList() const { return cardList; }
     QPushButton* TestButton() const { return testButton; }
 
-    // Copies the four options and the analysis method into the record.
+    // Copies the four options, the analysis method and the trail into the record.
     void StoreOptions(AppSettings& settings) const;
 
 signals:
@@ -42,6 +43,8 @@ private:
     QCheckBox* pitch = nullptr;
     QCheckBox* autoReset = nullptr;
     QComboBox* methodList = nullptr;
+    QCheckBox* trail = nullptr;
+    QDoubleSpinBox* trailSeconds = nullptr;
     QPlainTextEdit* location = nullptr;
 };
 

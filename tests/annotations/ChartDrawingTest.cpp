@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <vector>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -62,6 +64,43 @@ QByteArray Contents(const QString& path)
 QRgb Shown(QWidget* chart, QPoint client)
 {
     return chart->grab().toImage().pixel(client + QPoint(1, 1));
+}
+
+VoiceResult Voice(HzPoint hz, int confidence = 80)
+{
+    VoiceResult r;
+    r.candidates[0] = FormantCandidate{hz, confidence};
+    return r;
+}
+
+// A glide from (2200, 300) Hz to (1000, 700) Hz over n results.
+std::vector<HzPoint> GlidePoints(int n)
+{
+    std::vector<HzPoint> points;
+    for (int k = 0; k < n; ++k)
+        points.push_back({2200 - 1200 * k / (n - 1), 300 + 400 * k / (n - 1)});
+    return points;
+}
+
+const StrokeItem* VoiceStroke(const DrawingLayer& drawings, size_t live)
+{
+    const auto* stroke = dynamic_cast<const StrokeItem*>(drawings.LiveItems().at(live).get());
+    return stroke && stroke->IsVoiceStroke() ? stroke : nullptr;
+}
+
+// Red anywhere in the 2 x 2 pixels from client p, in a picture of the client area.
+bool RedAt(const QImage& client, QPoint p)
+{
+    for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx)
+            if (client.pixel(p + QPoint(dx - 1, dy - 1)) == qRgb(255, 0, 0))
+                return true;
+    return false;
+}
+
+QImage ShownClient(QWidget* chart)
+{
+    return chart->grab().toImage().copy(1, 1, chart->width() - 2, chart->height() - 2);
 }
 
 } // namespace
@@ -176,6 +215,97 @@ private slots:
         view.SaveCombinedPictureAs(dir.filePath("combined.png"));
         QCOMPARE(QImage(dir.filePath("combined.png")).size(), QSize(400, 300));
         QCOMPARE(boxes.boxes.size(), size_t(2));
+    }
+
+    // A glide with "+" on is one voice stroke and one undo entry: a line 2 pixels wide, baked
+    // and saved like any item; the mouse's moves never reach it.
+    void voiceGlideIsOneStroke()
+    {
+        ChartView view(nullptr, QRect(0, 0, 445, 345));
+        view.show();
+        QWidget* chart = view.ChartWidget();
+        const DrawingLayer& drawings = view.Canvas().Drawings();
+        Settings().VoiceDraw = true;
+        const std::vector<HzPoint> glide = GlidePoints(27);   // 3 seconds of results
+        for (const HzPoint& p : glide)
+            view.OnVoiceResult(Voice(p));
+        Send(chart, QEvent::MouseMove, QPoint(20, 20), Qt::LeftButton);   // a drag begun elsewhere
+        view.OnVoiceResult(Voice(glide.back(), 5));   // the voice stops; no marker covers the line
+
+        QCOMPARE(drawings.LiveItems().size(), size_t(1));
+        QCOMPARE(AppUndoStack().Count(), 1);
+        const StrokeItem* stroke = VoiceStroke(drawings, 0);
+        QVERIFY(stroke);
+        QCOMPARE(stroke->Points(), glide);
+        QVERIFY(stroke->IsFinished());
+        const auto middle = [&](int k) {
+            const HzPoint a = view.HzToPixel(glide[k]);
+            const HzPoint b = view.HzToPixel(glide[k + 1]);
+            return QPoint((a.x + b.x) / 2, (a.y + b.y) / 2);
+        };
+        QImage client = ShownClient(chart);
+        for (int k : {0, 13, 25})
+            QVERIFY2(RedAt(client, middle(k)), qPrintable(QString("segment %1").arg(k)));
+
+        // Four more items bake it into the front bitmap and the saved pictures.
+        for (int i = 0; i < 4; ++i)
+            Stroke(chart, QPoint(10, 200 - 5 * i), QPoint(40, 200 - 5 * i));
+        QCOMPARE(drawings.BakedItems().size(), size_t(1));
+        client = view.Canvas().FrontBitmap().copy(1, 1, view.CanvasSize().width() - 2, view.CanvasSize().height() - 2);
+        QVERIFY(RedAt(client, middle(13)));
+        QTemporaryDir dir;
+        view.SaveDrawingsAs(dir.filePath("drawings.png"));
+        QVERIFY(RedAt(QImage(dir.filePath("drawings.png")).copy(1, 1, 400, 300), middle(13)));
+
+        // One undo step past the four strokes takes the whole glide.
+        for (int i = 0; i < 5; ++i)
+            AppUndoStack().UndoLast();
+        QVERIFY(AppUndoStack().IsEmpty());
+        QVERIFY(drawings.BakedItems().empty() && drawings.LiveItems().empty());
+        QVERIFY(!RedAt(ShownClient(chart), middle(13)));
+    }
+
+    // What ends a glide: the voice stopping, "+" going off, a clear. A glide of one result is
+    // the voice's cross.
+    void whatEndsAGlide()
+    {
+        ChartView view(nullptr, QRect(0, 0, 445, 345));
+        view.show();
+        const DrawingLayer& drawings = view.Canvas().Drawings();
+        Settings().VoiceDraw = true;
+        const HzPoint a{2000, 400}, b{1800, 450}, c{1200, 600};
+
+        view.OnVoiceResult(Voice(a));
+        view.OnVoiceResult(Voice(b));
+        view.OnVoiceResult(Voice(b, 19));   // stopped
+        view.OnVoiceResult(Voice(c));
+        view.OnVoiceResult(Voice(a, 0));
+        QCOMPARE(drawings.LiveItems().size(), size_t(2));
+        QCOMPARE(AppUndoStack().Count(), 2);
+        QCOMPARE(VoiceStroke(drawings, 0)->Points(), (std::vector<HzPoint>{a, b}));
+        QCOMPARE(VoiceStroke(drawings, 1)->Points(), (std::vector<HzPoint>{c}));
+        // The lone result is a cross 7 pixels each way, as the voice's marks are.
+        const HzPoint px = view.HzToPixel(c);
+        const QImage client = ShownClient(view.ChartWidget());
+        const QPoint centre(px.x, px.y);
+        for (QPoint arm : {QPoint(3, 0), QPoint(-3, 0), QPoint(0, 3), QPoint(0, -3)})
+            QVERIFY(RedAt(client, centre + arm));
+        QVERIFY(!RedAt(client, centre + QPoint(3, 3)));
+
+        view.OnVoiceResult(Voice(a));
+        view.EndVoiceGlide();   // "+" pressed
+        view.OnVoiceResult(Voice(b));
+        QCOMPARE(drawings.LiveItems().size(), size_t(4));
+
+        view.ClearAllDrawings();
+        view.OnVoiceResult(Voice(c));
+        QCOMPARE(drawings.LiveItems().size(), size_t(1));
+        QCOMPARE(VoiceStroke(drawings, 0)->Points(), (std::vector<HzPoint>{c}));
+        // An undo in the middle of a glide: the voice goes on in a glide of its own.
+        AppUndoStack().UndoLast();
+        view.OnVoiceResult(Voice(a));
+        QCOMPARE(drawings.LiveItems().size(), size_t(1));
+        QCOMPARE(VoiceStroke(drawings, 0)->Points(), (std::vector<HzPoint>{a}));
     }
 
     void theUndoStackOutlivesTheChart()

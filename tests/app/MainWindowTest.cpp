@@ -852,6 +852,39 @@ private slots:
         QVERIFY(!w.UndoAction()->isEnabled());
     }
 
+    // A glide drawn with "+" is one stroke, taken back whole by one Ctrl+Z; pressing "+" off
+    // and on again starts the next glide.
+    void voiceGlideIsUndoneWithOneCtrlZ()
+    {
+        TestWindow w;
+        QVERIFY(w.Start());
+        auto* plus = w.Panel()->findChild<QPushButton*>("voiceDraw");
+        QTest::mouseClick(plus, Qt::LeftButton);
+        QVERIFY(Settings().VoiceDraw);
+        const auto speak = [&](int results, int f1) {
+            for (int k = 0; k < results; ++k)
+                w.Chart()->OnVoiceResult(VoiceResult{150, 80, 40, {{{2200 - 40 * k, f1 + 10 * k}, 80}, {}, {}}});
+        };
+        speak(27, 300);   // 3 seconds
+        QTest::mouseClick(plus, Qt::LeftButton);
+        QTest::mouseClick(plus, Qt::LeftButton);
+        speak(3, 600);
+        const DrawingLayer& drawings = w.Chart()->Canvas().Drawings();
+        QCOMPARE(drawings.LiveItems().size(), size_t(2));
+        const auto* first = dynamic_cast<const StrokeItem*>(drawings.LiveItems()[0].get());
+        QVERIFY(first && first->IsVoiceStroke());
+        QCOMPARE(first->Points().size(), size_t(27));
+
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(drawings.LiveItems().size(), size_t(1));
+        QCOMPARE(drawings.LiveItems()[0].get(), first);
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(drawings.LiveItems().empty());
+        QVERIFY(!w.UndoAction()->isEnabled());
+    }
+
     void aboutFromItsShortcuts_data()
     {
         QTest::addColumn<int>("key");

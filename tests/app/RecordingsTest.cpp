@@ -251,13 +251,15 @@ private slots:
         // It plays by itself and reaches the end, where the last position stays.
         QTRY_VERIFY_WITH_TIMEOUT(window->Transport()->Ended(), 10000);
         QCOMPARE(window->Transport()->TimeText(), QStringLiteral("0:02 / 0:02"));
-        // Its path is drawn in the recording's colour only.
+        // Its path is drawn in the recording's colour only, as voice glides.
         int traced = 0;
         for (const DrawingLayer::ItemList* items : {&window->Chart()->Canvas().Drawings().LiveItems(),
                                                      &window->Chart()->Canvas().Drawings().BakedItems()}) {
             for (const auto& item : *items) {
                 QCOMPARE(item->ItemColour(), ChartView::RecordingVoiceColour(Settings().DrawColor));
-                ++traced;
+                const auto* glide = dynamic_cast<const StrokeItem*>(item.get());
+                QVERIFY(glide && glide->IsVoiceStroke());
+                traced += int(glide->Points().size());
             }
         }
         QVERIFY(traced > 5);

@@ -163,6 +163,8 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesBackEveryPersistentField)
     s.ViewArea = Rect{700, 750, 2500, 200};
     s.Method = AnalysisMethod::Precise;
     s.LastFolder = "/home/u/Aufnahmen ü";
+    s.TrailShown = true;
+    s.TrailSeconds = 3.7;
     const AppSettings saved = s;
     ASSERT_TRUE(SaveSettings());
 
@@ -184,6 +186,8 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesBackEveryPersistentField)
     EXPECT_EQ(l.ViewArea, saved.ViewArea);
     EXPECT_EQ(l.Method, AnalysisMethod::Precise);
     EXPECT_EQ(l.LastFolder, saved.LastFolder);
+    EXPECT_TRUE(l.TrailShown);
+    EXPECT_DOUBLE_EQ(l.TrailSeconds, 3.7);
 }
 
 // The stored layout is what other writers and older files share: check it byte by byte.
@@ -335,6 +339,36 @@ TEST_F(SettingsStoreTest, EachValueIsJudgedOnItsOwn)
         {"an empty method is the standard one",
          {{"AnalysisMethod", ""}},
          [](const AppSettings& s) { EXPECT_EQ(s.Method, AnalysisMethod::Standard); }},
+        {"a file from before the trail leaves it off at 2 s",
+         {{"Flags", CurrentFlags}},
+         [](const AppSettings& s) {
+             EXPECT_FALSE(s.TrailShown);
+             EXPECT_DOUBLE_EQ(s.TrailSeconds, 2.0);
+         }},
+        {"trail lengths at the edges of the range",
+         {{"TrailShown", 1}, {"TrailTenths", 5}},
+         [](const AppSettings& s) {
+             EXPECT_TRUE(s.TrailShown);
+             EXPECT_DOUBLE_EQ(s.TrailSeconds, 0.5);
+         }},
+        {"the longest trail", {{"TrailTenths", 100}},
+         [](const AppSettings& s) { EXPECT_DOUBLE_EQ(s.TrailSeconds, 10.0); }},
+        {"a trail too short, or a shown flag of 2, gives the defaults",
+         {{"TrailShown", 2}, {"TrailTenths", 4}},
+         [](const AppSettings& s) {
+             EXPECT_FALSE(s.TrailShown);
+             EXPECT_DOUBLE_EQ(s.TrailSeconds, 2.0);
+         }},
+        {"a trail too long gives the default",
+         {{"TrailTenths", 101}},
+         [](const AppSettings& s) { EXPECT_DOUBLE_EQ(s.TrailSeconds, 2.0); }},
+        {"trail values that are no numbers give the defaults, the rest loads",
+         {{"TrailShown", "yes"}, {"TrailTenths", "long"}, {"SoundCard", "Card"}},
+         [](const AppSettings& s) {
+             EXPECT_FALSE(s.TrailShown);
+             EXPECT_DOUBLE_EQ(s.TrailSeconds, 2.0);
+             EXPECT_EQ(s.SoundCardName, "Card");
+         }},
         {"hand-edited hexadecimal flags",
          {{"Flags", " 0x240002 "}},
          [](const AppSettings& s) {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QDoubleSpinBox>
 #include <QTest>
 
 #include <memory>
@@ -224,6 +225,40 @@ private slots:
         QCOMPARE(Settings().Method, expected);
         analyser->AnalyseFrame(0);
         QCOMPARE(analyser->Method(), expected);
+    }
+
+    // The trail's box and length are shown as stored and kept by OK only.
+    void trailIsStoredByOkOnly_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("ok") << true;
+        QTest::newRow("cancel") << false;
+    }
+
+    void trailIsStoredByOkOnly()
+    {
+        QFETCH(bool, ok);
+        Settings().TrailSeconds = 4.5;
+        OpenCard(0);
+        auto dialog = Open(0);
+        auto* shown = dialog->Misc()->findChild<QCheckBox*>("trailShown");
+        auto* length = dialog->Misc()->findChild<QDoubleSpinBox*>("trailSeconds");
+        QVERIFY(shown && length);
+        QCOMPARE(shown->text(), QString("Show the voice's trail"));
+        QVERIFY(!shown->isChecked());
+        QCOMPARE(length->value(), 4.5);
+        QCOMPARE(length->minimum(), 0.5);
+        QCOMPARE(length->maximum(), 10.0);
+        QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(4, 4));
+        length->setFocus();
+        length->selectAll();
+        QTest::keyClicks(length, "12.3");   // beyond the range: the last digit is refused
+        QCOMPARE(length->value(), 1.3);
+        Click(dialog.get(), ok ? "ok" : "cancel");
+        WaitClosed(*dialog);
+
+        QCOMPARE(Settings().TrailShown, ok);
+        QCOMPARE(Settings().TrailSeconds, ok ? 1.3 : 4.5);
     }
 
     void autoSelectOpensTheSystemChoice()
