@@ -606,6 +606,22 @@ The application may be unstable.</source>
         <source>INFO: All settings, including these in the main window of the program, are stored in the following file</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Show the voice&apos;s trail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Draws the path of the voice over the last seconds as a fading line, so that glides and diphthongs can be seen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trail length:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PictureFile</name>

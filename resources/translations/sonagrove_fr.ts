@@ -629,6 +629,22 @@ Le programme risque d&apos;être instable.</translation>
         <source>INFO: All settings, including these in the main window of the program, are stored in the following file</source>
         <translation>INFO&#xa0;: tous les paramètres, y compris ceux de la fenêtre principale du programme, sont enregistrés dans le fichier suivant</translation>
     </message>
+    <message>
+        <source>Show the voice&apos;s trail</source>
+        <translation>Afficher la traînée de la voix</translation>
+    </message>
+    <message>
+        <source>Draws the path of the voice over the last seconds as a fading line, so that glides and diphthongs can be seen</source>
+        <translation>Trace le parcours de la voix au cours des dernières secondes en une ligne qui s&apos;estompe, pour voir les glissements et les diphtongues</translation>
+    </message>
+    <message>
+        <source>Trail length:</source>
+        <translation>Durée de la traînée&#xa0;:</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation>&#xa0;s</translation>
+    </message>
 </context>
 <context>
     <name>PictureFile</name>
