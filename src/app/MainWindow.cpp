@@ -708,6 +708,8 @@ void MainWindow::OnRecordingNotice(const RecordingNotice& notice)
 {
     if (!transport || !analyzer)
         return;
+    if (targetCommands && (notice.kind == RecordingNotice::Kind::Opened || notice.kind == RecordingNotice::Kind::Closed))
+        targetCommands->UpdateActions();
     switch (notice.kind) {
     case RecordingNotice::Kind::Opened:
         transport->Open(analyzer->RecordingName(), Milliseconds(analyzer->RecordingDuration()));

@@ -42,6 +42,8 @@ public:
     bool StretchRunning() const { return static_cast<bool>(stretch); }
     void ShowTable();
     void ClearTargets();
+    // Enables the commands that need a chart, a recording or targets.
+    void UpdateActions();
 
     QAction* CaptureAction() const { return captureAction; }
     QAction* RecordingAction() const { return recordingAction; }
@@ -61,7 +63,6 @@ private:
     void Finish();
     void AskLabel(VowelTarget target);
     void PollStretch();
-    void UpdateActions();
 
     QWidget* window;
     QPointer<ChartView> chart;
