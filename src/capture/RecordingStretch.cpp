@@ -22,7 +22,7 @@ std::vector<VoiceResult> StretchResults(const std::vector<int16_t>& samples, dou
                 writePos = 0;
         }
         if (total % BufferSamples != 0)
-            break;   // a last part buffer makes no frame
+            break;   // a last, partial buffer makes no frame
         const double seconds = static_cast<double>(total) / SampleRate;
         if (seconds > endSeconds)
             break;
