@@ -300,6 +300,14 @@ Click the name to try again.</source>
         <source>Save picture as ...</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Cap</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capture vowel (Ctrl+T)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FileNameDialog</name>
@@ -485,6 +493,10 @@ Play it?</source>
     </message>
     <message>
         <source>Stop recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Targets</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1017,6 +1029,188 @@ Do you want to continue?</source>
     </message>
 </context>
 <context>
+    <name>StretchDialog</name>
+    <message>
+        <source>Capture vowel from recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;From:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;To:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TargetCommands</name>
+    <message>
+        <source>&amp;Capture vowel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capture vowel from &amp;recording...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Targets...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>C&amp;lear targets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capturing... %1 frames</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capture vowel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Too few voiced frames to capture a vowel: %1 with a marker, at least %2 are needed. Hold the vowel steady a little longer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vowel %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Too few voiced frames to capture a vowel: %1 with a marker in the stretch, at least %2 are needed. Choose a longer stretch, or one where the vowel sounds.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TargetLabelDialog</name>
+    <message>
+        <source>Captured vowel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Target</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Student&apos;s attempt</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Label:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TargetsWindow</name>
+    <message>
+        <source>Targets (*.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is too large for a list of targets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Target</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Student&apos;s attempt</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vowel targets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>F1 (Hz)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>F2 (Hz)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spread</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Export CSV...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Load CSV...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>±%1 / ±%2 Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export targets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The targets could not be written to
+%1
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load targets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The targets could not be loaded from
+%1
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Targets read from
+%1: %2
+Replace the current targets with them, or add them?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TransportBar</name>
     <message>
         <source>Recording</source>
@@ -1118,6 +1312,57 @@ Do you want to continue?</source>
     </message>
     <message>
         <source>Auto-select (Wave Mapper)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VowelTargets</name>
+    <message>
+        <source>a quoted field is not closed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no column &quot;%1&quot; in the header</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 fields where the header has %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the label is empty, too long or holds control characters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>kind &quot;%1&quot; is neither &quot;target&quot; nor &quot;attempt&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot; is not a number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a formant lies outside 1 to 9999 Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a standard deviation lies outside 0 to 9999 Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the correlation lies outside -1 to 1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>count &quot;%1&quot; is not a whole number of at least 1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

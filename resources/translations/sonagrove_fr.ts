@@ -302,6 +302,14 @@ Cliquez sur le nom pour réessayer.</translation>
         <source>Save picture as ...</source>
         <translation>Enregistrer l&apos;image sous ...</translation>
     </message>
+    <message>
+        <source>Cap</source>
+        <translation>Capt</translation>
+    </message>
+    <message>
+        <source>Capture vowel (Ctrl+T)</source>
+        <translation>Capturer une voyelle (Ctrl+T)</translation>
+    </message>
 </context>
 <context>
     <name>FileNameDialog</name>
@@ -507,6 +515,10 @@ L&apos;écouter&#xa0;?</translation>
     <message>
         <source>Stop recording</source>
         <translation>Arrêter l&apos;enregistrement</translation>
+    </message>
+    <message>
+        <source>&amp;Targets</source>
+        <translation>&amp;Cibles</translation>
     </message>
 </context>
 <context>
@@ -1047,6 +1059,194 @@ Voulez-vous continuer&#xa0;?</translation>
     </message>
 </context>
 <context>
+    <name>StretchDialog</name>
+    <message>
+        <source>Capture vowel from recording</source>
+        <translation>Capturer une voyelle dans l&apos;enregistrement</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>&amp;From:</source>
+        <translation>&amp;Début :</translation>
+    </message>
+    <message>
+        <source>&amp;To:</source>
+        <translation>&amp;Fin :</translation>
+    </message>
+</context>
+<context>
+    <name>TargetCommands</name>
+    <message>
+        <source>&amp;Capture vowel</source>
+        <translation>&amp;Capturer une voyelle</translation>
+    </message>
+    <message>
+        <source>Capture vowel from &amp;recording...</source>
+        <translation>Capturer depuis l&apos;en&amp;registrement...</translation>
+    </message>
+    <message>
+        <source>&amp;Targets...</source>
+        <translation>&amp;Liste des cibles...</translation>
+    </message>
+    <message>
+        <source>C&amp;lear targets</source>
+        <translation>&amp;Vider les cibles</translation>
+    </message>
+    <message>
+        <source>Capturing... %1 frames</source>
+        <translation>Capture... %1 trames</translation>
+    </message>
+    <message>
+        <source>Capture vowel</source>
+        <translation>Capturer une voyelle</translation>
+    </message>
+    <message>
+        <source>Too few voiced frames to capture a vowel: %1 with a marker, at least %2 are needed. Hold the vowel steady a little longer.</source>
+        <translation>Trop peu de trames voisées pour capturer une voyelle : %1 avec un repère, il en faut au moins %2. Tenez la voyelle stable un peu plus longtemps.</translation>
+    </message>
+    <message>
+        <source>Vowel %1</source>
+        <translation>Voyelle %1</translation>
+    </message>
+    <message>
+        <source>Too few voiced frames to capture a vowel: %1 with a marker in the stretch, at least %2 are needed. Choose a longer stretch, or one where the vowel sounds.</source>
+        <translation>Trop peu de trames voisées pour capturer une voyelle : %1 avec un repère dans l&apos;extrait, il en faut au moins %2. Choisissez un extrait plus long, ou un extrait où la voyelle se fait entendre.</translation>
+    </message>
+</context>
+<context>
+    <name>TargetLabelDialog</name>
+    <message>
+        <source>Captured vowel</source>
+        <translation>Voyelle capturée</translation>
+    </message>
+    <message>
+        <source>&amp;Target</source>
+        <translation>&amp;Cible</translation>
+    </message>
+    <message>
+        <source>&amp;Student&apos;s attempt</source>
+        <translation>&amp;Essai de l&apos;élève</translation>
+    </message>
+    <message>
+        <source>&amp;Label:</source>
+        <translation>É&amp;tiquette :</translation>
+    </message>
+</context>
+<context>
+    <name>TargetsWindow</name>
+    <message>
+        <source>Targets (*.csv)</source>
+        <translation>Cibles (*.csv)</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>ce n&apos;est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>it is too large for a list of targets</source>
+        <translation>il est trop grand pour une liste de cibles</translation>
+    </message>
+    <message>
+        <source>Target</source>
+        <translation>Cible</translation>
+    </message>
+    <message>
+        <source>Student&apos;s attempt</source>
+        <translation>Essai de l&apos;élève</translation>
+    </message>
+    <message>
+        <source>Vowel targets</source>
+        <translation>Cibles vocaliques</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Étiquette</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>F1 (Hz)</source>
+        <translation>F1 (Hz)</translation>
+    </message>
+    <message>
+        <source>F2 (Hz)</source>
+        <translation>F2 (Hz)</translation>
+    </message>
+    <message>
+        <source>Spread</source>
+        <translation>Dispersion</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Retirer</translation>
+    </message>
+    <message>
+        <source>&amp;Export CSV...</source>
+        <translation>E&amp;xporter en CSV...</translation>
+    </message>
+    <message>
+        <source>&amp;Load CSV...</source>
+        <translation>&amp;Charger un CSV...</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Fermer</translation>
+    </message>
+    <message>
+        <source>±%1 / ±%2 Hz</source>
+        <translation>±%1 / ±%2 Hz</translation>
+    </message>
+    <message>
+        <source>Export targets</source>
+        <translation>Exporter les cibles</translation>
+    </message>
+    <message>
+        <source>The targets could not be written to
+%1
+%2</source>
+        <translation>Les cibles n&apos;ont pas pu être écrites dans
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>Load targets</source>
+        <translation>Charger des cibles</translation>
+    </message>
+    <message>
+        <source>The targets could not be loaded from
+%1
+%2</source>
+        <translation>Les cibles n&apos;ont pas pu être chargées depuis
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>Targets read from
+%1: %2
+Replace the current targets with them, or add them?</source>
+        <translation>Cibles lues dans
+%1 : %2
+Remplacer les cibles actuelles par celles-ci, ou les ajouter ?</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>&amp;Remplacer</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Ajouter</translation>
+    </message>
+</context>
+<context>
     <name>TransportBar</name>
     <message>
         <source>Recording</source>
@@ -1149,6 +1349,57 @@ Voulez-vous continuer&#xa0;?</translation>
     <message>
         <source>Auto-select (Wave Mapper)</source>
         <translation>Entrée par défaut (réglage du système)</translation>
+    </message>
+</context>
+<context>
+    <name>VowelTargets</name>
+    <message>
+        <source>a quoted field is not closed</source>
+        <translation>un champ entre guillemets n&apos;est pas fermé</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>le fichier est vide</translation>
+    </message>
+    <message>
+        <source>no column &quot;%1&quot; in the header</source>
+        <translation>pas de colonne « %1 » dans l&apos;en-tête</translation>
+    </message>
+    <message>
+        <source>%1 fields where the header has %2</source>
+        <translation>%1 champs alors que l&apos;en-tête en a %2</translation>
+    </message>
+    <message>
+        <source>the label is empty, too long or holds control characters</source>
+        <translation>l&apos;étiquette est vide, trop longue ou contient des caractères de contrôle</translation>
+    </message>
+    <message>
+        <source>kind &quot;%1&quot; is neither &quot;target&quot; nor &quot;attempt&quot;</source>
+        <translation>le type « %1 » n&apos;est ni « target » ni « attempt »</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot; is not a number</source>
+        <translation>%1 « %2 » n&apos;est pas un nombre</translation>
+    </message>
+    <message>
+        <source>a formant lies outside 1 to 9999 Hz</source>
+        <translation>un formant est hors de 1 à 9999 Hz</translation>
+    </message>
+    <message>
+        <source>a standard deviation lies outside 0 to 9999 Hz</source>
+        <translation>un écart type est hors de 0 à 9999 Hz</translation>
+    </message>
+    <message>
+        <source>the correlation lies outside -1 to 1</source>
+        <translation>la corrélation est hors de -1 à 1</translation>
+    </message>
+    <message>
+        <source>count &quot;%1&quot; is not a whole number of at least 1</source>
+        <translation>le nombre « %1 » n&apos;est pas un entier d&apos;au moins 1</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>ligne %1 : %2</translation>
     </message>
 </context>
 </TS>

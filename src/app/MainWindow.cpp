@@ -8,6 +8,7 @@
 #include "messages/Messages.h"
 #include "app/ProductNames.h"
 #include "app/SingleInstance.h"
+#include "app/TargetCommands.h"
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureEvents.h"
 #include "capture/MicRecorder.h"
@@ -168,6 +169,8 @@ void MainWindow::BuildMenu()
     undoAction->setEnabled(false);
     connect(undoAction, &QAction::triggered, this, [] { AppUndoStack().UndoLast(); });
 
+    targetCommands = new TargetCommands(this, menuBar()->addMenu(tr("&Targets")));
+
     QMenu* helpMenu = menuBar()->addMenu(tr("&Help"));
     QAction* helpAction = helpMenu->addAction(tr("Help..."));
     helpAction->setObjectName(QStringLiteral("actionHelp"));
@@ -250,6 +253,7 @@ bool MainWindow::Start()
     analyzer->SetConsumer(ConsumerAnalysis, chart);
     analyzer->SetRecordingListener([this](const RecordingNotice& notice) { OnRecordingNotice(notice); });
     analyzer->SetMicrophoneTap([this](const int16_t* samples, int count) { RecordMicrophone(samples, count); });
+    targetCommands->Attach(chart, panel, analyzer.get());
     if (!startupRecording.isEmpty())
         OpenRecording(std::exchange(startupRecording, QString()));
     return true;
@@ -576,6 +580,8 @@ void MainWindow::Shutdown()
         else if (!recorderInbox->last.Ok())
             std::fprintf(stderr, "sonagrove: %s\n", recorderInbox->last.error.toLocal8Bit().constData());
     }
+    if (targetCommands)
+        targetCommands->Detach();
     if (analyzer) {
         analyzer->SetRecordingListener({});
         analyzer->SetMicrophoneTap({});
@@ -702,6 +708,8 @@ void MainWindow::OnRecordingNotice(const RecordingNotice& notice)
 {
     if (!transport || !analyzer)
         return;
+    if (targetCommands && (notice.kind == RecordingNotice::Kind::Opened || notice.kind == RecordingNotice::Kind::Closed))
+        targetCommands->UpdateActions();
     switch (notice.kind) {
     case RecordingNotice::Kind::Opened:
         transport->Open(analyzer->RecordingName(), Milliseconds(analyzer->RecordingDuration()));

@@ -24,6 +24,7 @@ class QScreen;
 class QShortcut;
 class RecordControl;
 class SingleInstance;
+class TargetCommands;
 class TransportBar;
 class VoiceAnalyzer;
 struct RecordingNotice;
@@ -95,6 +96,7 @@ public:
     QAction* OpenRecordingAction() const { return openRecordingAction; }
     QAction* RecordAction() const { return recordAction; }
     TransportBar* Transport() const { return transport; }
+    TargetCommands* Targets() const { return targetCommands; }
     RecordControl* Recorder() const { return recordControl; }
     // Shown over the chart while a sound card request has waited a second or more.
     QLabel* ServerNotice() const { return serverNotice.data(); }
@@ -160,6 +162,7 @@ private:
     QAction* openRecordingAction = nullptr;
     QAction* recordAction = nullptr;
     TransportBar* transport = nullptr;
+    TargetCommands* targetCommands = nullptr; // a child: the Targets menu and its commands
     RecordControl* recordControl = nullptr;
     QPointer<QShortcut> playShortcut; // on the chart window, made with the first recording
     std::unique_ptr<MicRecorder> micRecorder;

@@ -160,6 +160,9 @@ public:
     // the duration at the end.
     double RecordingPosition() const;
     double RecordingDuration() const;
+    // The open recording's decoded sound (null without one); it stays whole while shared, so
+    // another thread may read it.
+    std::shared_ptr<const DecodedSound> RecordingSound() const { return recordingSound; }
     bool RecordingPlaying() const;
     bool RecordingEnded() const;
     // The output could not be used for this recording (see RecordingNotice::NoOutput).

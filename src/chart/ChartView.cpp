@@ -3,6 +3,8 @@
 #include "core/FrequencyMapping.h"
 #include "chart/PitchKeyboard.h"
 #include "chart/Ruler.h"
+#include "chart/TargetPainter.h"
+#include "annotations/UndoStack.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -138,6 +140,10 @@ ChartView::ChartView(QWidget* parent, const QRect& layoutRect) : QWidget(parent)
     canvas.Create(size.width(), size.height(), chartWindow->devicePixelRatioF());
     // An undone drawing disappears at the next repaint.
     canvas.Drawings().SetRepaintRequest([this] { Repaint(); });
+    targets.SetChangeHandler([this] {
+        Repaint();
+        emit targetsChanged();
+    });
 
     bottomRuler = new RulerWidget(this);
     bottomRuler->setObjectName(QStringLiteral("bottomRuler"));
@@ -155,7 +161,11 @@ ChartView::ChartView(QWidget* parent, const QRect& layoutRect) : QWidget(parent)
     connect(trailTimer, &QTimer::timeout, this, &ChartView::FadeTrail);
 }
 
-ChartView::~ChartView() = default;
+ChartView::~ChartView()
+{
+    // Undo entries of the targets must not reach the list once it is gone.
+    AppUndoStack().Forget(&targets);
+}
 
 Rect ChartView::ClientRect() const
 {
@@ -418,6 +428,8 @@ void ChartView::OnVoiceResult(const VoiceResult& r)
         RepaintOverlay();
     }
     keyboardWindow->update();
+    if (resultListener)
+        resultListener(r);
 }
 
 void ChartView::SetTrailClock(Clock clock)
@@ -602,6 +614,9 @@ void ChartView::PaintChart(QPainter& painter, const QRegion& region)
     painter.translate(1, 1);
     painter.setClipRect(QRect(0, 0, q.right, q.bottom), Qt::IntersectClip);
     PaintLiveItems(painter);
+    // In the marker's own pixels, so the voice lands on a target where their hertz agree.
+    PaintTargets(painter, targets.Targets(), Settings().ViewArea, QSizeF(canvas.Width(), canvas.Height()),
+                 QPointF(0, 0));
     PaintTrail(painter);
     PaintOverlay(painter, CurrentOverlay());
     painter.restore();

@@ -118,6 +118,8 @@ public:
     }
 
     void OnVoiceResult(const VoiceResult& result) override;
+    // Told of every result after the chart has taken it (a vowel capture listens here).
+    void SetResultListener(std::function<void(const VoiceResult&)> listener) { resultListener = std::move(listener); }
 
     // Paints what the chart window shows (canvas, edge, live items, overlay) in its own
     // coordinates; the canvas only inside region (everything when it is empty). The paint
@@ -152,6 +154,10 @@ public:
     RulerWidget* BottomRuler() const { return bottomRuler; }
     RulerWidget* LeftRuler() const { return leftRuler; }
     const QImage& KeyboardBitmap() const { return keyboardBitmap; }
+
+signals:
+    // The list of targets changed (the targets table follows it).
+    void targetsChanged();
 
 private:
     friend class ChartWindow;
@@ -215,4 +221,5 @@ private:
     QTimer* trailTimer = nullptr;
     double failedRatio = 0;   // the window's device pixel ratio the canvas last failed to take
     ChartFailureHandler failureHandler;
+    std::function<void(const VoiceResult&)> resultListener;
 };

@@ -1,5 +1,7 @@
 #include "core/VowelTargets.h"
 
+#include "core/TranslatableText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -187,29 +189,40 @@ std::string TargetsToCsv(const std::vector<VowelTarget>& targets)
     return out;
 }
 
-bool TargetsFromCsv(std::string_view text, std::vector<VowelTarget>* targets, std::string* error)
+std::string TargetsCsvFault::English() const
+{
+    std::vector<std::string_view> views(parts.begin(), parts.end());
+    std::string what;
+    // FillText takes an initializer list; at most two parts are ever used.
+    switch (views.size()) {
+    case 0: what = FillText(form, {}); break;
+    case 1: what = FillText(form, {views[0]}); break;
+    default: what = FillText(form, {views[0], views[1]}); break;
+    }
+    return line > 0 ? FillText(LineForm, {std::to_string(line), what}) : what;
+}
+
+bool TargetsFromCsv(std::string_view text, std::vector<VowelTarget>* targets, TargetsCsvFault* fault)
 {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     std::vector<std::vector<std::string>> records;
     std::vector<int> lines;
     int badLine = 0;
-    const auto fail = [&](int line, const std::string& why) {
-        *error = "line " + std::to_string(line) + ": " + why;
+    const auto fail = [&](int line, const char* form, std::vector<std::string> parts = {}) {
+        *fault = TargetsCsvFault{line, form, std::move(parts)};
         return false;
     };
     if (!SplitRecords(text, records, lines, &badLine))
-        return fail(badLine, "a quoted field is not closed");
-    if (records.empty()) {
-        *error = "the file is empty";
-        return false;
-    }
+        return fail(badLine, SG_TR_NOOP("VowelTargets", "a quoted field is not closed"));
+    if (records.empty())
+        return fail(0, SG_TR_NOOP("VowelTargets", "the file is empty"));
     std::array<int, ColumnCount> at{};
     for (int c = 0; c < ColumnCount; ++c) {
         const auto& header = records[0];
         const auto found = std::find(header.begin(), header.end(), Columns[c]);
         if (found == header.end())
-            return fail(lines[0], std::string("no column \"") + Columns[c] + "\" in the header");
+            return fail(lines[0], SG_TR_NOOP("VowelTargets", "no column \"%1\" in the header"), {Columns[c]});
         at[c] = static_cast<int>(found - header.begin());
     }
     std::vector<VowelTarget> read;
@@ -217,36 +230,36 @@ bool TargetsFromCsv(std::string_view text, std::vector<VowelTarget>* targets, st
         const auto& cells = records[r];
         const int line = lines[r];
         if (cells.size() != records[0].size())
-            return fail(line, std::to_string(cells.size()) + " fields where the header has " +
-                                  std::to_string(records[0].size()));
+            return fail(line, SG_TR_NOOP("VowelTargets", "%1 fields where the header has %2"),
+                        {std::to_string(cells.size()), std::to_string(records[0].size())});
         VowelTarget t;
         t.label = cells[at[0]];
         if (!ValidLabel(t.label))
-            return fail(line, "the label is empty, too long or holds control characters");
+            return fail(line, SG_TR_NOOP("VowelTargets", "the label is empty, too long or holds control characters"));
         if (cells[at[1]] == "target")
             t.kind = VowelTarget::Kind::Target;
         else if (cells[at[1]] == "attempt")
             t.kind = VowelTarget::Kind::Attempt;
         else
-            return fail(line, "kind \"" + cells[at[1]] + "\" is neither \"target\" nor \"attempt\"");
+            return fail(line, SG_TR_NOOP("VowelTargets", "kind \"%1\" is neither \"target\" nor \"attempt\""), {cells[at[1]]});
         double* numbers[] = {&t.f1, &t.f2, &t.sdF1, &t.sdF2, &t.correlation};
         for (int k = 0; k < 5; ++k) {
             const auto value = ParseNumber(cells[at[2 + k]]);
             if (!value)
-                return fail(line, std::string(Columns[2 + k]) + " \"" + cells[at[2 + k]] + "\" is not a number");
+                return fail(line, SG_TR_NOOP("VowelTargets", "%1 \"%2\" is not a number"), {Columns[2 + k], cells[at[2 + k]]});
             *numbers[k] = *value;
         }
         if (t.f1 <= 0 || t.f1 > 9999 || t.f2 <= 0 || t.f2 > 9999)
-            return fail(line, "a formant lies outside 1 to 9999 Hz");
+            return fail(line, SG_TR_NOOP("VowelTargets", "a formant lies outside 1 to 9999 Hz"));
         if (t.sdF1 < 0 || t.sdF1 > 9999 || t.sdF2 < 0 || t.sdF2 > 9999)
-            return fail(line, "a standard deviation lies outside 0 to 9999 Hz");
+            return fail(line, SG_TR_NOOP("VowelTargets", "a standard deviation lies outside 0 to 9999 Hz"));
         if (t.correlation < -1 || t.correlation > 1)
-            return fail(line, "the correlation lies outside -1 to 1");
+            return fail(line, SG_TR_NOOP("VowelTargets", "the correlation lies outside -1 to 1"));
         int count = 0;
         const std::string& countText = cells[at[7]];
         const auto rc = std::from_chars(countText.data(), countText.data() + countText.size(), count);
         if (rc.ec != std::errc() || rc.ptr != countText.data() + countText.size() || count < 1)
-            return fail(line, "count \"" + countText + "\" is not a whole number of at least 1");
+            return fail(line, SG_TR_NOOP("VowelTargets", "count \"%1\" is not a whole number of at least 1"), {countText});
         t.count = count;
         read.push_back(std::move(t));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Geometry.h"
+#include "core/TranslatableText.h"
 
 #include <array>
 #include <string>
@@ -54,6 +55,18 @@ HzPoint TargetPoint(const VowelTarget& target, const Rect& viewArea);
 // where they need it. Numbers with a full stop whatever the locale.
 std::string TargetsToCsv(const std::vector<VowelTarget>& targets);
 
+// What is wrong with a targets file: an English form (marked for translation in context
+// "VowelTargets") with its parts for %1 and %2, and the line (0 when it concerns no line), so
+// that a user interface can show it in the user's language.
+struct TargetsCsvFault {
+    static constexpr const char* LineForm = SG_TR_NOOP("VowelTargets", "line %1: %2");
+    int line = 0;
+    const char* form = "";
+    std::vector<std::string> parts;
+
+    std::string English() const;
+};
+
 // The targets of a text written by TargetsToCsv (columns in any order, by the header's
-// names). On a fault: false, *error names the line and what is wrong, *targets untouched.
-bool TargetsFromCsv(std::string_view text, std::vector<VowelTarget>* targets, std::string* error);
+// names). On a fault: false, *fault names the line and what is wrong, *targets untouched.
+bool TargetsFromCsv(std::string_view text, std::vector<VowelTarget>* targets, TargetsCsvFault* fault);

@@ -84,7 +84,7 @@ QPushButton* MakeToggle(QWidget* parent, const QString& name, const QString& cap
 
 // The icons, loaded once for the whole run. An icon that renders nothing counts as missing.
 struct PanelIcons {
-    QIcon rescaleX, rescaleY, show, enable, text, clearColour, clearAll, save, voiceMark, voiceDraw;
+    QIcon rescaleX, rescaleY, show, enable, text, clearColour, clearAll, save, voiceMark, voiceDraw, captureVowel;
     bool complete = false;
 };
 
@@ -109,6 +109,7 @@ const PanelIcons& Icons()
         set.save = load("save.svg");
         set.voiceMark = load("voice-mark.svg");
         set.voiceDraw = load("voice-draw.svg");
+        set.captureVowel = load("capture-vowel.svg");
         set.complete = all;
         return set;
     }();
@@ -295,6 +296,8 @@ void ControlPanel::BuildDrawing(QGridLayout* grid)
     clearColour->setToolTip(tr("Clear current color"));
     clearAll = MakeButton(this, "clearAll", tr("ClrAll"), ToolButtonSize);
     clearAll->setToolTip(tr("Clear all"));
+    captureVowel = MakeToggle(this, "captureVowel", tr("Cap"), ToolButtonSize);
+    captureVowel->setToolTip(tr("Capture vowel (Ctrl+T)"));
 
     grid->addWidget(drawShow, 0, 0);
     grid->addWidget(drawEnable, 0, 1);
@@ -309,6 +312,7 @@ void ControlPanel::BuildDrawing(QGridLayout* grid)
     grid->addLayout(voice, 1, 0, 1, 2);
     grid->addWidget(clearColour, 1, 2);
     grid->addWidget(clearAll, 1, 3);
+    grid->addWidget(captureVowel, 1, 4);
 
     connect(drawShow, &QPushButton::clicked, this, &ControlPanel::DrawShowClicked);
     connect(drawEnable, &QPushButton::clicked, this, [](bool checked) { Settings().DrawEnabled = checked; });
@@ -317,6 +321,11 @@ void ControlPanel::BuildDrawing(QGridLayout* grid)
     connect(drawSave, &QPushButton::clicked, this, &ControlPanel::SaveDrawings);
     connect(voiceMark, &QPushButton::clicked, this, &ControlPanel::VoxClicked);
     connect(voiceDraw, &QPushButton::clicked, this, &ControlPanel::VoiceDrawClicked);
+    // The shell keeps the capture and sets the button's state from it.
+    connect(captureVowel, &QPushButton::clicked, this, [this] {
+        captureVowel->setChecked(!captureVowel->isChecked());
+        emit captureVowelClicked();
+    });
     connect(clearColour, &QPushButton::clicked, this, [this] {
         if (chart)
             chart->ClearDrawingsOfColour();
@@ -351,6 +360,7 @@ void ControlPanel::AssignIcons()
     assign(drawSave, icons.save, ToolIconSize);
     assign(voiceMark, icons.voiceMark, ToolIconSize);
     assign(voiceDraw, icons.voiceDraw, QSize(12, 20));
+    assign(captureVowel, icons.captureVowel, ToolIconSize);
 }
 
 void ControlPanel::InitialiseState()
@@ -593,6 +603,16 @@ void ControlPanel::VoxClicked()
     } else if (chart) {
         chart->MarkCurrentVoice();
     }
+}
+
+void ControlPanel::SetCapturing(bool on)
+{
+    captureVowel->setChecked(on);
+}
+
+bool ControlPanel::Capturing() const
+{
+    return captureVowel->isChecked();
 }
 
 void ControlPanel::VoiceDrawClicked()

@@ -59,7 +59,13 @@ public:
     RescaleWizard* OpenWizard() const;
     PutTextDialog* OpenPutText() const;
 
+    // The capture button shows whether a vowel is being captured.
+    void SetCapturing(bool on);
+    bool Capturing() const;
+
 signals:
+    // The capture button was pressed: start or stop capturing a vowel.
+    void captureVowelClicked();
     // The panel is suspended (false) while the rescale wizard or the Put Text dialog is open,
     // and resumed (true) after: the window's Edit and Help menus, "Settings..." and
     // "Restore default colors" should follow, as they would edit what the dialog works on.
@@ -118,6 +124,7 @@ private:
     QPushButton* voiceDraw = nullptr;
     QPushButton* clearColour = nullptr;
     QPushButton* clearAll = nullptr;
+    QPushButton* captureVowel = nullptr;
     QPushButton* resetSoundCard = nullptr;
     QStyle* tooltipStyle = nullptr;
 };

@@ -210,7 +210,7 @@ private slots:
         QStringList titles;
         for (QAction* a : menus)
             titles << a->text();
-        QCOMPARE(titles, (QStringList{"&General", "&Edit", "&Help"}));
+        QCOMPARE(titles, (QStringList{"&General", "&Edit", "&Targets", "&Help"}));
         auto items = [&](int i) {
             QStringList texts;
             for (QAction* a : menus[i]->menu()->actions())
@@ -220,7 +220,9 @@ private slots:
         QCOMPARE(items(0), (QStringList{"Open recording...", "Record", "-", "Settings...", "Restore default colors", "-",
                                         "E&xit"}));
         QCOMPARE(items(1), QStringList{"&Undo"});
-        QCOMPARE(items(2), (QStringList{"Help...", "-", "&About ..."}));
+        QCOMPARE(items(2), (QStringList{"&Capture vowel", "Capture vowel from &recording...", "-", "&Targets...",
+                                        "C&lear targets"}));
+        QCOMPARE(items(3), (QStringList{"Help...", "-", "&About ..."}));
         QCOMPARE(w.UndoAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
         QCOMPARE(w.OpenRecordingAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     }

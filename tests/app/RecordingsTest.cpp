@@ -4,6 +4,10 @@
 // paced scripted microphone; playing a recording needs a sound server, a private one with a
 // null sink and a pipe source.
 #include "app/MainWindow.h"
+#include "app/TargetCommands.h"
+#include "annotations/VowelCapture.h"
+#include "capture/RecordingStretch.h"
+#include "decode/SoundDecoder.h"
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureErrors.h"
 #include "capture/SoundCard.h"
@@ -18,9 +22,11 @@
 #include "support/PrivatePulse.h"
 #include "support/RecordingPresenter.h"
 #include "support/TaskThreadLoop.h"
+#include "support/WavFile.h"
 
 #include <QAction>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -301,6 +307,53 @@ private slots:
 
         QTest::keyClick(chartWindow, Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(window->Analyzer()->RecordingPlaying(), 4000);
+    }
+
+    // A stretch of the open recording becomes a target with the batch analyser's mean of its
+    // frames: the second of two vowels, not the first.
+    void aStretchOfTheRecordingBecomesATarget()
+    {
+        StartWindow(true);
+        std::vector<int16_t> two = VowelSecond(11025, 120.0, 0.5, {700.0, 1200.0, 2500.0}, {90.0, 110.0, 160.0});
+        const std::vector<int16_t> b = VowelSecond(11025, 120.0, 0.5, {300.0, 2300.0, 3000.0}, {90.0, 110.0, 160.0});
+        two.insert(two.end(), b.begin(), b.end());
+        const QString path = files.filePath(QStringLiteral("two.wav"));
+        QVERIFY(WriteWav(path.toStdString(), two, 11025));
+        window->OpenRecording(path);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Analyzer()->RecordingOpen(), 8000);
+        window->Analyzer()->PauseRecording();
+        window->Analyzer()->SeekRecording(0.5);
+        QTRY_VERIFY(std::abs(window->Analyzer()->RecordingPosition() - 0.5) < 0.12);
+
+        TargetCommands* commands = window->Targets();
+        commands->RecordingAction()->trigger();
+        StretchDialog* stretch = commands->Stretch();
+        QVERIFY(stretch);
+        const double at = window->Analyzer()->RecordingPosition();
+        QCOMPARE(stretch->StartField()->value(), std::round(at * 100) / 100);
+        QCOMPARE(stretch->EndField()->value(), std::round((at + 0.3) * 100) / 100);
+        stretch->StartField()->setValue(1.4);
+        stretch->EndField()->setValue(1.9);
+        stretch->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(commands->LabelDialog(), 8000);
+        commands->LabelDialog()->accept();
+        QCOMPARE(window->Chart()->Targets().Count(), 1);
+        const VowelTarget got = window->Chart()->Targets().Targets()[0];
+
+        VowelCapture frames;
+        for (const VoiceResult& r : StretchResults(window->Analyzer()->RecordingSound()->samples, 1.4, 1.9,
+                                                   Settings().ViewArea, Settings().Method)) {
+            if (VowelCapture::HasMarker(r)) {
+                double f1 = 0, f2 = 0;
+                VowelCapture::Formants(r, Settings().ViewArea, f1, f2);
+                frames.AddFrame(f1, f2);
+            }
+        }
+        QCOMPARE(got.count, frames.Count());
+        QCOMPARE(got.f1, frames.Result("", VowelTarget::Kind::Target).f1);
+        QCOMPARE(got.f2, frames.Result("", VowelTarget::Kind::Target).f2);
+        QVERIFY2(std::abs(got.f1 - 300) < 80 && std::abs(got.f2 - 2300) < 150,
+                 qPrintable(QStringLiteral("%1 %2").arg(got.f1).arg(got.f2)));
     }
 
     // Without an output the recording still drives the chart, and the bar says so once.

@@ -82,8 +82,8 @@ TEST(TargetsCsv, ComesBackAsItWasWritten)
     const std::string csv = TargetsToCsv(targets);
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "label,kind,F1 (Hz),F2 (Hz),SD F1 (Hz),SD F2 (Hz),correlation,count");
     std::vector<VowelTarget> read;
-    std::string error;
-    ASSERT_TRUE(TargetsFromCsv(csv, &read, &error)) << error;
+    TargetsCsvFault fault;
+    ASSERT_TRUE(TargetsFromCsv(csv, &read, &fault)) << fault.English();
     ASSERT_EQ(read.size(), targets.size());
     for (size_t k = 0; k < read.size(); ++k) {
         EXPECT_EQ(read[k].label, targets[k].label);
@@ -104,8 +104,8 @@ TEST(TargetsCsv, TakesWhatSpreadsheetsWrite)
     const std::string csv = "\xEF\xBB\xBF" "count,label,kind,F2 (Hz),F1 (Hz),SD F1 (Hz),SD F2 (Hz),correlation\r\n"
                             "5,\"two, words\",target,2000,350,1,2,0.5\r\n\r\n";
     std::vector<VowelTarget> read;
-    std::string error;
-    ASSERT_TRUE(TargetsFromCsv(csv, &read, &error)) << error;
+    TargetsCsvFault fault;
+    ASSERT_TRUE(TargetsFromCsv(csv, &read, &fault)) << fault.English();
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].count, 5);
     EXPECT_EQ(read[0].f1, 350);
@@ -136,9 +136,9 @@ TEST(TargetsCsv, RefusesFaultyTextNamingTheLineAndKeepsWhatWasThere)
     for (const auto& c : cases) {
         std::vector<VowelTarget> targets(1);
         targets[0].label = "kept";
-        std::string error;
-        EXPECT_FALSE(TargetsFromCsv(c.text, &targets, &error)) << c.text;
-        EXPECT_EQ(error, c.error) << c.text;
+        TargetsCsvFault fault;
+        EXPECT_FALSE(TargetsFromCsv(c.text, &targets, &fault)) << c.text;
+        EXPECT_EQ(fault.English(), c.error) << c.text;
         ASSERT_EQ(targets.size(), 1u);
         EXPECT_EQ(targets[0].label, "kept");
     }

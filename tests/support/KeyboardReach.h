@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -55,10 +56,10 @@ inline QStringList UnreachedByTab(QWidget* root, QWidget* start, int presses = 1
                              qobject_cast<QAbstractSlider*>(w) || qobject_cast<QAbstractItemView*>(w) ||
                              qobject_cast<QTabBar*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
         // A combo box's or spin box's own line edit takes no focus of its own, and a scroll bar
-        // is worked by the keys of the view it scrolls.
+        // or a table's header is worked by the keys of the view it belongs to.
         const bool part = (qobject_cast<QLineEdit*>(w) && w->parentWidget() &&
                            (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget()))) ||
-                          qobject_cast<QScrollBar*>(w);
+                          qobject_cast<QScrollBar*>(w) || qobject_cast<QHeaderView*>(w);
         if (!control || part || !w->isVisible() || !w->isEnabled())
             continue;
         if (!reachedOrGroupReached(w))

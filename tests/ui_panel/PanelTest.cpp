@@ -490,7 +490,7 @@ void PanelTest::tabReachesEveryControl()
     for (QWidget* w : world.panel->findChildren<QWidget*>())
         if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w))
             expected.insert(w);
-    QCOMPARE(expected.size(), size_t(8 + 3 + 3 + 8 + 6 + 1 + 9 + 1));
+    QCOMPARE(expected.size(), size_t(8 + 3 + 3 + 8 + 6 + 1 + 10 + 1));
 
     world.Find<QCheckBox>("showPicture0")->setFocus();
     std::set<QWidget*> reached;

@@ -1,0 +1,274 @@
+#include "app/TargetCommands.h"
+
+#include "annotations/TargetUndo.h"
+#include "capture/RecordingStretch.h"
+#include "capture/VoiceAnalyzer.h"
+#include "chart/ChartView.h"
+#include "decode/SoundDecoder.h"
+#include "messages/Messages.h"
+#include "settings/AppSettings.h"
+#include "ui/ControlPanel.h"
+#include "ui/StretchDialog.h"
+#include "ui/TargetLabelDialog.h"
+#include "ui/TargetsWindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace {
+// The stretch offered after the current position: about three frames of a vowel.
+constexpr double StretchSeconds = 0.3;
+constexpr int StretchPollMs = 30;
+} // namespace
+
+struct TargetCommands::StretchJob {
+    std::atomic<bool> done{false};
+    std::vector<VoiceResult> results;   // written by the worker before done
+    Rect viewArea;
+};
+
+TargetCommands::TargetCommands(QWidget* window, QMenu* menu) : QObject(window), window(window)
+{
+    captureAction = menu->addAction(tr("&Capture vowel"));
+    captureAction->setObjectName(QStringLiteral("actionCaptureVowel"));
+    captureAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    captureAction->setCheckable(true);
+    // The action's checked state follows the capture, not the click.
+    connect(captureAction, &QAction::triggered, this, [this] {
+        captureAction->setChecked(capture.Active());
+        ToggleCapture();
+    });
+    recordingAction = menu->addAction(tr("Capture vowel from &recording..."));
+    recordingAction->setObjectName(QStringLiteral("actionCaptureFromRecording"));
+    connect(recordingAction, &QAction::triggered, this, &TargetCommands::CaptureFromRecording);
+    menu->addSeparator();
+    tableAction = menu->addAction(tr("&Targets..."));
+    tableAction->setObjectName(QStringLiteral("actionTargets"));
+    connect(tableAction, &QAction::triggered, this, &TargetCommands::ShowTable);
+    clearAction = menu->addAction(tr("C&lear targets"));
+    clearAction->setObjectName(QStringLiteral("actionClearTargets"));
+    connect(clearAction, &QAction::triggered, this, &TargetCommands::ClearTargets);
+    connect(menu, &QMenu::aboutToShow, this, &TargetCommands::UpdateActions);
+
+    stretchPoll.setInterval(StretchPollMs);
+    connect(&stretchPoll, &QTimer::timeout, this, &TargetCommands::PollStretch);
+    UpdateActions();
+}
+
+TargetCommands::~TargetCommands()
+{
+    Detach();
+}
+
+void TargetCommands::Attach(ChartView* view, ControlPanel* controls, VoiceAnalyzer* voice)
+{
+    chart = view;
+    panel = controls;
+    analyzer = voice;
+    if (chart)
+        chart->SetResultListener([this](const VoiceResult& r) { OnResult(r); });
+    if (panel)
+        connect(panel, &ControlPanel::captureVowelClicked, this, &TargetCommands::ToggleCapture, Qt::UniqueConnection);
+    UpdateActions();
+}
+
+void TargetCommands::Detach()
+{
+    capture.Stop();
+    if (chart)
+        chart->SetResultListener(nullptr);
+    // A worker still running finishes on its own and frees its job.
+    stretch.reset();
+    stretchPoll.stop();
+    analyzer = nullptr;
+    chart = nullptr;
+}
+
+void TargetCommands::UpdateActions()
+{
+    captureAction->setChecked(capture.Active());
+    const bool attached = chart != nullptr;
+    captureAction->setEnabled(attached);
+    recordingAction->setEnabled(attached && analyzer && analyzer->RecordingOpen() && !stretch);
+    tableAction->setEnabled(attached);
+    clearAction->setEnabled(attached && chart->Targets().Count() > 0);
+}
+
+void TargetCommands::SetCapturing(bool on)
+{
+    captureAction->setChecked(on);
+    if (panel)
+        panel->SetCapturing(on);
+    ShowNotice(on);
+}
+
+void TargetCommands::ShowNotice(bool on)
+{
+    if (!chart)
+        return;
+    if (!notice) {
+        notice = new QLabel(chart->ChartWidget());
+        notice->setObjectName(QStringLiteral("captureNotice"));
+        notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+        notice->setAutoFillBackground(true);
+        notice->setMargin(3);
+        notice->move(6, 6);
+    }
+    notice->setText(tr("Capturing... %1 frames").arg(capture.Count()));
+    notice->adjustSize();
+    notice->setVisible(on);
+}
+
+void TargetCommands::ToggleCapture()
+{
+    if (!chart)
+        return;
+    if (capture.Active()) {
+        Finish();
+        return;
+    }
+    // One vowel is named at a time.
+    if (labelDialog) {
+        SetCapturing(false);
+        return;
+    }
+    capture.Start();
+    SetCapturing(true);
+}
+
+void TargetCommands::OnResult(const VoiceResult& result)
+{
+    if (!capture.Active())
+        return;
+    const int before = capture.Count();
+    if (capture.Add(result, Settings().ViewArea)) {
+        Finish();
+        return;
+    }
+    if (capture.Count() != before)
+        ShowNotice(true);
+}
+
+void TargetCommands::Finish()
+{
+    capture.Stop();
+    SetCapturing(false);
+    if (!capture.Enough()) {
+        ShowMessage(window, MsgOk | MsgIconWarning, tr("Capture vowel"),
+                    tr("Too few voiced frames to capture a vowel: %1 with a marker, at least %2 are needed. "
+                       "Hold the vowel steady a little longer.")
+                        .arg(capture.Count())
+                        .arg(VowelCapture::MinFrames));
+        return;
+    }
+    AskLabel(capture.Result(std::string(), lastKind));
+}
+
+void TargetCommands::AskLabel(VowelTarget target)
+{
+    if (!chart)
+        return;
+    const QString label = tr("Vowel %1").arg(chart->Targets().Count() + 1);
+    auto* dialog = new TargetLabelDialog(window, label, lastKind);
+    labelDialog = dialog;
+    // Gone as soon as it is answered, so the next capture may begin at once.
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (labelDialog == dialog)
+            labelDialog = nullptr;
+        dialog->deleteLater();
+    });
+    connect(dialog, &QDialog::accepted, this, [this, dialog, target]() mutable {
+        if (!chart)
+            return;
+        target.label = dialog->Label().toStdString();
+        target.kind = dialog->Kind();
+        lastKind = target.kind;
+        ChangeTargetsUndoably(chart->Targets(), [&target](VowelTargetList& list) { list.Add(target); });
+    });
+    dialog->open();
+}
+
+void TargetCommands::CaptureFromRecording()
+{
+    if (!chart || !analyzer || !analyzer->RecordingOpen() || stretch || stretchDialog)
+        return;
+    const double duration = analyzer->RecordingDuration();
+    const double position = analyzer->RecordingPosition();
+    const double start = std::clamp(position, 0.0, std::max(0.0, duration - StretchSeconds));
+    auto* dialog = new StretchDialog(window, start, std::min(duration, start + StretchSeconds), duration);
+    stretchDialog = dialog;
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (stretchDialog == dialog)
+            stretchDialog = nullptr;
+        dialog->deleteLater();
+    });
+    connect(dialog, &QDialog::accepted, this, [this, dialog] { CaptureStretch(dialog->Start(), dialog->End()); });
+    dialog->open();
+}
+
+void TargetCommands::CaptureStretch(double start, double end)
+{
+    const std::shared_ptr<const DecodedSound> sound = analyzer ? analyzer->RecordingSound() : nullptr;
+    if (!chart || !sound || stretch)
+        return;
+    auto job = std::make_shared<StretchJob>();
+    job->viewArea = Settings().ViewArea;
+    const AnalysisMethod method = Settings().Method;
+    // Every frame from the start is analysed, which takes too long for this thread on a long
+    // recording.
+    std::thread([job, sound, start, end, method] {
+        job->results = StretchResults(sound->samples, start, end, job->viewArea, method);
+        job->done.store(true, std::memory_order_release);
+    }).detach();
+    stretch = job;
+    stretchPoll.start();
+    UpdateActions();
+}
+
+void TargetCommands::PollStretch()
+{
+    if (!stretch || !stretch->done.load(std::memory_order_acquire))
+        return;
+    const std::shared_ptr<StretchJob> job = std::exchange(stretch, nullptr);
+    stretchPoll.stop();
+    UpdateActions();
+    VowelCapture frames;
+    for (const VoiceResult& r : job->results) {
+        if (VowelCapture::HasMarker(r)) {
+            double f1 = 0, f2 = 0;
+            VowelCapture::Formants(r, job->viewArea, f1, f2);
+            frames.AddFrame(f1, f2);
+        }
+    }
+    if (!frames.Enough()) {
+        ShowMessage(window, MsgOk | MsgIconWarning, tr("Capture vowel"),
+                    tr("Too few voiced frames to capture a vowel: %1 with a marker in the stretch, at least %2 are "
+                       "needed. Choose a longer stretch, or one where the vowel sounds.")
+                        .arg(frames.Count())
+                        .arg(VowelCapture::MinFrames));
+        return;
+    }
+    AskLabel(frames.Result(std::string(), lastKind));
+}
+
+void TargetCommands::ShowTable()
+{
+    if (!chart)
+        return;
+    if (!table)
+        table = new TargetsWindow(window, chart);
+    table->show();
+    table->raise();
+    table->activateWindow();
+}
+
+void TargetCommands::ClearTargets()
+{
+    if (chart)
+        ChangeTargetsUndoably(chart->Targets(), [](VowelTargetList& list) { list.Clear(); });
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "annotations/VowelCapture.h"
+#include "ui/StretchDialog.h"
+#include "ui/TargetLabelDialog.h"
+#include "ui/TargetsWindow.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class ChartView;
+class ControlPanel;
+class QAction;
+class QLabel;
+class QMenu;
+class QWidget;
+class VoiceAnalyzer;
+
+// The Targets menu and what it does: capturing a vowel from the voice as it sounds or from a
+// stretch of the open recording, naming it, and the targets table. The capture listens to the
+// chart's results; a stretch is analysed away from this thread. User-interface thread only.
+class TargetCommands final : public QObject {
+    Q_OBJECT
+public:
+    // Builds the menu in `menu`; the commands do nothing until Attach.
+    TargetCommands(QWidget* window, QMenu* menu);
+    ~TargetCommands() override;
+
+    void Attach(ChartView* chart, ControlPanel* panel, VoiceAnalyzer* analyzer);
+    // Ends a capture and a stretch still being analysed, at shutdown.
+    void Detach();
+
+    // Starts a capture, or stops the one under way and names what it gathered.
+    void ToggleCapture();
+    bool Capturing() const { return capture.Active(); }
+    // Asks for a stretch of the open recording and captures its frames.
+    void CaptureFromRecording();
+    void CaptureStretch(double start, double end);
+    bool StretchRunning() const { return static_cast<bool>(stretch); }
+    void ShowTable();
+    void ClearTargets();
+    // Enables the commands that need a chart, a recording or targets.
+    void UpdateActions();
+
+    QAction* CaptureAction() const { return captureAction; }
+    QAction* RecordingAction() const { return recordingAction; }
+    QAction* TableAction() const { return tableAction; }
+    QAction* ClearAction() const { return clearAction; }
+    TargetsWindow* Table() const { return table.data(); }
+    TargetLabelDialog* LabelDialog() const { return labelDialog.data(); }
+    StretchDialog* Stretch() const { return stretchDialog.data(); }
+    QLabel* CaptureNotice() const { return notice.data(); }
+
+private:
+    struct StretchJob;
+
+    void OnResult(const struct VoiceResult& result);
+    void SetCapturing(bool on);
+    void ShowNotice(bool on);
+    void Finish();
+    void AskLabel(VowelTarget target);
+    void PollStretch();
+
+    QWidget* window;
+    QPointer<ChartView> chart;
+    QPointer<ControlPanel> panel;
+    VoiceAnalyzer* analyzer = nullptr;
+    QAction* captureAction = nullptr;
+    QAction* recordingAction = nullptr;
+    QAction* tableAction = nullptr;
+    QAction* clearAction = nullptr;
+    VowelCapture capture;
+    VowelTarget::Kind lastKind = VowelTarget::Kind::Target;
+    QPointer<TargetsWindow> table;
+    QPointer<TargetLabelDialog> labelDialog;
+    QPointer<StretchDialog> stretchDialog;
+    QPointer<QLabel> notice;
+    std::shared_ptr<StretchJob> stretch;
+    QTimer stretchPoll;
+};

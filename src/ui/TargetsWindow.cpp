@@ -1,0 +1,286 @@
+#include "ui/TargetsWindow.h"
+
+#include "annotations/TargetUndo.h"
+#include "chart/ChartView.h"
+#include "chart/TargetPainter.h"
+#include "core/RegularFile.h"
+#include "messages/Messages.h"
+#include "ui/FileChooser.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include <unistd.h>
+
+namespace {
+
+// Larger than any list of targets a person makes; a larger file is not one.
+constexpr qint64 MaxTargetsFileBytes = 1 << 20;
+
+const std::vector<FileFilter>& CsvFilters()
+{
+    static const std::vector<FileFilter> filters{
+        {QCoreApplication::translate("TargetsWindow", "Targets (*.csv)"), QStringLiteral("*.csv")},
+        {FileNameDialog::tr("All files(*.*)"), QStringLiteral("*")},
+    };
+    return filters;
+}
+
+QString FaultText(const TargetsCsvFault& fault)
+{
+    QString what = QCoreApplication::translate("VowelTargets", fault.form);
+    if (fault.parts.size() == 1)
+        what = what.arg(QString::fromStdString(fault.parts[0]));
+    else if (fault.parts.size() >= 2)
+        what = what.arg(QString::fromStdString(fault.parts[0]), QString::fromStdString(fault.parts[1]));
+    if (fault.line <= 0)
+        return what;
+    return QCoreApplication::translate("VowelTargets", TargetsCsvFault::LineForm).arg(QString::number(fault.line), what);
+}
+
+QString StatusReason(int status)
+{
+    if (status == NotARegularFile)
+        return QCoreApplication::translate("TargetsWindow", "it is not a regular file");
+    return QString::fromLocal8Bit(std::strerror(status));
+}
+
+// The whole of a regular file, never waiting on one that may not answer.
+bool ReadSmallFile(const QString& path, QByteArray& bytes, QString& reason)
+{
+    int status = 0;
+    const int fd = OpenRegularFile(QFile::encodeName(path).constData(), &status);
+    if (fd < 0) {
+        reason = StatusReason(status);
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        reason = file.errorString();
+        return false;
+    }
+    if (file.size() > MaxTargetsFileBytes) {
+        reason = QCoreApplication::translate("TargetsWindow", "it is too large for a list of targets");
+        return false;
+    }
+    bytes = file.read(MaxTargetsFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString KindText(VowelTarget::Kind kind)
+{
+    return kind == VowelTarget::Kind::Target ? QCoreApplication::translate("TargetsWindow", "Target")
+                                             : QCoreApplication::translate("TargetsWindow", "Student's attempt");
+}
+
+} // namespace
+
+TargetsWindow::TargetsWindow(QWidget* owner, ChartView* chart) : QWidget(owner, Qt::Window), chart(chart)
+{
+    setObjectName(QStringLiteral("targetsWindow"));
+    setWindowTitle(tr("Vowel targets"));
+    table = new QTableWidget(0, 6, this);
+    table->setObjectName(QStringLiteral("targetsTable"));
+    table->setHorizontalHeaderLabels({tr("Label"), tr("Kind"), tr("F1 (Hz)"), tr("F2 (Hz)"), tr("Spread"), tr("Count")});
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setTabKeyNavigation(false);   // Tab leaves the table for the buttons
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setAccessibleName(tr("Vowel targets"));
+
+    removeButton = new QPushButton(tr("&Remove"), this);
+    removeButton->setObjectName(QStringLiteral("removeTargets"));
+    exportButton = new QPushButton(tr("&Export CSV..."), this);
+    exportButton->setObjectName(QStringLiteral("exportTargets"));
+    loadButton = new QPushButton(tr("&Load CSV..."), this);
+    loadButton->setObjectName(QStringLiteral("loadTargets"));
+    auto* close = new QPushButton(tr("&Close"), this);
+    close->setObjectName(QStringLiteral("closeTargets"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(removeButton);
+    buttons->addStretch();
+    buttons->addWidget(exportButton);
+    buttons->addWidget(loadButton);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(table);
+    layout->addLayout(buttons);
+    resize(520, 300);
+
+    connect(removeButton, &QPushButton::clicked, this, &TargetsWindow::RemoveSelected);
+    connect(exportButton, &QPushButton::clicked, this, &TargetsWindow::ExportCsv);
+    connect(loadButton, &QPushButton::clicked, this, &TargetsWindow::LoadCsv);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(table, &QTableWidget::itemSelectionChanged, this, &TargetsWindow::UpdateButtons);
+    if (chart)
+        connect(chart, &ChartView::targetsChanged, this, &TargetsWindow::Refill);
+    Refill();
+}
+
+void TargetsWindow::Refill()
+{
+    const std::vector<VowelTarget> none;
+    const auto& targets = chart ? chart->Targets().Targets() : none;
+    table->setRowCount(static_cast<int>(targets.size()));
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const VowelTarget& t = targets[row];
+        const QString cells[] = {
+            QString::fromStdString(t.label),
+            KindText(t.kind),
+            QString::number(std::lround(t.f1)),
+            QString::number(std::lround(t.f2)),
+            tr("±%1 / ±%2 Hz").arg(std::lround(t.sdF1)).arg(std::lround(t.sdF2)),
+            QString::number(t.count),
+        };
+        for (int column = 0; column < 6; ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            if (column >= 2)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (column == 1)
+                item->setForeground(TargetColour(t.kind));
+            table->setItem(row, column, item);
+        }
+    }
+    UpdateButtons();
+}
+
+void TargetsWindow::UpdateButtons()
+{
+    removeButton->setEnabled(!table->selectionModel()->selectedRows().isEmpty());
+    exportButton->setEnabled(chart && chart->Targets().Count() > 0);
+}
+
+void TargetsWindow::RemoveSelected()
+{
+    if (!chart)
+        return;
+    std::set<int> rows;
+    for (const QModelIndex& index : table->selectionModel()->selectedRows())
+        rows.insert(index.row());
+    if (rows.empty())
+        return;
+    ChangeTargetsUndoably(chart->Targets(), [&rows](VowelTargetList& list) {
+        std::vector<VowelTarget> kept;
+        for (int i = 0; i < list.Count(); ++i) {
+            if (!rows.count(i))
+                kept.push_back(list.Targets()[i]);
+        }
+        list.Replace(std::move(kept));
+    });
+}
+
+void TargetsWindow::ExportCsv()
+{
+    QString path;
+    if (AskFileName(this, tr("Export targets"), path, CsvFilters(), QStringLiteral("csv"), true))
+        ExportTo(path);
+}
+
+bool TargetsWindow::ExportTo(const QString& path)
+{
+    if (!chart)
+        return false;
+    const std::string text = TargetsToCsv(chart->Targets().Targets());
+    // The old file stays whole until the new one is complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) !=
+                                                  static_cast<qint64>(text.size()) ||
+        !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        ShowMessage(this, MsgOk | MsgIconError, tr("Export targets"),
+                    tr("The targets could not be written to\n%1\n%2").arg(QDir::toNativeSeparators(path), reason));
+        return false;
+    }
+    return true;
+}
+
+void TargetsWindow::LoadCsv()
+{
+    QString path;
+    if (AskFileName(this, tr("Load targets"), path, CsvFilters(), QString(), false))
+        LoadFrom(path);
+}
+
+void TargetsWindow::LoadFrom(const QString& path)
+{
+    if (!chart)
+        return;
+    QByteArray bytes;
+    QString reason;
+    std::vector<VowelTarget> read;
+    TargetsCsvFault fault;
+    if (!ReadSmallFile(path, bytes, reason)) {
+        // reason is set
+    } else if (!TargetsFromCsv(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), &read, &fault)) {
+        reason = FaultText(fault);
+    }
+    if (!reason.isEmpty()) {
+        ShowMessage(this, MsgOk | MsgIconError, tr("Load targets"),
+                    tr("The targets could not be loaded from\n%1\n%2").arg(QDir::toNativeSeparators(path), reason));
+        return;
+    }
+    auto apply = [list = &chart->Targets(), read](bool add) {
+        ChangeTargetsUndoably(*list, [&](VowelTargetList& l) {
+            std::vector<VowelTarget> all = add ? l.Targets() : std::vector<VowelTarget>();
+            all.insert(all.end(), read.begin(), read.end());
+            l.Replace(std::move(all));
+        });
+    };
+    if (chart->Targets().Count() == 0) {
+        apply(false);
+        return;
+    }
+    if (question)
+        question->close();
+    auto* box = new QMessageBox(QMessageBox::Question, tr("Load targets"),
+                                tr("Targets read from\n%1: %2\nReplace the current targets with them, or add them?")
+                                    .arg(QDir::toNativeSeparators(path))
+                                    .arg(read.size()),
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("loadTargetsQuestion"));
+    connect(box, &QMessageBox::finished, this, [this, box] {
+        if (question == box)
+            question = nullptr;
+        box->deleteLater();
+    });
+    QPushButton* replace = box->addButton(tr("&Replace"), QMessageBox::AcceptRole);
+    replace->setObjectName(QStringLiteral("replaceTargets"));
+    QPushButton* add = box->addButton(tr("&Add"), QMessageBox::AcceptRole);
+    add->setObjectName(QStringLiteral("addTargets"));
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(add);
+    // The list may have changed while the question was open; the answer applies to it then.
+    connect(box, &QMessageBox::buttonClicked, this, [this, replace, add, apply](QAbstractButton* clicked) {
+        if (!chart)
+            return;
+        if (clicked == replace)
+            apply(false);
+        else if (clicked == add)
+            apply(true);
+    });
+    question = box;
+    box->open();
+}

@@ -1,0 +1,365 @@
+// Vowel targets in the main window, offscreen, with scripted results given to the chart as
+// the analyser gives them: capturing a steady vowel (its end, a second press, too few frames),
+// naming it as a target or an attempt, the chart's drawing of it, undo, and the targets table
+// with its CSV export and load.
+#include "app/MainWindow.h"
+#include "app/TargetCommands.h"
+#include "annotations/UndoStack.h"
+#include "capture/CaptureBackend.h"
+#include "capture/CaptureErrors.h"
+#include "capture/VoiceAnalyzer.h"
+#include "chart/ChartView.h"
+#include "chart/TargetPainter.h"
+#include "messages/Messages.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsPersistence.h"
+#include "ui/ControlPanel.h"
+#include "support/KeyboardReach.h"
+#include "support/PrivateHome.h"
+#include "support/RecordingPresenter.h"
+#include "support/TaskThreadLoop.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+class NoDevices final : public CaptureBackend {
+public:
+    CaptureLoop& Loop() override { return loop; }
+    std::vector<std::string> DeviceNames() override { return {}; }
+    std::unique_ptr<CaptureSource> CreateSource(int, int* error) override
+    {
+        *error = CaptureNoDevice;
+        return nullptr;
+    }
+
+private:
+    TaskThreadLoop loop;
+};
+
+class TestWindow final : public MainWindow {
+protected:
+    void ReopenCard() override {}
+    std::unique_ptr<VoiceAnalyzer> CreateAnalyzer() override
+    {
+        return std::make_unique<VoiceAnalyzer>(this, std::make_unique<NoDevices>());
+    }
+};
+
+// A result of the default view area (F2 across, F1 down) with the marker at (f1, f2), or
+// without a marker.
+VoiceResult Voiced(int f1, int f2)
+{
+    VoiceResult r;
+    r.pitchHz = 120;
+    r.pitchScore = 80;
+    r.level = 60;
+    r.candidates[0] = {HzPoint{f2, f1}, 70};
+    return r;
+}
+
+VoiceResult Unvoiced()
+{
+    VoiceResult r;
+    r.level = 5;
+    r.candidates[0] = {HzPoint{1500, 500}, 0};
+    return r;
+}
+
+// Eight frames around (700, 1200): F1 700 +- 10, F2 1200 +- 20, not correlated.
+void SayEh(ChartView* chart, int repeats = 2)
+{
+    for (int k = 0; k < repeats; ++k) {
+        for (const auto& [f1, f2] : {std::pair{690, 1180}, {710, 1180}, {690, 1220}, {710, 1220}})
+            chart->OnVoiceResult(Voiced(f1, f2));
+    }
+}
+
+// Pixels of `colour` within a few pixels of the chart's point for (f1, f2).
+int ColourNear(ChartView* chart, double f1, double f2, const QColor& colour)
+{
+    VowelTarget t;
+    t.f1 = f1;
+    t.f2 = f2;
+    const HzPoint px = chart->HzToPixel(TargetPoint(t, Settings().ViewArea));
+    const QImage image = chart->ChartWidget()->grab().toImage();
+    int found = 0;
+    for (int y = px.y - 3; y <= px.y + 5; ++y) {
+        for (int x = px.x - 3; x <= px.x + 5; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 12 && std::abs(c.green() - colour.green()) < 12 &&
+                std::abs(c.blue() - colour.blue()) < 12)
+                ++found;
+        }
+    }
+    return found;
+}
+
+VowelTarget MakeTarget(const char* label, VowelTarget::Kind kind, double f1, double f2)
+{
+    VowelTarget t;
+    t.label = label;
+    t.kind = kind;
+    t.f1 = f1;
+    t.f2 = f2;
+    t.sdF1 = 12.5;
+    t.sdF2 = 30;
+    t.correlation = -0.25;
+    t.count = 9;
+    return t;
+}
+
+} // namespace
+
+class TargetsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UsePrivateHome(home); }
+
+    void init()
+    {
+        // Each case starts from the defaults, not from what the one before saved at its end.
+        QFile::remove(QString::fromStdString(SettingsFilePath()));
+        Settings() = AppSettings();
+        AppUndoStack().Clear();
+        presenter = std::make_unique<RecordingPresenter>();
+        window = std::make_unique<TestWindow>();
+        QVERIFY(window->Start());
+        chart = window->Chart();
+        commands = window->Targets();
+        // Only the chart draws here: no pictures, no keyboard, no grid over the target.
+        for (bool& shown : Settings().ShowPicture)
+            shown = false;
+        Settings().ShowPitch = false;
+        chart->RecomposePictures();
+        chart->PlaceKeyboard();
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        presenter.reset();
+        Settings() = AppSettings();
+    }
+
+    // The panel's button starts it; the vowel's end (eight frames without a marker after
+    // enough with one) stops it; the frames' mean and spread become a target, drawn, listed
+    // and undone with the Edit menu.
+    void steadyVowelBecomesATarget()
+    {
+        auto* button = window->Panel()->findChild<QPushButton*>("captureVowel");
+        QVERIFY(button);
+        QVERIFY(!button->toolTip().isEmpty());
+        button->click();
+        QVERIFY(commands->Capturing());
+        QVERIFY(button->isChecked());
+        QVERIFY(commands->CaptureNotice() && commands->CaptureNotice()->isVisible());
+
+        chart->OnVoiceResult(Unvoiced());   // before the vowel: waits for it
+        SayEh(chart);
+        for (int k = 0; k < VowelCapture::EndSilence - 1; ++k)
+            chart->OnVoiceResult(Unvoiced());
+        QVERIFY(commands->Capturing());
+        chart->OnVoiceResult(Unvoiced());
+        QVERIFY(!commands->Capturing());
+        QVERIFY(!button->isChecked());
+        QVERIFY(!commands->CaptureNotice()->isVisible());
+
+        TargetLabelDialog* dialog = commands->LabelDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->LabelField()->text(), QStringLiteral("Vowel 1"));
+        QVERIFY(dialog->TargetButton()->isChecked());
+        dialog->LabelField()->setText(QStringLiteral("bed"));
+        dialog->accept();
+
+        QCOMPARE(chart->Targets().Count(), 1);
+        const VowelTarget& t = chart->Targets().Targets()[0];
+        QCOMPARE(t.label, std::string("bed"));
+        QCOMPARE(t.kind, VowelTarget::Kind::Target);
+        QCOMPARE(t.count, 8);
+        QCOMPARE(t.f1, 700.0);
+        QCOMPARE(t.f2, 1200.0);
+        QCOMPARE(t.sdF1, 10.0);
+        QCOMPARE(t.sdF2, 20.0);
+        QCOMPARE(t.correlation, 0.0);
+        QVERIFY(ColourNear(chart, 700, 1200, TargetColour(VowelTarget::Kind::Target)) > 4);
+
+        commands->ShowTable();
+        QTableWidget* table = commands->Table()->Table();
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("bed"));
+        QCOMPARE(table->item(0, 2)->text(), QStringLiteral("700"));
+        QCOMPARE(table->item(0, 3)->text(), QStringLiteral("1200"));
+        QCOMPARE(table->item(0, 4)->text(), QStringLiteral("±10 / ±20 Hz"));
+        QCOMPARE(table->item(0, 5)->text(), QStringLiteral("8"));
+
+        QVERIFY(window->UndoAction()->isEnabled());
+        window->UndoAction()->trigger();
+        QCOMPARE(chart->Targets().Count(), 0);
+        QCOMPARE(table->rowCount(), 0);
+        QCOMPARE(ColourNear(chart, 700, 1200, TargetColour(VowelTarget::Kind::Target)), 0);
+    }
+
+    // Ctrl+T's command stops it too; a student's attempt takes the second colour, and the
+    // choice is offered again for the next vowel. Cancel adds nothing.
+    void secondPressStopsAndAttemptsTakeTheirColour()
+    {
+        QAction* capture = commands->CaptureAction();
+        QCOMPARE(capture->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+        capture->trigger();
+        QVERIFY(commands->Capturing());
+        QVERIFY(capture->isChecked());
+        SayEh(chart, 1);
+        capture->trigger();
+        QVERIFY(!commands->Capturing());
+        QVERIFY(!capture->isChecked());
+        QVERIFY(commands->LabelDialog());
+        commands->LabelDialog()->AttemptButton()->setChecked(true);
+        commands->LabelDialog()->accept();
+        QCOMPARE(chart->Targets().Count(), 1);
+        QCOMPARE(chart->Targets().Targets()[0].kind, VowelTarget::Kind::Attempt);
+        QCOMPARE(chart->Targets().Targets()[0].count, 4);
+        QVERIFY(ColourNear(chart, 700, 1200, TargetColour(VowelTarget::Kind::Attempt)) > 4);
+        QCOMPARE(ColourNear(chart, 700, 1200, TargetColour(VowelTarget::Kind::Target)), 0);
+
+        capture->trigger();
+        SayEh(chart, 1);
+        capture->trigger();
+        QTRY_VERIFY(commands->LabelDialog());
+        QCOMPARE(commands->LabelDialog()->LabelField()->text(), QStringLiteral("Vowel 2"));
+        QVERIFY(commands->LabelDialog()->AttemptButton()->isChecked());
+        commands->LabelDialog()->reject();
+        QCOMPARE(chart->Targets().Count(), 1);
+    }
+
+    void tooFewFramesAddNothing()
+    {
+        commands->CaptureAction()->trigger();
+        chart->OnVoiceResult(Voiced(700, 1200));
+        chart->OnVoiceResult(Voiced(710, 1210));
+        commands->CaptureAction()->trigger();
+        QVERIFY(presenter->Saw(QStringLiteral("Capture vowel")));
+        QVERIFY(presenter->boxes.back().text.startsWith(QStringLiteral("Too few voiced frames to capture a vowel: 2")));
+        QVERIFY(!commands->LabelDialog());
+        QCOMPARE(chart->Targets().Count(), 0);
+        QVERIFY(!window->UndoAction()->isEnabled());
+    }
+
+    // A target follows the chart when the view area swaps which axis carries F1.
+    void targetsFollowTheViewArea()
+    {
+        chart->Targets().Add(MakeTarget("a", VowelTarget::Kind::Target, 700, 1200));
+        Settings().ViewArea = Rect{200, 2500, 750, 700};   // F1 across, F2 down
+        chart->ApplyViewArea();
+        QVERIFY(ColourNear(chart, 700, 1200, TargetColour(VowelTarget::Kind::Target)) > 4);
+    }
+
+    // Exported, loaded into an empty list, added to it and replacing it: the same targets;
+    // a damaged file is refused naming the file and its line, and the list stays.
+    void csvExportAndLoad()
+    {
+        const std::vector<VowelTarget> original{MakeTarget("heed", VowelTarget::Kind::Target, 280.5, 2250),
+                                                MakeTarget("a, \"ha\"", VowelTarget::Kind::Attempt, 750, 1300.5)};
+        chart->Targets().Replace(original);
+        commands->ShowTable();
+        TargetsWindow* table = commands->Table();
+        QCOMPARE(table->Table()->rowCount(), 2);
+        const QString path = dir.filePath("targets.csv");
+        QVERIFY(table->ExportTo(path));
+
+        commands->ClearTargets();
+        QCOMPARE(chart->Targets().Count(), 0);
+        table->LoadFrom(path);   // nothing to replace: no question
+        QVERIFY(!table->LoadQuestion());
+        QCOMPARE(chart->Targets().Targets(), original);
+
+        const struct {
+            const char* button;
+            int count;
+        } answers[] = {{"addTargets", 4}, {"replaceTargets", 2}};
+        for (const auto& a : answers) {
+            table->LoadFrom(path);
+            QMessageBox* question = table->LoadQuestion();
+            QVERIFY(question);
+            question->findChild<QPushButton*>(a.button)->click();
+            QCOMPARE(chart->Targets().Count(), a.count);
+            QCOMPARE(std::vector<VowelTarget>(chart->Targets().Targets().end() - 2, chart->Targets().Targets().end()),
+                     original);
+        }
+        // The add is undone with the replace before it.
+        window->UndoAction()->trigger();
+        QCOMPARE(chart->Targets().Count(), 4);
+
+        QFile damaged(dir.filePath("damaged.csv"));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("label,kind,F1 (Hz),F2 (Hz),SD F1 (Hz),SD F2 (Hz),correlation,count\n"
+                      "i,target,300,2200,1,1,0,3\n"
+                      "u,target,3OO,800,1,1,0,3\n");
+        damaged.close();
+        table->LoadFrom(damaged.fileName());
+        QVERIFY(!table->LoadQuestion());
+        const QString text = presenter->boxes.back().text;
+        QVERIFY2(text.contains(QStringLiteral("damaged.csv")) && text.contains(QStringLiteral("line 3")) &&
+                     text.contains(QStringLiteral("3OO")),
+                 qPrintable(text));
+        QCOMPARE(chart->Targets().Count(), 4);
+
+        // A write that fails names the file and keeps the list.
+        const QString nowhere = dir.filePath("missing/targets.csv");
+        QVERIFY(!table->ExportTo(nowhere));
+        QVERIFY(presenter->boxes.back().text.contains(QStringLiteral("missing/targets.csv")));
+    }
+
+    void tableRemovesTheSelectedRows()
+    {
+        chart->Targets().Replace({MakeTarget("a", VowelTarget::Kind::Target, 300, 2200),
+                                  MakeTarget("b", VowelTarget::Kind::Target, 400, 2000),
+                                  MakeTarget("c", VowelTarget::Kind::Attempt, 500, 1800)});
+        commands->ShowTable();
+        TargetsWindow* table = commands->Table();
+        QVERIFY(!table->RemoveButton()->isEnabled());
+        table->Table()->selectRow(0);
+        table->Table()->selectionModel()->select(table->Table()->model()->index(2, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(table->RemoveButton()->isEnabled());
+        table->RemoveButton()->click();
+        QCOMPARE(chart->Targets().Count(), 1);
+        QCOMPARE(chart->Targets().Targets()[0].label, std::string("b"));
+        window->UndoAction()->trigger();
+        QCOMPARE(chart->Targets().Count(), 3);
+    }
+
+    void tableIsReachedWithTab()
+    {
+        chart->Targets().Add(MakeTarget("a", VowelTarget::Kind::Target, 300, 2200));
+        commands->ShowTable();
+        TargetsWindow* table = commands->Table();
+        table->Table()->selectRow(0);
+        QVERIFY(QTest::qWaitForWindowActive(table));
+        const QStringList unreached = UnreachedByTab(table, table->Table());
+        QVERIFY2(unreached.isEmpty(), qPrintable(unreached.join(u", ")));
+    }
+
+private:
+    QTemporaryDir home;
+    QTemporaryDir dir;
+    std::unique_ptr<RecordingPresenter> presenter;
+    std::unique_ptr<TestWindow> window;
+    ChartView* chart = nullptr;
+    TargetCommands* commands = nullptr;
+};
+
+QTEST_MAIN(TargetsTest)
+#include "TargetsTest.moc"
