@@ -184,6 +184,9 @@ OverlayInput ChartView::CurrentOverlay() const
     in.mode = mode;
     in.showAltFormants = s.ShowAltFormants;
     in.showPitch = s.ShowPitch;
+    in.markerSize = s.MarkerSize;
+    in.markerLineWidth = s.MarkerLineWidth;
+    in.markerOutline = s.MarkerOutline;
     in.Q = ClientRect();
     in.viewArea = s.ViewArea;
     in.canvasWidth = canvas.Width();
@@ -239,9 +242,10 @@ void ChartView::RedrawRulers(const std::optional<QRect>& R, bool repaint)
     const Rect& va = Settings().ViewArea;
     bottomRuler->SetBitmap(DrawRulerBitmap(bottomRuler->ClientSize(), true, canvas.Width(), va.left, va.right,
                                            canvas.XScale(true), axesBlank, palette(),
-                                           bottomRuler->devicePixelRatioF()));
+                                           bottomRuler->devicePixelRatioF(), HorizontalAxisTitle(va)));
     leftRuler->SetBitmap(DrawRulerBitmap(leftRuler->ClientSize(), false, canvas.Height(), va.top, va.bottom,
-                                         canvas.YScale(true), axesBlank, palette(), leftRuler->devicePixelRatioF()));
+                                         canvas.YScale(true), axesBlank, palette(), leftRuler->devicePixelRatioF(),
+                                         VerticalAxisTitle(va)));
     if (repaint) {
         bottomRuler->update();
         leftRuler->update();
@@ -304,6 +308,24 @@ void ChartView::ApplyViewArea()
         Report(ChartFailure::Kind::Graphics);
     Repaint();
     RedrawRulers(std::nullopt, true);
+}
+
+std::optional<FormantRanges> ChartView::SpeakerRanges() const
+{
+    std::vector<std::array<double, 2>> points;
+    for (const VowelTarget& t : targets.Targets()) {
+        points.push_back({t.f1 - t.sdF1, t.f2 - t.sdF2});
+        points.push_back({t.f1 + t.sdF1, t.f2 + t.sdF2});
+    }
+    if (!points.empty())
+        return FitRanges(points);
+    const int64_t now = voiceClock.isValid() ? voiceClock.elapsed() : 0;
+    for (const VoicedFrame& frame : voicedFrames) {
+        if (frame.ms >= now - VoiceHistoryMs)
+            points.push_back(frame.f1f2);
+    }
+    // A few stray frames of a long stretch of voice would widen the ranges for nothing.
+    return FitRanges(points, 0.02);
 }
 
 void ChartView::BeginRescale(bool vertical, int layer, QObject* dialog)
@@ -378,6 +400,16 @@ void ChartView::OnVoiceResult(const VoiceResult& r)
         spoken += tr(", pitch %1 Hz").arg(r.pitchHz);
     if (spoken != accessibleDescription())
         setAccessibleDescription(spoken);
+    if (r.candidates[0].confidence >= 20) {
+        if (!voiceClock.isValid())
+            voiceClock.start();
+        const int64_t now = voiceClock.elapsed();
+        const HzPoint p = r.candidates[0].point;
+        const bool f1Vertical = F1IsVertical(Settings().ViewArea);
+        voicedFrames.push_back({now, {double(f1Vertical ? p.y : p.x), double(f1Vertical ? p.x : p.y)}});
+        while (!voicedFrames.empty() && voicedFrames.front().ms < now - VoiceHistoryMs)
+            voicedFrames.pop_front();
+    }
     if (Settings().VoiceDraw) {
         MarkCurrentVoice();
         Repaint();   // the new mark

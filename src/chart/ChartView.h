@@ -4,15 +4,19 @@
 #include "analysis/VoiceResult.h"
 #include "capture/VoiceConsumer.h"
 #include "chart/LiveOverlay.h"
+#include "core/ViewRanges.h"
 #include "pictures/ChartCanvas.h"
 #include "settings/AppSettings.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <QWidget>
 
+#include <array>
+#include <deque>
 #include <optional>
 
 class RulerWidget;
@@ -132,6 +136,11 @@ public:
     // The vowel targets shown on the chart.
     VowelTargetList& Targets() { return targets; }
     const VowelTargetList& Targets() const { return targets; }
+    // The ranges that fit this speaker: those holding every target's mean +- one standard
+    // deviation when there are targets, else most of the last minute's frames with a marker;
+    // none with neither.
+    std::optional<FormantRanges> SpeakerRanges() const;
+    static constexpr int64_t VoiceHistoryMs = 60000;
     // The client rectangle of the chart window (right and bottom exclusive).
     Rect ClientRect() const;
 
@@ -189,6 +198,13 @@ private:
     VoiceResult result;
     bool recordingSource = false;
     QRegion overlayShown;   // client coordinates
+    // (F1, F2) of the frames with a marker over the last minute, with their times on voiceClock.
+    struct VoicedFrame {
+        int64_t ms;
+        std::array<double, 2> f1f2;
+    };
+    std::deque<VoicedFrame> voicedFrames;
+    QElapsedTimer voiceClock;
     double failedRatio = 0;   // the window's device pixel ratio the canvas last failed to take
     ChartFailureHandler failureHandler;
 };

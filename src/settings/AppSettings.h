@@ -37,6 +37,9 @@ inline constexpr int SoundCardNameSize = 32;
 // context "PictureLayers").
 extern const std::array<const char*, PictureLayerCount> PictureLayerNames;
 
+inline constexpr int DefaultMarkerSize = 6, MinMarkerSize = 4, MaxMarkerSize = 20;
+inline constexpr int DefaultMarkerLineWidth = 2, MinMarkerLineWidth = 1, MaxMarkerLineWidth = 6;
+
 // The one record of everything the user sets. Only the user-interface thread touches it;
 // whoever changes a field refreshes the views concerned.
 struct AppSettings {
@@ -57,6 +60,11 @@ struct AppSettings {
     bool DrawShow = true;
     Colour DrawColor = 0x008CFF;
     bool VoiceDraw = false;
+    // The voice marker: half-size of the plus sign and its line width in logical pixels, and
+    // a white outline under it that keeps it visible over pictures and grid lines.
+    int MarkerSize = DefaultMarkerSize;
+    int MarkerLineWidth = DefaultMarkerLineWidth;
+    bool MarkerOutline = false;
     const char* RegistryPath = nullptr;
     bool Loaded = false;
 

@@ -185,6 +185,17 @@ bool LoadSettings()
     if (const std::optional<std::string> folder = key->ReadText("LastFolder", UserPicFileSize))
         s.LastFolder = *folder;
 
+    // The marker's look; a value missing or out of range leaves the default.
+    const auto readIn = [&](const char* name, int low, int high, int& field) {
+        if (const std::optional<uint32_t> v = key->ReadNumber(name); v && *v >= static_cast<uint32_t>(low)
+                                                                      && *v <= static_cast<uint32_t>(high))
+            field = static_cast<int>(*v);
+    };
+    readIn("MarkerSize", MinMarkerSize, MaxMarkerSize, s.MarkerSize);
+    readIn("MarkerLineWidth", MinMarkerLineWidth, MaxMarkerLineWidth, s.MarkerLineWidth);
+    if (const std::optional<uint32_t> v = key->ReadNumber("MarkerOutline"); v && *v <= 1)
+        s.MarkerOutline = *v == 1;
+
     s.Loaded = true;
     return true;
 }
@@ -235,6 +246,9 @@ SaveOutcome SaveSettings()
 
     key->WriteText("AnalysisMethod", std::string(AnalysisMethodName(s.Method)));
     key->WriteText("LastFolder", s.LastFolder);
+    key->WriteNumber("MarkerSize", static_cast<uint32_t>(s.MarkerSize));
+    key->WriteNumber("MarkerLineWidth", static_cast<uint32_t>(s.MarkerLineWidth));
+    key->WriteNumber("MarkerOutline", s.MarkerOutline ? 1 : 0);
 
     return key->Commit();
 }

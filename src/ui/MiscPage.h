@@ -7,6 +7,7 @@ class QCheckBox;
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 struct AppSettings;
 
 // How the sound card list names the automatic choice, which the settings keep as
@@ -27,7 +28,7 @@ public:
     QComboBox* CardList() const { return cardList; }
     QPushButton* TestButton() const { return testButton; }
 
-    // Copies the four options and the analysis method into the record.
+    // Copies the four options, the analysis method and the marker's look into the record.
     void StoreOptions(AppSettings& settings) const;
 
 signals:
@@ -42,6 +43,9 @@ private:
     QCheckBox* pitch = nullptr;
     QCheckBox* autoReset = nullptr;
     QComboBox* methodList = nullptr;
+    QSpinBox* markerSize = nullptr;
+    QSpinBox* markerLineWidth = nullptr;
+    QCheckBox* markerOutline = nullptr;
     QPlainTextEdit* location = nullptr;
 };
 

@@ -210,7 +210,7 @@ private slots:
         QStringList titles;
         for (QAction* a : menus)
             titles << a->text();
-        QCOMPARE(titles, (QStringList{"&General", "&Edit", "&Help"}));
+        QCOMPARE(titles, (QStringList{"&General", "&Edit", "&View", "&Help"}));
         auto items = [&](int i) {
             QStringList texts;
             for (QAction* a : menus[i]->menu()->actions())
@@ -220,7 +220,8 @@ private slots:
         QCOMPARE(items(0), (QStringList{"Open recording...", "Record", "-", "Settings...", "Restore default colors", "-",
                                         "E&xit"}));
         QCOMPARE(items(1), QStringList{"&Undo"});
-        QCOMPARE(items(2), (QStringList{"Help...", "-", "&About ..."}));
+        QCOMPARE(items(2), (QStringList{"Ranges for the voice", "-", "Full screen"}));
+        QCOMPARE(items(3), (QStringList{"Help...", "-", "&About ..."}));
         QCOMPARE(w.UndoAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
         QCOMPARE(w.OpenRecordingAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     }
