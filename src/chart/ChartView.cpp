@@ -3,14 +3,19 @@
 #include "core/FrequencyMapping.h"
 #include "chart/PitchKeyboard.h"
 #include "chart/Ruler.h"
+#include "pictures/VowelTable.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 // The chart window: shows the canvas at its own pixel coordinates, so the one-pixel edge
 // covers the canvas border and client pixel (x, y) is widget pixel (x + 1, y + 1). The canvas
@@ -34,6 +39,15 @@ protected:
 #endif
             view->FollowDevicePixelRatio();
             break;
+        case QEvent::ToolTip: {
+            const auto* help = static_cast<QHelpEvent*>(e);
+            const QString tip = view->EdgeArrowTip(help->pos() - QPoint(1, 1));
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), tip, this);
+            return true;
+        }
         default:
             break;
         }
@@ -308,6 +322,69 @@ void ChartView::ApplyViewArea()
         Report(ChartFailure::Kind::Graphics);
     Repaint();
     RedrawRulers(std::nullopt, true);
+}
+
+namespace {
+
+// The built-in pictures' edge arrows, from the tables they were drawn from, measured once.
+const std::vector<EdgeArrow>& BuiltinEdgeArrows(int layer, QSize& size)
+{
+    static const char* const Tables[] = {"australian-english-speak", "french-speak", "french-hear"};
+    struct Loaded {
+        QSize size;
+        std::vector<EdgeArrow> arrows;
+    };
+    static std::array<std::optional<Loaded>, std::size(Tables)> loaded;
+    std::optional<Loaded>& slot = loaded[static_cast<size_t>(layer)];
+    if (!slot) {
+        slot.emplace();
+        VowelTable table;
+        QString error;
+        if (LoadVowelTable(QStringLiteral(":/vowel-tables/%1.tsv").arg(QLatin1String(Tables[layer])), table, error)) {
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(std::max(1, qRound(SymbolPixelSize(table.size.height()))));
+            const QFontMetricsF metrics(font);
+            slot->size = table.size;
+            slot->arrows = EdgeArrows(table, [&](const QString& symbol) {
+                return metrics.tightBoundingRect(symbol).size();
+            });
+        }
+    }
+    size = slot->size;
+    return slot->arrows;
+}
+
+} // namespace
+
+QString ChartView::EdgeArrowTip(QPoint client) const
+{
+    if (mode != ChartMode::Normal || canvas.SoloLayer() != -1)
+        return {};
+    const AppSettings& s = Settings();
+    const Rect& va = s.ViewArea;
+    for (int layer = BuiltinAustralianSpeak; layer <= BuiltinFrenchHear; ++layer) {
+        if (!s.ShowPicture[static_cast<size_t>(layer)])
+            continue;
+        QSize size;
+        for (const EdgeArrow& arrow : BuiltinEdgeArrows(layer, size)) {
+            // Picture pixels to the picture's calibration in hertz, then onto the canvas.
+            const auto toClient = [&](QPointF p) {
+                const double x = BuiltinPictureArea.left
+                                 + p.x() * (BuiltinPictureArea.right - BuiltinPictureArea.left) / size.width();
+                const double y = BuiltinPictureArea.top
+                                 + p.y() * (BuiltinPictureArea.bottom - BuiltinPictureArea.top) / size.height();
+                const HzPoint px = ::HzToPixel({static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))},
+                                               va, canvas.Width(), canvas.Height());
+                return QPoint(px.x - 1, px.y - 1);
+            };
+            const QRect area = QRect(toClient(arrow.area.topLeft()), toClient(arrow.area.bottomRight())).normalized();
+            if (area.contains(client))
+                return tr("%1: F2 %2 Hz, beyond the edge of this picture; the arrow points the way it lies")
+                    .arg(arrow.symbol)
+                    .arg(arrow.f2);
+        }
+    }
+    return {};
 }
 
 std::optional<FormantRanges> ChartView::SpeakerRanges() const

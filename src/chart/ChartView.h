@@ -141,6 +141,9 @@ public:
     // none with neither.
     std::optional<FormantRanges> SpeakerRanges() const;
     static constexpr int64_t VoiceHistoryMs = 60000;
+    // What an edge arrow of a shown built-in picture under client point p stands for ("the
+    // vowel's F2 lies beyond this picture's edge"); empty elsewhere.
+    QString EdgeArrowTip(QPoint client) const;
     // The client rectangle of the chart window (right and bottom exclusive).
     Rect ClientRect() const;
 

@@ -9,12 +9,15 @@
 #include "settings/AppSettings.h"
 #include "support/RecordingPresenter.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QPalette>
 #include <QPointer>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(Rect)
+Q_DECLARE_METATYPE(HzPoint)
 
 namespace {
 
@@ -91,6 +94,8 @@ private slots:
     void leftRulerLabelsAreWhole();
     void axisTitles_data();
     void axisTitles();
+    void edgeArrowTooltip_data();
+    void edgeArrowTooltip();
     void voiceReadoutIsToldToScreenReaders();
     void keyboardShowsThePitch();
     void mouseDrawing_data();
@@ -480,6 +485,45 @@ void ChartViewTest::axisTitles()
         QVERIFY(dropped <= 1);
         QVERIFY(labels.size() - dropped >= 2);
     }
+}
+
+void ChartViewTest::edgeArrowTooltip_data()
+{
+    QTest::addColumn<Rect>("area");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<HzPoint>("at");   // chart hertz (horizontal, vertical)
+    QTest::addColumn<QString>("tip");
+    const QString i = "i: F2 2900 Hz, beyond the edge of this picture; the arrow points the way it lies";
+    // French (hear) draws its /i/ (F1 250 Hz, F2 2900 Hz) at the picture's left edge, 2300 Hz.
+    QTest::newRow("on the arrow") << DefaultViewArea << true << HzPoint{2280, 250} << i;
+    QTest::newRow("ranges of a man's voice") << Rect{2600, 200, 600, 800} << true << HzPoint{2280, 250} << i;
+    QTest::newRow("beside it") << DefaultViewArea << true << HzPoint{1500, 250} << "";
+    QTest::newRow("picture hidden") << DefaultViewArea << false << HzPoint{2280, 250} << "";
+}
+
+// Over an edge arrow of a shown built-in picture the chart's tooltip tells what its number is,
+// wherever the ranges put the picture.
+void ChartViewTest::edgeArrowTooltip()
+{
+    QFETCH(Rect, area);
+    QFETCH(bool, shown);
+    QFETCH(HzPoint, at);
+    QFETCH(QString, tip);
+    Settings().ViewArea = area;
+    Settings().ShowPicture[BuiltinFrenchHear] = shown;
+    view->ApplyViewArea();
+    const HzPoint p = view->HzToPixel(at);
+    const QPoint client(p.x - 1, p.y - 1);
+    QCOMPARE(view->EdgeArrowTip(client), tip);
+
+    QWidget* chart = view->ChartWidget();
+    QHelpEvent help(QEvent::ToolTip, client + QPoint(1, 1), chart->mapToGlobal(client + QPoint(1, 1)));
+    QApplication::sendEvent(chart, &help);
+    if (tip.isEmpty())
+        QVERIFY(!QToolTip::isVisible() || QToolTip::text() != tip);
+    else
+        QTRY_COMPARE(QToolTip::text(), tip);
+    QToolTip::hideText();
 }
 
 void ChartViewTest::voiceReadoutIsToldToScreenReaders()
