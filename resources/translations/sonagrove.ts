@@ -140,6 +140,10 @@
         <source>, pitch %1 Hz</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1: F2 %2 Hz, beyond the edge of this picture; the arrow points the way it lies</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ColourChooserDialog</name>
@@ -306,6 +310,10 @@ Click the name to try again.</source>
     </message>
     <message>
         <source>Capture vowel (Ctrl+T)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A symbol at a side of the picture with an arrow and a number: that vowel&apos;s F2 (the number, in Hz) lies beyond the picture&apos;s edge.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -499,6 +507,18 @@ Play it?</source>
         <source>&amp;Targets</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ranges for the voice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -632,6 +652,26 @@ The application may be unstable.</source>
     </message>
     <message>
         <source> s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Marker size:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Half the width of the voice&apos;s plus sign, in pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Marker line width:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Outline the marker</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A white edge round the marker keeps it visible over pictures and grid lines</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -850,6 +890,17 @@ The application may be unstable.</source>
     <message>
         <source>Something seems to have gone wrong...
 You&apos;d better press Cancel to minimize the disaster</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Ruler</name>
+    <message>
+        <source>F2 (Hz)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>F1 (Hz)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1289,6 +1340,38 @@ Replace the current targets with them, or add them?</source>
     </message>
     <message>
         <source>Reset to default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Man</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Woman</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Child</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit to this speaker</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing to fit yet: capture a few vowels as targets, or speak for a while.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These ranges cannot be shown with the chart&apos;s axes: F1 (%1 to %2 Hz) would not stay on the axis of the lower frequencies, below F2 (%3 to %4 Hz).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ranges for the voice:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The ranges that hold the vowel targets on the chart, or the voice of the last minute, with a margin</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -140,6 +140,10 @@
         <source>, pitch %1 Hz</source>
         <translation>, fréquence fondamentale %1 Hz</translation>
     </message>
+    <message>
+        <source>%1: F2 %2 Hz, beyond the edge of this picture; the arrow points the way it lies</source>
+        <translation>%1 : F2 %2 Hz, au-delà du bord de cette image ; la flèche indique de quel côté</translation>
+    </message>
 </context>
 <context>
     <name>ColourChooserDialog</name>
@@ -309,6 +313,10 @@ Cliquez sur le nom pour réessayer.</translation>
     <message>
         <source>Capture vowel (Ctrl+T)</source>
         <translation>Capturer une voyelle (Ctrl+T)</translation>
+    </message>
+    <message>
+        <source>A symbol at a side of the picture with an arrow and a number: that vowel&apos;s F2 (the number, in Hz) lies beyond the picture&apos;s edge.</source>
+        <translation>Un symbole sur un côté de l&apos;image, avec une flèche et un nombre : le F2 de cette voyelle (le nombre, en Hz) se trouve au-delà du bord de l&apos;image.</translation>
     </message>
 </context>
 <context>
@@ -520,6 +528,18 @@ L&apos;écouter&#xa0;?</translation>
         <source>&amp;Targets</source>
         <translation>&amp;Cibles</translation>
     </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>Aff&amp;ichage</translation>
+    </message>
+    <message>
+        <source>Ranges for the voice</source>
+        <translation>Plages pour la voix</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>Plein écran</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -656,6 +676,26 @@ Le programme risque d&apos;être instable.</translation>
     <message>
         <source> s</source>
         <translation>&#xa0;s</translation>
+    </message>
+    <message>
+        <source>Marker size:</source>
+        <translation>Taille du repère :</translation>
+    </message>
+    <message>
+        <source>Half the width of the voice&apos;s plus sign, in pixels</source>
+        <translation>Demi-largeur de la croix de la voix, en pixels</translation>
+    </message>
+    <message>
+        <source>Marker line width:</source>
+        <translation>Épaisseur du trait du repère :</translation>
+    </message>
+    <message>
+        <source>Outline the marker</source>
+        <translation>Contour blanc autour du repère</translation>
+    </message>
+    <message>
+        <source>A white edge round the marker keeps it visible over pictures and grid lines</source>
+        <translation>Un bord blanc autour du repère le garde visible sur les images et les lignes de la grille</translation>
     </message>
 </context>
 <context>
@@ -876,6 +916,17 @@ Le programme risque d&apos;être instable.</translation>
 You&apos;d better press Cancel to minimize the disaster</source>
         <translation>Quelque chose semble s&apos;être mal passé...
 Mieux vaut cliquer sur Annuler pour limiter les dégâts</translation>
+    </message>
+</context>
+<context>
+    <name>Ruler</name>
+    <message>
+        <source>F2 (Hz)</source>
+        <translation>F2 (Hz)</translation>
+    </message>
+    <message>
+        <source>F1 (Hz)</source>
+        <translation>F1 (Hz)</translation>
     </message>
 </context>
 <context>
@@ -1326,6 +1377,38 @@ Remplacer les cibles actuelles par celles-ci, ou les ajouter ?</translation>
     <message>
         <source>Reset to default</source>
         <translation>Valeurs par défaut</translation>
+    </message>
+    <message>
+        <source>Man</source>
+        <translation>Homme</translation>
+    </message>
+    <message>
+        <source>Woman</source>
+        <translation>Femme</translation>
+    </message>
+    <message>
+        <source>Child</source>
+        <translation>Enfant</translation>
+    </message>
+    <message>
+        <source>Fit to this speaker</source>
+        <translation>Ajuster à ce locuteur</translation>
+    </message>
+    <message>
+        <source>Nothing to fit yet: capture a few vowels as targets, or speak for a while.</source>
+        <translation>Rien à ajuster pour l&apos;instant : enregistrez quelques voyelles comme cibles, ou parlez un moment.</translation>
+    </message>
+    <message>
+        <source>These ranges cannot be shown with the chart&apos;s axes: F1 (%1 to %2 Hz) would not stay on the axis of the lower frequencies, below F2 (%3 to %4 Hz).</source>
+        <translation>Ces plages ne peuvent pas être affichées avec les axes du diagramme : F1 (%1 à %2 Hz) ne resterait pas sur l&apos;axe des fréquences les plus basses, sous F2 (%3 à %4 Hz).</translation>
+    </message>
+    <message>
+        <source>Ranges for the voice:</source>
+        <translation>Plages pour la voix :</translation>
+    </message>
+    <message>
+        <source>The ranges that hold the vowel targets on the chart, or the voice of the last minute, with a margin</source>
+        <translation>Les plages qui contiennent les cibles vocaliques du diagramme, ou la voix de la dernière minute, avec une marge</translation>
     </message>
 </context>
 <context>

@@ -169,6 +169,21 @@ void MainWindow::BuildMenu()
     undoAction->setEnabled(false);
     connect(undoAction, &QAction::triggered, this, [] { AppUndoStack().UndoLast(); });
 
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    view->setObjectName(QStringLiteral("menuView"));
+    QMenu* ranges = view->addMenu(tr("Ranges for the voice"));
+    ranges->setObjectName(QStringLiteral("menuRanges"));
+    for (const RangeChoice choice :
+         {RangeChoice::Man, RangeChoice::Woman, RangeChoice::Child, RangeChoice::FitSpeaker}) {
+        QAction* action = ranges->addAction(RangeChoiceName(choice));
+        connect(action, &QAction::triggered, this, [this, choice] { ApplyRanges(choice); });
+    }
+    view->addSeparator();
+    fullScreenAction = view->addAction(tr("Full screen"));
+    fullScreenAction->setObjectName(QStringLiteral("actionFullScreen"));
+    fullScreenAction->setCheckable(true);
+    fullScreenAction->setShortcut(QKeySequence(Qt::Key_F11));
+    connect(fullScreenAction, &QAction::triggered, this, &MainWindow::SetFullScreen);
     targetCommands = new TargetCommands(this, menuBar()->addMenu(tr("&Targets")));
 
     QMenu* helpMenu = menuBar()->addMenu(tr("&Help"));
@@ -183,7 +198,36 @@ void MainWindow::BuildMenu()
                                QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Question)});
     connect(aboutAction, &QAction::triggered, this, &MainWindow::ShowAbout);
 
-    drawingMenus = {edit->menuAction(), helpMenu->menuAction(), settingsAction, restoreColoursAction};
+    drawingMenus = {edit->menuAction(), helpMenu->menuAction(), settingsAction, restoreColoursAction,
+                    ranges->menuAction()};
+}
+
+void MainWindow::ApplyRanges(RangeChoice choice)
+{
+    const RangeChoiceOutcome outcome = ViewAreaForChoice(
+        choice, [this]() -> std::optional<FormantRanges> { return chart ? chart->SpeakerRanges() : std::nullopt; },
+        Settings().ViewArea);
+    if (!outcome.area) {
+        ShowMessage(this, MsgIconInfo, RangeChoiceName(choice), outcome.message);
+        return;
+    }
+    Settings().ViewArea = *outcome.area;
+    if (chart)
+        chart->ApplyViewArea();
+}
+
+void MainWindow::SetFullScreen(bool on)
+{
+    if (on == isFullScreen())
+        return;
+    if (on) {
+        maximizedBeforeFullScreen = isMaximized();
+        showFullScreen();
+    } else if (maximizedBeforeFullScreen) {
+        showMaximized();
+    } else {
+        showNormal();
+    }
 }
 
 void MainWindow::SetDrawingMenusEnabled(bool enable)
@@ -450,6 +494,8 @@ void MainWindow::moveEvent(QMoveEvent* event)
 void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && fullScreenAction)
+        fullScreenAction->setChecked(isFullScreen());
     if (event->type() != QEvent::WindowStateChange || !chart)
         return;
     // Qt may announce one change twice (the widget's own and the window system's report).

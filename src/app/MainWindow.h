@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/ServerWaitNotice.h"
+#include "ui/ViewAreaPage.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -95,6 +96,12 @@ public:
     QAction* UndoAction() const { return undoAction; }
     QAction* OpenRecordingAction() const { return openRecordingAction; }
     QAction* RecordAction() const { return recordAction; }
+    QAction* FullScreenAction() const { return fullScreenAction; }
+    // "View > Ranges for the voice": the chart takes the choice at once, keeping its axes; a
+    // choice without ranges is told in a message and nothing changes.
+    void ApplyRanges(RangeChoice choice);
+    // F11: full screen for teaching, and back to the state before (not stored).
+    void SetFullScreen(bool on);
     TransportBar* Transport() const { return transport; }
     TargetCommands* Targets() const { return targetCommands; }
     RecordControl* Recorder() const { return recordControl; }
@@ -161,6 +168,8 @@ private:
     QAction* undoAction = nullptr;
     QAction* openRecordingAction = nullptr;
     QAction* recordAction = nullptr;
+    QAction* fullScreenAction = nullptr;
+    bool maximizedBeforeFullScreen = false;
     TransportBar* transport = nullptr;
     TargetCommands* targetCommands = nullptr; // a child: the Targets menu and its commands
     RecordControl* recordControl = nullptr;
@@ -173,7 +182,7 @@ private:
     bool offerPlayOnFinish = true;
     QString startupRecording;  // given before the analyser existed
     QString silentNote; // what the bar says when the recording cannot be heard
-    std::array<QAction*, 4> drawingMenus{};
+    std::array<QAction*, 5> drawingMenus{};
     bool ready = false;
     bool shutDown = false;
     bool endedBySignal = false;

@@ -5,12 +5,16 @@
 #include "chart/Ruler.h"
 #include "chart/TargetPainter.h"
 #include "annotations/UndoStack.h"
+#include "pictures/VowelTable.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +42,15 @@ protected:
 #endif
             view->FollowDevicePixelRatio();
             break;
+        case QEvent::ToolTip: {
+            const auto* help = static_cast<QHelpEvent*>(e);
+            const QString tip = view->EdgeArrowTip(help->pos() - QPoint(1, 1));
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), tip, this);
+            return true;
+        }
         default:
             break;
         }
@@ -225,6 +238,9 @@ OverlayInput ChartView::CurrentOverlay() const
     in.mode = mode;
     in.showAltFormants = s.ShowAltFormants;
     in.showPitch = s.ShowPitch;
+    in.markerSize = s.MarkerSize;
+    in.markerLineWidth = s.MarkerLineWidth;
+    in.markerOutline = s.MarkerOutline;
     in.Q = ClientRect();
     in.viewArea = s.ViewArea;
     in.canvasWidth = canvas.Width();
@@ -280,9 +296,10 @@ void ChartView::RedrawRulers(const std::optional<QRect>& R, bool repaint)
     const Rect& va = Settings().ViewArea;
     bottomRuler->SetBitmap(DrawRulerBitmap(bottomRuler->ClientSize(), true, canvas.Width(), va.left, va.right,
                                            canvas.XScale(true), axesBlank, palette(),
-                                           bottomRuler->devicePixelRatioF()));
+                                           bottomRuler->devicePixelRatioF(), HorizontalAxisTitle(va)));
     leftRuler->SetBitmap(DrawRulerBitmap(leftRuler->ClientSize(), false, canvas.Height(), va.top, va.bottom,
-                                         canvas.YScale(true), axesBlank, palette(), leftRuler->devicePixelRatioF()));
+                                         canvas.YScale(true), axesBlank, palette(), leftRuler->devicePixelRatioF(),
+                                         VerticalAxisTitle(va)));
     if (repaint) {
         bottomRuler->update();
         leftRuler->update();
@@ -345,6 +362,87 @@ void ChartView::ApplyViewArea()
         Report(ChartFailure::Kind::Graphics);
     Repaint();
     RedrawRulers(std::nullopt, true);
+}
+
+namespace {
+
+// The built-in pictures' edge arrows, from the tables they were drawn from, measured once.
+const std::vector<EdgeArrow>& BuiltinEdgeArrows(int layer, QSize& size)
+{
+    static const char* const Tables[] = {"australian-english-speak", "french-speak", "french-hear"};
+    struct Loaded {
+        QSize size;
+        std::vector<EdgeArrow> arrows;
+    };
+    static std::array<std::optional<Loaded>, std::size(Tables)> loaded;
+    std::optional<Loaded>& slot = loaded[static_cast<size_t>(layer)];
+    if (!slot) {
+        slot.emplace();
+        VowelTable table;
+        QString error;
+        if (LoadVowelTable(QStringLiteral(":/vowel-tables/%1.tsv").arg(QLatin1String(Tables[layer])), table, error)) {
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(std::max(1, qRound(SymbolPixelSize(table.size.height()))));
+            const QFontMetricsF metrics(font);
+            slot->size = table.size;
+            slot->arrows = EdgeArrows(table, [&](const QString& symbol) {
+                return metrics.tightBoundingRect(symbol).size();
+            });
+        }
+    }
+    size = slot->size;
+    return slot->arrows;
+}
+
+} // namespace
+
+QString ChartView::EdgeArrowTip(QPoint client) const
+{
+    if (mode != ChartMode::Normal || canvas.SoloLayer() != -1)
+        return {};
+    const AppSettings& s = Settings();
+    const Rect& va = s.ViewArea;
+    for (int layer = BuiltinAustralianSpeak; layer <= BuiltinFrenchHear; ++layer) {
+        if (!s.ShowPicture[static_cast<size_t>(layer)])
+            continue;
+        QSize size;
+        for (const EdgeArrow& arrow : BuiltinEdgeArrows(layer, size)) {
+            // Picture pixels to the picture's calibration in hertz, then onto the canvas.
+            const auto toClient = [&](QPointF p) {
+                const double x = BuiltinPictureArea.left
+                                 + p.x() * (BuiltinPictureArea.right - BuiltinPictureArea.left) / size.width();
+                const double y = BuiltinPictureArea.top
+                                 + p.y() * (BuiltinPictureArea.bottom - BuiltinPictureArea.top) / size.height();
+                const HzPoint px = ::HzToPixel({static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))},
+                                               va, canvas.Width(), canvas.Height());
+                return QPoint(px.x - 1, px.y - 1);
+            };
+            const QRect area = QRect(toClient(arrow.area.topLeft()), toClient(arrow.area.bottomRight())).normalized();
+            if (area.contains(client))
+                return tr("%1: F2 %2 Hz, beyond the edge of this picture; the arrow points the way it lies")
+                    .arg(arrow.symbol)
+                    .arg(arrow.f2);
+        }
+    }
+    return {};
+}
+
+std::optional<FormantRanges> ChartView::SpeakerRanges() const
+{
+    std::vector<std::array<double, 2>> points;
+    for (const VowelTarget& t : targets.Targets()) {
+        points.push_back({t.f1 - t.sdF1, t.f2 - t.sdF2});
+        points.push_back({t.f1 + t.sdF1, t.f2 + t.sdF2});
+    }
+    if (!points.empty())
+        return FitRanges(points);
+    const int64_t now = voiceClock.isValid() ? voiceClock.elapsed() : 0;
+    for (const VoicedFrame& frame : voicedFrames) {
+        if (frame.ms >= now - VoiceHistoryMs)
+            points.push_back(frame.f1f2);
+    }
+    // A few stray frames of a long stretch of voice would widen the ranges for nothing.
+    return FitRanges(points, 0.02);
 }
 
 void ChartView::BeginRescale(bool vertical, int layer, QObject* dialog)
@@ -420,6 +518,16 @@ void ChartView::OnVoiceResult(const VoiceResult& r)
     if (spoken != accessibleDescription())
         setAccessibleDescription(spoken);
     FollowVoiceWithTrail(r);
+    if (r.candidates[0].confidence >= 20) {
+        if (!voiceClock.isValid())
+            voiceClock.start();
+        const int64_t now = voiceClock.elapsed();
+        const HzPoint p = r.candidates[0].point;
+        const bool f1Vertical = F1IsVertical(Settings().ViewArea);
+        voicedFrames.push_back({now, {double(f1Vertical ? p.y : p.x), double(f1Vertical ? p.x : p.y)}});
+        while (!voicedFrames.empty() && voicedFrames.front().ms < now - VoiceHistoryMs)
+            voicedFrames.pop_front();
+    }
     if (Settings().VoiceDraw) {
         ExtendVoiceGlide();
         Repaint();   // the glide grew

@@ -1,6 +1,7 @@
 #include "chart/LiveOverlay.h"
 
 #include "core/FrequencyMapping.h"
+#include "settings/AppSettings.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -12,6 +13,7 @@
 #include <QRegion>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -82,15 +84,26 @@ void CrosshairLineAt(const Sink& sink, QPoint a, QPoint b)
         sink.painter->fillRect(r, OverlayColours::Crosshair);
 }
 
-void MarkerAt(const Sink& sink, const OverlayInput& in, const HzPoint& hz, int a)
+void MarkerAt(const Sink& sink, const OverlayInput& in, const HzPoint& hz, int a, const QPen& pen)
 {
     const HzPoint px = HzToPixel(hz, in.viewArea, in.canvasWidth, in.canvasHeight);
     int x = px.x, y = px.y;
     ClampMarker(x, y, in.Q);
-    // Half-size plus the width of a 2-pixel pen on every side.
-    sink.Add(QRect(x - a - 2, y - a - 2, 2 * a + 5, 2 * a + 5));
-    if (sink.painter)
-        DrawMarkerShape(*sink.painter, px.x, px.y, in.Q, a);
+    // The outline is the same shape one pixel larger, its pen two pixels wider.
+    const int penWidth = std::max(2, static_cast<int>(pen.widthF())) + (in.markerOutline ? 2 : 0);
+    const int reach = (in.markerOutline ? a + 1 : a) + penWidth;
+    sink.Add(QRect(x - reach, y - reach, 2 * reach + 1, 2 * reach + 1));
+    if (!sink.painter)
+        return;
+    if (in.markerOutline) {
+        QPen outline = pen;
+        outline.setColor(Qt::white);
+        outline.setWidthF(pen.widthF() + 2);
+        sink.painter->setPen(outline);
+        DrawMarkerShape(*sink.painter, px.x, px.y, in.Q, a + 1);
+    }
+    sink.painter->setPen(pen);
+    DrawMarkerShape(*sink.painter, px.x, px.y, in.Q, a);
 }
 
 int Sign(int v) { return (v > 0) - (v < 0); }
@@ -195,11 +208,6 @@ void RunOverlay(const Sink& sink, const OverlayInput& in)
 {
     const Rect& Q = in.Q;
     const bool normal = in.mode == ChartMode::Normal;
-    QPainter* painter = sink.painter;
-    auto setPen = [&](const QPen& pen) {
-        if (painter)
-            painter->setPen(pen);
-    };
 
     // The read-out lines at the top left, one font height apart so that no line's box covers
     // the descenders of the line above.
@@ -237,14 +245,14 @@ void RunOverlay(const Sink& sink, const OverlayInput& in)
                                OverlayColours::Voice);
             }
         }
-        setPen(QPen(OverlayColours::Voice, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        MarkerAt(sink, in, voice.point, 6);
+        const int size = std::clamp(in.markerSize, MinMarkerSize, MaxMarkerSize);
+        const int width = std::clamp(in.markerLineWidth, MinMarkerLineWidth, MaxMarkerLineWidth);
+        MarkerAt(sink, in, voice.point, size, QPen(OverlayColours::Voice, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         if (in.showAltFormants) {
-            setPen(QPen(OverlayColours::Voice, 1));
             for (int k = 1; k <= 2; ++k) {
                 const FormantCandidate& c = in.result.candidates[k];
                 if (c.confidence >= 30)
-                    MarkerAt(sink, in, c.point, c.confidence / 20 + 2);
+                    MarkerAt(sink, in, c.point, c.confidence / 20 + 2, QPen(OverlayColours::Voice, 1));
             }
         }
     }

@@ -30,6 +30,9 @@ struct OverlayInput {
     ChartMode mode = ChartMode::Normal;
     bool showAltFormants = false;
     bool showPitch = true;
+    int markerSize = 6;        // half-size of the voice's plus sign
+    int markerLineWidth = 2;
+    bool markerOutline = false;   // a white line two pixels wider under every marker
     Rect Q;
     Rect viewArea;
     int canvasWidth = 0;

@@ -2,6 +2,7 @@
 
 #include "chart/LiveOverlay.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFont>
 #include <QPainter>
@@ -13,7 +14,8 @@
 #include <vector>
 
 QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t low, int32_t high,
-                       const ScaleSpec& scale, bool blank, const QPalette& palette, double ratio)
+                       const ScaleSpec& scale, bool blank, const QPalette& palette, double ratio,
+                       const QString& title)
 {
     if (!std::isfinite(ratio) || ratio <= 0)
         ratio = 1;
@@ -66,12 +68,21 @@ QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t 
     // The widened client edge lines up with canvas pixel 0.
     const int origin = -((canvasExtent - clientExtent) / 2);
 
+    struct Label {
+        QRect box;
+        QString text;
+    };
+    std::vector<Label> labels;
+    std::vector<QRect> taken;   // the ticks and the labels, which the title must not cover
     for (const RulerTick& tick : ticks) {
         const int pos = tick.position + origin;
-        if (horizontal)
+        if (horizontal) {
             DrawLineExclusive(painter, {pos, 0}, {pos, tick.length});
-        else
+            taken.emplace_back(pos, 0, 1, tick.length);
+        } else {
             DrawLineExclusive(painter, {right, pos}, {right - tick.length, pos});
+            taken.emplace_back(right - tick.length, pos, tick.length, 1);
+        }
         if (!tick.labelled)
             continue;
         const QString label = QString::number(tick.hz);
@@ -81,10 +92,69 @@ QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t 
             box = QRect(pos - width / 2, 15, width, fm.height());
         else
             box = QRect(std::max(1, right - 15 - width), pos + 5 - fm.ascent(), width, fm.height());
-        painter.fillRect(box, face);
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label);
+        labels.push_back({box, label});
+        taken.push_back(box);
+    }
+
+    // The title goes in the labels' row of the bottom ruler, as far right as it stays clear
+    // of every tick and label, and upright along the left edge of the left ruler, as high as
+    // it stays clear. Where the labels leave no such room it takes the end of the ruler and
+    // the labels it would meet are left out: the axis is never without its title.
+    QRect titleBox;
+    if (!title.isEmpty()) {
+        constexpr int Gap = 4;
+        const int length = fm.horizontalAdvance(title);
+        const int along = horizontal ? client.width() : client.height();
+        const auto boxAt = [&](int at) {
+            return horizontal ? QRect(at, 15, length, fm.height()) : QRect(1, at, fm.height(), length);
+        };
+        const auto clear = [&](const QRect& box) {
+            const QRect room = box.adjusted(-Gap, -Gap, Gap, Gap);
+            return std::none_of(taken.begin(), taken.end(), [&](const QRect& r) { return r.intersects(room); });
+        };
+        const int first = horizontal ? along - 2 - length : 2;
+        const int last = horizontal ? 1 : along - 2 - length;
+        const int step = horizontal ? -1 : 1;
+        titleBox = boxAt(first);
+        for (int at = first; horizontal ? at >= last : at <= last; at += step) {
+            if (clear(boxAt(at))) {
+                titleBox = boxAt(at);
+                break;
+            }
+        }
+    }
+    for (const Label& label : labels) {
+        if (!titleBox.isNull() && label.box.intersects(titleBox.adjusted(-4, -4, 4, 4)))
+            continue;
+        painter.fillRect(label.box, face);
+        painter.drawText(label.box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label.text);
+    }
+    if (!titleBox.isNull()) {
+        if (horizontal) {
+            painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title);
+        } else {
+            // Read from the bottom up, as an upright axis title is.
+            painter.save();
+            painter.translate(titleBox.left(), titleBox.bottom() + 1);
+            painter.rotate(-90);
+            painter.drawText(QRect(0, 0, titleBox.height(), titleBox.width()),
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title);
+            painter.restore();
+        }
     }
     return bitmap;
+}
+
+QString HorizontalAxisTitle(const Rect& viewArea)
+{
+    return F1IsVertical(viewArea) ? QCoreApplication::translate("Ruler", "F2 (Hz)")
+                                  : QCoreApplication::translate("Ruler", "F1 (Hz)");
+}
+
+QString VerticalAxisTitle(const Rect& viewArea)
+{
+    return F1IsVertical(viewArea) ? QCoreApplication::translate("Ruler", "F1 (Hz)")
+                                  : QCoreApplication::translate("Ruler", "F2 (Hz)");
 }
 
 RulerWidget::RulerWidget(QWidget* parent) : QWidget(parent)

@@ -3,6 +3,7 @@
 #include "core/FrequencyMapping.h"
 
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 class QPalette;
@@ -13,8 +14,14 @@ class QPalette;
 // the ticks line up with canvas pixels. `low`/`high` are the view area's edges along the axis.
 // A blank ruler is only filled with the button face. The bitmap has the device pixels of the
 // client size at ratio and carries the ratio; everything is laid out in logical pixels.
+// A title (the axis' formant) is written where it covers no tick and no label.
 QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t low, int32_t high,
-                       const ScaleSpec& scale, bool blank, const QPalette& palette, double ratio = 1.0);
+                       const ScaleSpec& scale, bool blank, const QPalette& palette, double ratio = 1.0,
+                       const QString& title = QString());
+
+// The titles of the bottom and the left ruler for a view area: which axis carries F1.
+QString HorizontalAxisTitle(const Rect& viewArea);
+QString VerticalAxisTitle(const Rect& viewArea);
 
 // A framed window showing a ruler bitmap. Double clicks are left to the parent chain, where
 // the main window decides what they open.

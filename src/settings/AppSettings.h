@@ -41,6 +41,8 @@ extern const std::array<const char*, PictureLayerCount> PictureLayerNames;
 inline constexpr double DefaultTrailSeconds = 2.0;
 inline constexpr double MinTrailSeconds = 0.5;
 inline constexpr double MaxTrailSeconds = 10.0;
+inline constexpr int DefaultMarkerSize = 6, MinMarkerSize = 4, MaxMarkerSize = 20;
+inline constexpr int DefaultMarkerLineWidth = 2, MinMarkerLineWidth = 1, MaxMarkerLineWidth = 6;
 
 // The one record of everything the user sets. Only the user-interface thread touches it;
 // whoever changes a field refreshes the views concerned.
@@ -64,6 +66,11 @@ struct AppSettings {
     bool VoiceDraw = false;
     bool TrailShown = false;
     double TrailSeconds = DefaultTrailSeconds;                  // MinTrailSeconds to MaxTrailSeconds
+    // The voice marker: half-size of the plus sign and its line width in logical pixels, and
+    // a white outline under it that keeps it visible over pictures and grid lines.
+    int MarkerSize = DefaultMarkerSize;
+    int MarkerLineWidth = DefaultMarkerLineWidth;
+    bool MarkerOutline = false;
     const char* RegistryPath = nullptr;
     bool Loaded = false;
 

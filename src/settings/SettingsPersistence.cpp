@@ -199,6 +199,16 @@ bool LoadSettings()
     if (const std::optional<uint32_t> tenths = key->ReadNumber("TrailTenths");
         tenths && *tenths >= TrailTenths(MinTrailSeconds) && *tenths <= TrailTenths(MaxTrailSeconds))
         s.TrailSeconds = *tenths / 10.0;
+    // The marker's look; a value missing or out of range leaves the default.
+    const auto readIn = [&](const char* name, int low, int high, int& field) {
+        if (const std::optional<uint32_t> v = key->ReadNumber(name); v && *v >= static_cast<uint32_t>(low)
+                                                                      && *v <= static_cast<uint32_t>(high))
+            field = static_cast<int>(*v);
+    };
+    readIn("MarkerSize", MinMarkerSize, MaxMarkerSize, s.MarkerSize);
+    readIn("MarkerLineWidth", MinMarkerLineWidth, MaxMarkerLineWidth, s.MarkerLineWidth);
+    if (const std::optional<uint32_t> v = key->ReadNumber("MarkerOutline"); v && *v <= 1)
+        s.MarkerOutline = *v == 1;
 
     s.Loaded = true;
     return true;
@@ -252,6 +262,9 @@ SaveOutcome SaveSettings()
     key->WriteText("LastFolder", s.LastFolder);
     key->WriteNumber("TrailShown", s.TrailShown ? 1 : 0);
     key->WriteNumber("TrailTenths", TrailTenths(s.TrailSeconds));
+    key->WriteNumber("MarkerSize", static_cast<uint32_t>(s.MarkerSize));
+    key->WriteNumber("MarkerLineWidth", static_cast<uint32_t>(s.MarkerLineWidth));
+    key->WriteNumber("MarkerOutline", s.MarkerOutline ? 1 : 0);
 
     return key->Commit();
 }

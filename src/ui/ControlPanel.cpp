@@ -224,7 +224,9 @@ void ControlPanel::BuildPictures(QGridLayout* grid)
                 QT_TR_NOOP("Source: Grosjean 1995 via Tableau IV.11, spoken (see Help > About)"),
                 QT_TR_NOOP("Source: Delattre et al. 1952, heard (see Help > About)")};
             static_assert(std::size(Sources) == UserPicture1);
-            name->setToolTip(tr(Sources[layer]));
+            name->setToolTip(tr(Sources[layer]) + QLatin1Char('\n')
+                             + tr("A symbol at a side of the picture with an arrow and a number: that vowel's "
+                                  "F2 (the number, in Hz) lies beyond the picture's edge."));
             r.name = name;
             grid->addWidget(name, row, 1);
         } else if (layer <= UserPicture3) {

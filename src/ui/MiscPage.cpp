@@ -17,7 +17,10 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -163,6 +166,28 @@ MiscPage::MiscPage(const QStringList& deviceNames, QWidget* parent) : QWidget(pa
     trailRow->addWidget(trailLabel);
     trailRow->addWidget(trailSeconds);
     trailRow->addStretch(1);
+    // The marker's look, larger for a projector.
+    auto* markerRow = new QHBoxLayout;
+    const auto addSpin = [&](const QString& text, const char* name, int low, int high, int value) {
+        auto* label = new QLabel(text, optionsGroup);
+        auto* spin = new QSpinBox(optionsGroup);
+        spin->setObjectName(QString::fromLatin1(name));
+        spin->setRange(low, high);
+        spin->setValue(std::clamp(value, low, high));
+        label->setBuddy(spin);
+        markerRow->addWidget(label);
+        markerRow->addWidget(spin);
+        return spin;
+    };
+    markerSize = addSpin(tr("Marker size:"), "markerSize", MinMarkerSize, MaxMarkerSize, settings.MarkerSize);
+    markerSize->setToolTip(tr("Half the width of the voice's plus sign, in pixels"));
+    markerLineWidth = addSpin(tr("Marker line width:"), "markerLineWidth", MinMarkerLineWidth, MaxMarkerLineWidth,
+                              settings.MarkerLineWidth);
+    markerRow->addStretch(1);
+    markerOutline = new QCheckBox(tr("Outline the marker"), optionsGroup);
+    markerOutline->setObjectName(QStringLiteral("markerOutline"));
+    markerOutline->setToolTip(tr("A white edge round the marker keeps it visible over pictures and grid lines"));
+    markerOutline->setChecked(settings.MarkerOutline);
 
     auto* options = new QGridLayout(optionsGroup);
     options->addWidget(altFormants, 0, 0, 1, 2);
@@ -172,6 +197,8 @@ MiscPage::MiscPage(const QStringList& deviceNames, QWidget* parent) : QWidget(pa
     options->addWidget(autoResetLabel, 3, 1);
     options->addLayout(methodRow, 4, 0, 1, 2);
     options->addLayout(trailRow, 5, 0, 1, 2);
+    options->addLayout(markerRow, 6, 0, 1, 2);
+    options->addWidget(markerOutline, 7, 0, 1, 2);
     options->setColumnStretch(1, 1);
 
     // Where everything is kept.
@@ -208,4 +235,7 @@ void MiscPage::StoreOptions(AppSettings& settings) const
     settings.Method = static_cast<AnalysisMethod>(methodList->currentData().toInt());
     settings.TrailShown = trail->isChecked();
     settings.TrailSeconds = trailSeconds->value();
+    settings.MarkerSize = markerSize->value();
+    settings.MarkerLineWidth = markerLineWidth->value();
+    settings.MarkerOutline = markerOutline->isChecked();
 }

@@ -8,6 +8,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 struct AppSettings;
 
 // How the sound card list names the automatic choice, which the settings keep as
@@ -28,7 +29,8 @@ public:
     QComboBox* CardList() const { return cardList; }
     QPushButton* TestButton() const { return testButton; }
 
-    // Copies the four options, the analysis method and the trail into the record.
+    // Copies the four options, the analysis method, the trail and the marker's look into the
+    // record.
     void StoreOptions(AppSettings& settings) const;
 
 signals:
@@ -45,6 +47,9 @@ private:
     QComboBox* methodList = nullptr;
     QCheckBox* trail = nullptr;
     QDoubleSpinBox* trailSeconds = nullptr;
+    QSpinBox* markerSize = nullptr;
+    QSpinBox* markerLineWidth = nullptr;
+    QCheckBox* markerOutline = nullptr;
     QPlainTextEdit* location = nullptr;
 };
 

@@ -86,6 +86,8 @@ SettingsDialog::SettingsDialog(QWidget* owner, VoiceAnalyzer* analyser, ChartVie
     tabs->setObjectName(QStringLiteral("tabs"));
     misc = new MiscPage(DeviceNameList(analyser));
     viewArea = new ViewAreaPage;
+    if (chart)
+        viewArea->SetSpeakerRanges([chart] { return chart->SpeakerRanges(); });
     tabs->addTab(misc, tr("Miscellaneous"));
     tabs->addTab(viewArea, tr("Frequency ranges"));
     tabs->setCurrentIndex(initialPage == 0 ? MiscellaneousPage : FrequencyRangesPage);

@@ -1,9 +1,11 @@
 #include "ui/ViewAreaPage.h"
 
+#include "messages/Messages.h"
 #include "settings/AppSettings.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -49,6 +51,41 @@ int ReadField(const QLineEdit* field)
 }
 
 } // namespace
+
+QString RangeChoiceName(RangeChoice choice)
+{
+    switch (choice) {
+    case RangeChoice::Man: return ViewAreaPage::tr("Man");
+    case RangeChoice::Woman: return ViewAreaPage::tr("Woman");
+    case RangeChoice::Child: return ViewAreaPage::tr("Child");
+    case RangeChoice::FitSpeaker: break;
+    }
+    return ViewAreaPage::tr("Fit to this speaker");
+}
+
+RangeChoiceOutcome ViewAreaForChoice(RangeChoice choice, const SpeakerRangesSource& speaker, const Rect& current)
+{
+    std::optional<FormantRanges> ranges;
+    switch (choice) {
+    case RangeChoice::Man: ranges = PresetRanges(VoicePreset::Man); break;
+    case RangeChoice::Woman: ranges = PresetRanges(VoicePreset::Woman); break;
+    case RangeChoice::Child: ranges = PresetRanges(VoicePreset::Child); break;
+    case RangeChoice::FitSpeaker:
+        if (speaker)
+            ranges = speaker();
+        if (!ranges)
+            return {std::nullopt,
+                    ViewAreaPage::tr("Nothing to fit yet: capture a few vowels as targets, or speak for a while.")};
+        break;
+    }
+    const std::optional<Rect> area = ViewAreaFor(*ranges, current);
+    if (!area)
+        return {std::nullopt,
+                ViewAreaPage::tr("These ranges cannot be shown with the chart's axes: F1 (%1 to %2 Hz) would not "
+                                 "stay on the axis of the lower frequencies, below F2 (%3 to %4 Hz).")
+                    .arg(ranges->f1Low).arg(ranges->f1High).arg(ranges->f2Low).arg(ranges->f2High)};
+    return {area, QString()};
+}
 
 QImage ViewAreaPage::BuildSchematic(QSize size, const QPalette& palette)
 {
@@ -102,6 +139,22 @@ ViewAreaPage::ViewAreaPage(QWidget* parent) : QWidget(parent)
     reset->setObjectName(QStringLiteral("resetButton"));
     connect(reset, &QPushButton::clicked, this, &ViewAreaPage::ResetToDefault);
 
+    // One click fills the fields with ranges for a voice; OK still confirms them.
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(new QLabel(tr("Ranges for the voice:"), this));
+    static constexpr const char* ChoiceNames[] = {"manButton", "womanButton", "childButton", "fitButton"};
+    for (int i = 0; i < 4; ++i) {
+        const auto choice = static_cast<RangeChoice>(i);
+        auto* button = new QPushButton(RangeChoiceName(choice), this);
+        button->setObjectName(QString::fromLatin1(ChoiceNames[i]));
+        connect(button, &QPushButton::clicked, this, [this, choice] { ApplyChoice(choice); });
+        choices->addWidget(button);
+        choiceButtons[static_cast<size_t>(i)] = button;
+    }
+    choiceButtons[3]->setToolTip(tr("The ranges that hold the vowel targets on the chart, or the voice of the "
+                                    "last minute, with a margin"));
+    choices->addStretch(1);
+
     // Each field sits at the edge of the schematic it describes: top and bottom left of
     // the picture at its upper and lower end, left and right below it at its two ends.
     auto* grid = new QGridLayout(this);
@@ -113,7 +166,8 @@ ViewAreaPage::ViewAreaPage(QWidget* parent) : QWidget(parent)
     grid->addWidget(left, 4, 1, Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(right, 4, 3, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(reset, 2, 4, Qt::AlignLeft | Qt::AlignVCenter);
-    grid->setRowStretch(5, 1);
+    grid->addLayout(choices, 5, 0, 1, 5);
+    grid->setRowStretch(6, 1);
     grid->setColumnStretch(4, 1);
     grid->setRowMinimumHeight(0, static_cast<int>(16 * unitY));
 
@@ -121,6 +175,11 @@ ViewAreaPage::ViewAreaPage(QWidget* parent) : QWidget(parent)
     setTabOrder(bottom, left);
     setTabOrder(left, right);
     setTabOrder(right, reset);
+    QWidget* previous = reset;
+    for (QPushButton* button : choiceButtons) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
 
     SetValues(Settings().ViewArea);
 }
@@ -141,4 +200,14 @@ Rect ViewAreaPage::Values() const
 void ViewAreaPage::ResetToDefault()
 {
     SetValues(DefaultViewArea);
+}
+
+void ViewAreaPage::ApplyChoice(RangeChoice choice)
+{
+    const RangeChoiceOutcome outcome = ViewAreaForChoice(choice, speaker, Values());
+    if (!outcome.area) {
+        ShowMessage(this, MsgIconInfo, RangeChoiceName(choice), outcome.message);
+        return;
+    }
+    SetValues(*outcome.area);
 }

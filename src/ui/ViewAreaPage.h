@@ -1,14 +1,35 @@
 #pragma once
 
 #include "core/Geometry.h"
+#include "core/ViewRanges.h"
 
 #include <QImage>
+#include <QString>
 #include <QPalette>
 #include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+// The ranges a user can pick for a voice: the three presets, or those fitting this speaker.
+enum class RangeChoice { Man, Woman, Child, FitSpeaker };
+// Where the fit for this speaker comes from (the chart); none when there is nothing to fit.
+using SpeakerRangesSource = std::function<std::optional<FormantRanges>()>;
+
+// The view area that shows the choice with the axes of `current`, or the message that tells
+// why there is none (nothing to fit yet; ranges that would swap the axes).
+struct RangeChoiceOutcome {
+    std::optional<Rect> area;
+    QString message;
+};
+RangeChoiceOutcome ViewAreaForChoice(RangeChoice choice, const SpeakerRangesSource& speaker, const Rect& current);
+// The choices' names, as the page's buttons and the menu show them.
+QString RangeChoiceName(RangeChoice choice);
 
 // The "Frequency ranges" page of the settings dialog: the frequencies at the four edges of
 // the chart, each field beside the edge of a small schematic chart that it describes. The
@@ -24,6 +45,11 @@ public:
     Rect Values() const;
     // Puts the default view area into the fields; nothing is stored.
     void ResetToDefault();
+    // Fills the fields with a choice of ranges for the fields' orientation; a choice that has
+    // none is told in a message and the fields stay as they are. Nothing is stored.
+    void ApplyChoice(RangeChoice choice);
+    void SetSpeakerRanges(SpeakerRangesSource source) { speaker = std::move(source); }
+    QPushButton* ChoiceButton(RangeChoice choice) const { return choiceButtons[static_cast<size_t>(choice)]; }
 
     QLineEdit* TopField() const { return top; }
     QLineEdit* BottomField() const { return bottom; }
@@ -42,4 +68,6 @@ private:
     QLineEdit* left = nullptr;
     QLineEdit* right = nullptr;
     QLabel* schematic = nullptr;
+    std::array<QPushButton*, 4> choiceButtons{};
+    SpeakerRangesSource speaker;
 };

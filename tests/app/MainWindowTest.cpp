@@ -210,7 +210,7 @@ private slots:
         QStringList titles;
         for (QAction* a : menus)
             titles << a->text();
-        QCOMPARE(titles, (QStringList{"&General", "&Edit", "&Targets", "&Help"}));
+        QCOMPARE(titles, (QStringList{"&General", "&Edit", "&View", "&Targets", "&Help"}));
         auto items = [&](int i) {
             QStringList texts;
             for (QAction* a : menus[i]->menu()->actions())
@@ -220,9 +220,10 @@ private slots:
         QCOMPARE(items(0), (QStringList{"Open recording...", "Record", "-", "Settings...", "Restore default colors", "-",
                                         "E&xit"}));
         QCOMPARE(items(1), QStringList{"&Undo"});
-        QCOMPARE(items(2), (QStringList{"&Capture vowel", "Capture vowel from &recording...", "-", "&Targets...",
+        QCOMPARE(items(2), (QStringList{"Ranges for the voice", "-", "Full screen"}));
+        QCOMPARE(items(3), (QStringList{"&Capture vowel", "Capture vowel from &recording...", "-", "&Targets...",
                                         "C&lear targets"}));
-        QCOMPARE(items(3), (QStringList{"Help...", "-", "&About ..."}));
+        QCOMPARE(items(4), (QStringList{"Help...", "-", "&About ..."}));
         QCOMPARE(w.UndoAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
         QCOMPARE(w.OpenRecordingAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     }

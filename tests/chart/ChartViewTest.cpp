@@ -9,10 +9,15 @@
 #include "settings/AppSettings.h"
 #include "support/RecordingPresenter.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QPalette>
 #include <QPointer>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(Rect)
+Q_DECLARE_METATYPE(HzPoint)
 
 namespace {
 
@@ -87,6 +92,10 @@ private slots:
     void rulerBitmaps();
     void leftRulerLabelsAreWhole_data();
     void leftRulerLabelsAreWhole();
+    void axisTitles_data();
+    void axisTitles();
+    void edgeArrowTooltip_data();
+    void edgeArrowTooltip();
     void voiceReadoutIsToldToScreenReaders();
     void keyboardShowsThePitch();
     void mouseDrawing_data();
@@ -373,6 +382,148 @@ void ChartViewTest::leftRulerLabelsAreWhole()
         QVERIFY2(!inked(QRect(40 - 13, y - 12, 1, 10)), hz.constData());
     }
     QVERIFY(labels >= 2);
+}
+
+void ChartViewTest::axisTitles_data()
+{
+    QTest::addColumn<Rect>("area");
+    QTest::addColumn<QSize>("layout");
+    QTest::addColumn<QString>("bottomTitle");
+    QTest::newRow("F1 vertical") << DefaultViewArea << QSize(645, 595) << "F2 (Hz)";
+    // Four-digit labels on the left ruler, in its smaller font.
+    QTest::newRow("axes swapped") << Rect{200, 2500, 750, 700} << QSize(645, 595) << "F1 (Hz)";
+    QTest::newRow("swapped, dense labels") << Rect{200, 3500, 1200, 500} << QSize(500, 420) << "F1 (Hz)";
+    QTest::newRow("four digits below") << Rect{3900, 200, 1000, 1100} << QSize(700, 300) << "F2 (Hz)";
+}
+
+// Each ruler shows its axis' title where it covers no tick and no label: the ticks are those
+// of the untitled ruler, and along the title's ink (what the titled ruler has beyond the
+// untitled one) no label's ink stays, with a gap of two pixels.
+void ChartViewTest::axisTitles()
+{
+    QFETCH(Rect, area);
+    QFETCH(QSize, layout);
+    QFETCH(QString, bottomTitle);
+    Settings().ViewArea = area;
+    view->Resize(QRect(QPoint(0, 0), layout));
+    view->ApplyViewArea();
+    QCOMPARE(HorizontalAxisTitle(area), bottomTitle);
+    QCOMPARE(VerticalAxisTitle(area), bottomTitle == "F1 (Hz)" ? "F2 (Hz)" : "F1 (Hz)");
+
+    const QColor face = view->palette().color(QPalette::Button);
+    const auto ink = [&](const QImage& image, int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return std::abs(c.red() - face.red()) + std::abs(c.green() - face.green())
+                   + std::abs(c.blue() - face.blue()) > 60;
+    };
+    for (const bool horizontal : {true, false}) {
+        RulerWidget* ruler = horizontal ? view->BottomRuler() : view->LeftRuler();
+        const QImage titled = ruler->Bitmap();
+        const QImage plain = horizontal
+            ? DrawRulerBitmap(ruler->ClientSize(), true, view->CanvasSize().width(), area.left, area.right,
+                              view->Canvas().XScale(true), false, view->palette())
+            : DrawRulerBitmap(ruler->ClientSize(), false, view->CanvasSize().height(), area.top, area.bottom,
+                              view->Canvas().YScale(true), false, view->palette());
+        QCOMPARE(titled.size(), plain.size());
+        const int along = horizontal ? titled.width() : titled.height();
+        const int across = horizontal ? titled.height() : titled.width();
+        const auto pixel = [&](const QImage& image, int a, int c) {
+            return horizontal ? image.pixel(a, c) : image.pixel(c, a);
+        };
+        const auto inked = [&](const QImage& image, int a, int c) {
+            return horizontal ? ink(image, a, c) : ink(image, c, a);
+        };
+        // The ticks (the first 13 pixels from the chart) are untouched; the rest is the labels' band.
+        const int bandFrom = horizontal ? 13 : 0, bandTo = horizontal ? across : across - 13;
+        for (int a = 0; a < along; ++a)
+            for (int c = 0; c < across; ++c)
+                if (c < bandFrom || c >= bandTo)
+                    QVERIFY(pixel(titled, a, c) == pixel(plain, a, c));
+        const auto columnInk = [&](const QImage& image, int a) {
+            for (int c = bandFrom; c < bandTo; ++c)
+                if (inked(image, a, c))
+                    return true;
+            return false;
+        };
+        // The untitled ruler's labels as runs of ink along the ruler; a label is either kept
+        // whole or left out.
+        struct Run { int from, to; bool kept; };
+        std::vector<Run> labels;
+        for (int a = 0; a < along; ++a) {
+            if (!columnInk(plain, a))
+                continue;
+            if (!labels.empty() && a - labels.back().to <= 5)
+                labels.back().to = a;
+            else
+                labels.push_back({a, a, true});
+        }
+        for (Run& run : labels)
+            for (int a = run.from; a <= run.to; ++a)
+                for (int c = bandFrom; c < bandTo; ++c)
+                    if (pixel(titled, a, c) != pixel(plain, a, c))
+                        run.kept = false;
+        int first = along, last = -1;
+        for (int a = 0; a < along; ++a) {
+            const bool inKept = std::any_of(labels.begin(), labels.end(),
+                                            [&](const Run& r) { return r.kept && a >= r.from && a <= r.to; });
+            if (!inKept && columnInk(titled, a)) {
+                first = std::min(first, a);
+                last = a;
+            }
+        }
+        const QByteArray which = horizontal ? "bottom" : "left";
+        // "Fn (Hz)" is several times as long as a digit is wide.
+        QVERIFY2(last - first >= 25, which.constData());
+        int dropped = 0;
+        for (const Run& run : labels) {
+            const QByteArray at = which + " label at " + QByteArray::number(run.from);
+            if (run.kept)
+                QVERIFY2(run.to < first - 2 || run.from > last + 2, at.constData());
+            else
+                ++dropped;
+        }
+        QVERIFY(dropped <= 1);
+        QVERIFY(labels.size() - dropped >= 2);
+    }
+}
+
+void ChartViewTest::edgeArrowTooltip_data()
+{
+    QTest::addColumn<Rect>("area");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<HzPoint>("at");   // chart hertz (horizontal, vertical)
+    QTest::addColumn<QString>("tip");
+    const QString i = "i: F2 2900 Hz, beyond the edge of this picture; the arrow points the way it lies";
+    // French (hear) draws its /i/ (F1 250 Hz, F2 2900 Hz) at the picture's left edge, 2300 Hz.
+    QTest::newRow("on the arrow") << DefaultViewArea << true << HzPoint{2280, 250} << i;
+    QTest::newRow("ranges of a man's voice") << Rect{2600, 200, 600, 800} << true << HzPoint{2280, 250} << i;
+    QTest::newRow("beside it") << DefaultViewArea << true << HzPoint{1500, 250} << "";
+    QTest::newRow("picture hidden") << DefaultViewArea << false << HzPoint{2280, 250} << "";
+}
+
+// Over an edge arrow of a shown built-in picture the chart's tooltip tells what its number is,
+// wherever the ranges put the picture.
+void ChartViewTest::edgeArrowTooltip()
+{
+    QFETCH(Rect, area);
+    QFETCH(bool, shown);
+    QFETCH(HzPoint, at);
+    QFETCH(QString, tip);
+    Settings().ViewArea = area;
+    Settings().ShowPicture[BuiltinFrenchHear] = shown;
+    view->ApplyViewArea();
+    const HzPoint p = view->HzToPixel(at);
+    const QPoint client(p.x - 1, p.y - 1);
+    QCOMPARE(view->EdgeArrowTip(client), tip);
+
+    QWidget* chart = view->ChartWidget();
+    QHelpEvent help(QEvent::ToolTip, client + QPoint(1, 1), chart->mapToGlobal(client + QPoint(1, 1)));
+    QApplication::sendEvent(chart, &help);
+    if (tip.isEmpty())
+        QVERIFY(!QToolTip::isVisible() || QToolTip::text() != tip);
+    else
+        QTRY_COMPARE(QToolTip::text(), tip);
+    QToolTip::hideText();
 }
 
 void ChartViewTest::voiceReadoutIsToldToScreenReaders()

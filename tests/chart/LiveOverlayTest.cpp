@@ -58,6 +58,8 @@ private slots:
     void markerShapes_data();
     void markerShapes();
     void voiceMarkerIsSymmetric();
+    void markerLook_data();
+    void markerLook();
     void volumeMeter_data();
     void volumeMeter();
     void voiceConfidenceThreshold_data();
@@ -139,6 +141,70 @@ void LiveOverlayTest::voiceMarkerIsSymmetric()
         }
     }
     QVERIFY(drawn > 20);
+}
+
+void LiveOverlayTest::markerLook_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("outline");
+    QTest::addColumn<HzPoint>("voice");
+    QTest::newRow("default") << 6 << 2 << false << HzPoint{1600, 475};
+    QTest::newRow("large, outlined") << 14 << 5 << true << HzPoint{1600, 475};
+    QTest::newRow("thin, outlined") << 4 << 1 << true << HzPoint{1600, 475};
+    QTest::newRow("large at the right edge") << 14 << 3 << true << HzPoint{600, 475};
+}
+
+// On a grey picture: the plus sign reaches `size` pixels each way from the point and is as
+// thick as the width made odd; the outline is white and one pixel beyond it all round; an
+// edge triangle reaches `size` inwards; the repainted region holds everything.
+void LiveOverlayTest::markerLook()
+{
+    QFETCH(int, size);
+    QFETCH(int, width);
+    QFETCH(bool, outline);
+    QFETCH(HzPoint, voice);
+    OverlayInput in = BaseInput();
+    in.markerSize = size;
+    in.markerLineWidth = width;
+    in.markerOutline = outline;
+    in.result.candidates[0] = {voice, 90};
+    const QColor grey(128, 128, 128);
+    QImage image(in.Q.right, in.Q.bottom, QImage::Format_RGB32);
+    image.fill(grey);
+    {
+        QPainter painter(&image);
+        PaintOverlay(painter, in);
+    }
+    HzPoint p = HzToPixel(voice, View, 600, 550);
+    const bool edge = ClampMarker(p.x, p.y, in.Q) != 0;
+    const auto is = [&](int x, int y, const QColor& c) { return image.pixelColor(x, y) == c; };
+    if (edge) {
+        QVERIFY(HasColour(image, QRect(p.x - size, p.y - size, 1, 2 * size + 1), OverlayColours::Voice));
+        QVERIFY(!HasColour(image, QRect(p.x - size - 3, p.y - size, 1, 2 * size + 1), OverlayColours::Voice));
+        QCOMPARE(HasColour(image, QRect(p.x - size - 3, p.y - size - 3, 2 * size + 6, 2 * size + 6), Qt::white),
+                 outline);
+    } else {
+        const int half = width / 2;
+        for (int d = -size; d <= size; ++d) {
+            QVERIFY(is(p.x + d, p.y, OverlayColours::Voice));
+            QVERIFY(is(p.x, p.y + d, OverlayColours::Voice));
+        }
+        QVERIFY(is(p.x + size, p.y - half, OverlayColours::Voice) && is(p.x + size, p.y + half, OverlayColours::Voice));
+        QVERIFY(!is(p.x + size, p.y - half - 1, OverlayColours::Voice));
+        QVERIFY(!is(p.x + size + 1, p.y, OverlayColours::Voice));
+        const QColor beyond = outline ? QColor(Qt::white) : grey;
+        QCOMPARE(image.pixelColor(p.x + size + 1, p.y), beyond);
+        QCOMPARE(image.pixelColor(p.x - size - 1, p.y), beyond);
+        QCOMPARE(image.pixelColor(p.x, p.y + size + 1), beyond);
+        QCOMPARE(image.pixelColor(p.x + size, p.y - half - 1), beyond);
+        QCOMPARE(image.pixelColor(p.x + size + 2, p.y), grey);
+    }
+    const QRegion region = OverlayRegion(in);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) != grey)
+                QVERIFY2(region.contains(QPoint(x, y)), qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
 }
 
 void LiveOverlayTest::volumeMeter_data()

@@ -165,6 +165,9 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesBackEveryPersistentField)
     s.LastFolder = "/home/u/Aufnahmen ü";
     s.TrailShown = true;
     s.TrailSeconds = 3.7;
+    s.MarkerSize = 20;
+    s.MarkerLineWidth = 1;
+    s.MarkerOutline = true;
     const AppSettings saved = s;
     ASSERT_TRUE(SaveSettings());
 
@@ -188,6 +191,9 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesBackEveryPersistentField)
     EXPECT_EQ(l.LastFolder, saved.LastFolder);
     EXPECT_TRUE(l.TrailShown);
     EXPECT_DOUBLE_EQ(l.TrailSeconds, 3.7);
+    EXPECT_EQ(l.MarkerSize, 20);
+    EXPECT_EQ(l.MarkerLineWidth, 1);
+    EXPECT_TRUE(l.MarkerOutline);
 }
 
 // The stored layout is what other writers and older files share: check it byte by byte.
@@ -234,6 +240,26 @@ TEST_F(SettingsStoreTest, EachValueIsJudgedOnItsOwn)
              EXPECT_FALSE(s.AutoResetSoundCard);
              EXPECT_TRUE(s.ShowPicture[1]);
              EXPECT_EQ(s.SoundCardName, "Card");
+         }},
+        {"marker's look within its ranges loads",
+         {{"MarkerSize", 4}, {"MarkerLineWidth", 6}, {"MarkerOutline", 1}},
+         [](const AppSettings& s) {
+             EXPECT_EQ(s.MarkerSize, 4);
+             EXPECT_EQ(s.MarkerLineWidth, 6);
+             EXPECT_TRUE(s.MarkerOutline);
+         }},
+        {"marker's look out of range or not a number gives the defaults",
+         {{"MarkerSize", 21}, {"MarkerLineWidth", 0}, {"MarkerOutline", 2}},
+         [](const AppSettings& s) {
+             EXPECT_EQ(s.MarkerSize, 6);
+             EXPECT_EQ(s.MarkerLineWidth, 2);
+             EXPECT_FALSE(s.MarkerOutline);
+         }},
+        {"marker size below the range and as text",
+         {{"MarkerSize", 3}, {"MarkerLineWidth", "wide"}},
+         [](const AppSettings& s) {
+             EXPECT_EQ(s.MarkerSize, 6);
+             EXPECT_EQ(s.MarkerLineWidth, 2);
          }},
         {"view area with a span of 555 loads",
          {{"Flags", CurrentFlags}, {"ViewArea", Ints({2500, 200, 700, 755})}},

@@ -173,7 +173,7 @@ private slots:
         QStringList menus;
         for (QAction* a : w.menuBar()->actions())
             menus << a->text();
-        QCOMPARE(menus, (QStringList{"&Général", "&Édition", "&Cibles", "&Aide"}));
+        QCOMPARE(menus, (QStringList{"&Général", "&Édition", "Aff&ichage", "&Cibles", "&Aide"}));
         auto* general = w.menuBar()->actions().front()->menu();
         QVERIFY(general);
         QStringList items;

@@ -3,6 +3,7 @@
 #include "capture/VoiceAnalyzer.h"
 #include "ui/MiscPage.h"
 #include "ui/ViewAreaPage.h"
+#include "support/RecordingPresenter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 
 #include <memory>
@@ -131,7 +133,90 @@ private slots:
         QCOMPARE(second->findChild<QLabel*>("schematic")->pixmap().toImage(), shown);
     }
 
+    // A choice fills the fields for the orientation they show (F1 on the same axis, each
+    // axis in its direction); nothing is stored until OK.
+    void rangeChoicesFillTheFields_data()
+    {
+        QTest::addColumn<Rect>("shown");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<Rect>("filled");
+        const Rect swapped{200, 2500, 750, 700};
+        QTest::newRow("man") << DefaultViewArea << "manButton" << Rect{2600, 200, 600, 800};
+        QTest::newRow("woman") << DefaultViewArea << "womanButton" << Rect{3000, 250, 700, 1000};
+        QTest::newRow("child, axes swapped") << swapped << "childButton" << Rect{300, 3500, 1250, 800};
+        QTest::newRow("man, axes swapped") << swapped << "manButton" << Rect{200, 2600, 800, 600};
+        QTest::newRow("fit, rising axes") << Rect{700, 200, 2500, 750} << "fitButton" << Rect{800, 300, 2400, 900};
+    }
+
+    void rangeChoicesFillTheFields()
+    {
+        QFETCH(Rect, shown);
+        QFETCH(QString, button);
+        QFETCH(Rect, filled);
+        Settings().ViewArea = Rect{2400, 250, 650, 800};
+        ViewAreaPage page;
+        page.SetSpeakerRanges([] { return FormantRanges{300, 900, 800, 2400}; });
+        page.SetValues(shown);
+        QTest::mouseClick(page.findChild<QPushButton*>(button), Qt::LeftButton);
+        QCOMPARE(page.Values(), filled);
+        QCOMPARE(Settings().ViewArea, (Rect{2400, 250, 650, 800}));
+    }
+
+    // Nothing to fit, or a fit that would swap the axes: a message, and the fields stay.
+    void rangeChoicesWithoutRangesSaySo_data()
+    {
+        QTest::addColumn<bool>("haveSource");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no source") << false << "Nothing to fit yet";
+        QTest::newRow("nothing fitted") << true << "Nothing to fit yet";
+        QTest::newRow("would swap the axes") << true << "cannot be shown";
+    }
+
+    void rangeChoicesWithoutRangesSaySo()
+    {
+        QFETCH(bool, haveSource);
+        QFETCH(QString, says);
+        RecordingPresenter presenter;
+        ViewAreaPage page;
+        const bool swap = says == "cannot be shown";
+        if (haveSource)
+            page.SetSpeakerRanges([swap]() -> std::optional<FormantRanges> {
+                if (swap)
+                    return FormantRanges{1500, 2500, 600, 900};
+                return std::nullopt;
+            });
+        QTest::mouseClick(page.ChoiceButton(RangeChoice::FitSpeaker), Qt::LeftButton);
+        QCOMPARE(page.Values(), DefaultViewArea);
+        QCOMPARE(presenter.boxes.size(), size_t(1));
+        QCOMPARE(presenter.boxes[0].caption, QString("Fit to this speaker"));
+        QVERIFY2(presenter.boxes[0].text.contains(says), qPrintable(presenter.boxes[0].text));
+    }
+
     // --- Miscellaneous ------------------------------------------------------------------
+
+    // The marker's look: shown from the record, copied back by StoreOptions, kept within its ranges.
+    void markerOptions()
+    {
+        Settings().MarkerSize = 12;
+        Settings().MarkerLineWidth = 4;
+        Settings().MarkerOutline = true;
+        MiscPage page({});
+        auto* size = page.findChild<QSpinBox*>("markerSize");
+        auto* width = page.findChild<QSpinBox*>("markerLineWidth");
+        auto* outline = page.findChild<QCheckBox*>("markerOutline");
+        QVERIFY(size && width && outline);
+        QCOMPARE(size->value(), 12);
+        QCOMPARE(width->value(), 4);
+        QVERIFY(outline->isChecked());
+        size->setValue(30);
+        width->setValue(0);
+        outline->setChecked(false);
+        AppSettings stored;
+        page.StoreOptions(stored);
+        QCOMPARE(stored.MarkerSize, 20);
+        QCOMPARE(stored.MarkerLineWidth, 1);
+        QVERIFY(!stored.MarkerOutline);
+    }
 
     void cardListEndsAtFirstEmptyNameThenAutoSelect_data()
     {

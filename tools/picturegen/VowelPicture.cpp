@@ -1,20 +1,17 @@
 #include "VowelPicture.h"
 
-#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// The frequencies at the picture's edges.
-constexpr double LeftHz = 2300, TopHz = 100, RightHz = 700, BottomHz = 1000;
+constexpr double LeftHz = PictureLeftHz, TopHz = PictureTopHz, RightHz = PictureRightHz, BottomHz = PictureBottomHz;
 
 const char* const FontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -42,71 +39,6 @@ void DrawArrow(QPainter& p, QPointF from, QPointF to, double head)
 }
 
 } // namespace
-
-bool LoadVowelTable(const QString& path, VowelTable& table, QString& error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    table = VowelTable{};
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
-    int symbolCol = -1, f1Col = -1, f2Col = -1;
-    int lineNo = 0;
-    auto fail = [&](const QString& why) {
-        error = QStringLiteral("%1:%2: %3").arg(path).arg(lineNo).arg(why);
-        return false;
-    };
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        ++lineNo;
-        if (line.trimmed().isEmpty() || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'@')) {
-            const QString key = line.section(u' ', 0, 0);
-            const QString value = line.section(u' ', 1).trimmed();
-            if (key == u"@output") {
-                table.output = value;
-            } else if (key == u"@caption") {
-                table.caption = value;
-            } else if (key == u"@size") {
-                const QStringList wh = value.split(u' ', Qt::SkipEmptyParts);
-                bool okW = false, okH = false;
-                if (wh.size() == 2)
-                    table.size = QSize(wh[0].toInt(&okW), wh[1].toInt(&okH));
-                if (!okW || !okH || table.size.isEmpty())
-                    return fail(QStringLiteral("bad size"));
-            } else {
-                return fail(QStringLiteral("unknown key %1").arg(key));
-            }
-            continue;
-        }
-        const QStringList cells = line.split(u'\t');
-        if (symbolCol < 0) {
-            symbolCol = cells.indexOf(QStringLiteral("symbol"));
-            f1Col = cells.indexOf(QStringLiteral("F1"));
-            f2Col = cells.indexOf(QStringLiteral("F2"));
-            if (symbolCol < 0 || f1Col < 0 || f2Col < 0)
-                return fail(QStringLiteral("header must name symbol, F1 and F2"));
-            continue;
-        }
-        if (cells.size() <= std::max({symbolCol, f1Col, f2Col}))
-            return fail(QStringLiteral("too few columns"));
-        VowelTable::Vowel v;
-        bool ok1 = false, ok2 = false;
-        v.symbol = cells[symbolCol].trimmed();
-        v.f1 = cells[f1Col].toInt(&ok1);
-        v.f2 = cells[f2Col].toInt(&ok2);
-        if (v.symbol.isEmpty() || !ok1 || !ok2 || v.f1 <= 0 || v.f2 <= 0)
-            return fail(QStringLiteral("bad row"));
-        table.vowels.push_back(v);
-    }
-    if (table.output.isEmpty() || table.size.isEmpty() || table.vowels.empty())
-        return fail(QStringLiteral("needs @output, @size and at least one vowel"));
-    return true;
-}
 
 QString LoadPictureFont(QString& error)
 {
@@ -157,7 +89,7 @@ QImage DrawVowelPicture(const VowelTable& table, const QString& fontFamily, int 
     // Vowels: each symbol centred at its mean (F2, F1). A symbol that would cover one already
     // drawn moves beside its mean, which gets a dot and a leader line to the symbol; one beyond
     // a side edge stays at the edge with an arrow and its F2.
-    const QFont symbolFont = PictureFont(fontFamily, h * 0.031);
+    const QFont symbolFont = PictureFont(fontFamily, SymbolPixelSize(h));
     const QFontMetricsF metrics(symbolFont);
     std::vector<QRectF> placed;
     struct Displaced {
@@ -169,19 +101,14 @@ QImage DrawVowelPicture(const VowelTable& table, const QString& fontFamily, int 
     for (const VowelTable::Vowel& v : table.vowels) {
         const QRectF ink = metrics.tightBoundingRect(v.symbol);
         const QPointF mean(X(v.f2), Y(v.f1));
-        const double arrow = h * 0.025;
-        const double margin = arrow + 4 + ink.width() / 2;
         QPointF centre = mean;
-        int side = 0;   // -1 beyond the left edge, 1 beyond the right edge
-        if (v.f2 > LeftHz) {
-            centre.setX(margin);
-            side = -1;
-        } else if (v.f2 < RightHz) {
-            centre.setX(w - margin);
-            side = 1;
-        } else {
+        const int side = EdgeSide(v);
+        const EdgeArrowLayout layout = EdgeArrowAt(side, w, h, ink.width());
+        const double arrow = layout.arrow;
+        if (side != 0)
+            centre.setX(layout.centreX);
+        else
             centre.setX(std::clamp(centre.x(), ink.width() / 2 + 2, w - ink.width() / 2 - 2));
-        }
         centre.setY(std::clamp(centre.y(), ink.height() / 2 + 2, h - ink.height() / 2 - 2));
 
         auto boxAt = [&](QPointF c) {

@@ -1,28 +1,10 @@
 #pragma once
 
+#include "pictures/VowelTable.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
-
-#include <vector>
-
-// One reference picture's table: where the picture goes, its size and caption, and the
-// mean formants of each vowel.
-struct VowelTable {
-    struct Vowel {
-        QString symbol;
-        int f1 = 0;   // hertz
-        int f2 = 0;
-    };
-    QString output;   // file name of the picture
-    QSize size;
-    QString caption;
-    std::vector<Vowel> vowels;
-};
-
-// Reads a table: "#" comment lines, "@output", "@size w h" and "@caption" lines, then a
-// tab-separated header naming at least the columns symbol, F1 and F2, then one row per vowel.
-bool LoadVowelTable(const QString& path, VowelTable& table, QString& error);
 
 // Loads the font the pictures are drawn in, by file, so that the output does not depend on
 // the fonts installed. Needs a QGuiApplication. Returns the family, or empty with error set.
