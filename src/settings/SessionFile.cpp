@@ -1,12 +1,22 @@
 #include "settings/SessionFile.h"
 
+#include "core/RegularFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#include <unistd.h>
 
 namespace {
 
@@ -284,4 +294,57 @@ std::optional<SessionRecord> SessionFromJson(const QByteArray& text, QString* er
         return std::nullopt;
     }
     return s;
+}
+
+namespace {
+
+QString NotRegular()
+{
+    return QCoreApplication::translate("SessionFile", "it is not a regular file");
+}
+
+} // namespace
+
+bool WriteSessionFile(const QString& path, const SessionRecord& session, QString* reason)
+{
+    const int status = RegularFileStatus(QFile::encodeName(path).constData());
+    if (status != 0 && status != ENOENT) {
+        *reason = status == NotARegularFile ? NotRegular() : QString::fromLocal8Bit(std::strerror(status));
+        return false;
+    }
+    QSaveFile file(path);
+    const QByteArray text = SessionToJson(session);
+    // A write the buffer took may still fail when it is flushed, which commit does not see.
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() || !file.commit()) {
+        *reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> ReadSessionFile(const QString& path, QString* reason)
+{
+    int status = 0;
+    const int fd = OpenRegularFile(QFile::encodeName(path).constData(), &status);
+    if (fd < 0) {
+        *reason = status == NotARegularFile ? NotRegular() : QString::fromLocal8Bit(std::strerror(status));
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *reason = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return bytes;
 }

@@ -217,8 +217,8 @@ private slots:
                 texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
             return texts;
         };
-        QCOMPARE(items(0), (QStringList{"Open recording...", "Record", "-", "Settings...", "Restore default colors", "-",
-                                        "E&xit"}));
+        QCOMPARE(items(0), (QStringList{"Open recording...", "Record", "-", "Export chart...", "Save session...",
+                                        "Open session...", "-", "Settings...", "Restore default colors", "-", "E&xit"}));
         QCOMPARE(items(1), QStringList{"&Undo"});
         QCOMPARE(items(2), (QStringList{"Help...", "-", "&About ..."}));
         QCOMPARE(w.UndoAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
