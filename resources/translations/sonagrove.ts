@@ -21,6 +21,17 @@
     </message>
 </context>
 <context>
+    <name>AxisTitles</name>
+    <message>
+        <source>F1 (Hz)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>F2 (Hz)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CaptureErrors</name>
     <message>
         <source>The operation completed successfully.</source>
@@ -123,6 +134,68 @@
     </message>
     <message>
         <source>The picture could not be drawn</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChartExport</name>
+    <message>
+        <source>Target</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Student&apos;s attempt</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChartExportDialog</name>
+    <message>
+        <source>PNG image (*.png)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SVG drawing (*.svg)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF document (*.pdf)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vowel chart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the chart could not be drawn</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export chart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Format:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Width:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Height:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pixels for PNG, points for SVG and PDF.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The chart could not be exported to &quot;%1&quot;: %2.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -519,6 +592,46 @@ Play it?</source>
         <source>Full screen</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Export chart...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save session...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open session...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save the drawings, texts and targets of this chart as a session before closing?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sonagrove sessions (*.sonagrove-session)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save session</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The session could not be saved to %1: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save the drawings, texts and targets of this chart as a session before opening another?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open session</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The session %1 could not be opened: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -546,6 +659,10 @@ Play it?</source>
     <message>
         <source>Internal error #%1 occurred.
 The application may be unstable.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Don&apos;t Save</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -908,6 +1025,157 @@ You&apos;d better press Cancel to minimize the disaster</source>
     <name>ServerWaitNotice</name>
     <message>
         <source>Waiting for the sound server…</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SessionFile</name>
+    <message>
+        <source>it is not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a whole number from %2 to %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a number from %2 to %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is missing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 spans less than %2 Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a pair of frequencies</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a colour (#rrggbb)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds more than %2 entries</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It is not a Sonagrove session, or it is damaged (%1 at byte %2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It is not a Sonagrove session.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It is damaged: it names no format version.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It was saved by a later version of Sonagrove (session format %1); this version reads format %2. Nothing was changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the view area</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the list of pictures</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the layer of a picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>picture %1 does not say whether it is shown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the colour of picture %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>picture %1 has no file name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the frequencies of picture %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the list of drawings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the points of drawing %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a point of drawing %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>drawing %1 has no points</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the place of drawing %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>drawing %1 is of no known type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the colour of drawing %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>drawing %1 has no text, or too long a text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the list of targets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>target %1 has no label</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>target %1 is neither a target nor an attempt</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the F1 of target %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the F2 of target %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the spread of F1 of target %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the spread of F2 of target %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the correlation of target %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the count of target %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It is damaged: %1.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -21,6 +21,17 @@
     </message>
 </context>
 <context>
+    <name>AxisTitles</name>
+    <message>
+        <source>F1 (Hz)</source>
+        <translation>F1 (Hz)</translation>
+    </message>
+    <message>
+        <source>F2 (Hz)</source>
+        <translation>F2 (Hz)</translation>
+    </message>
+</context>
+<context>
     <name>CaptureErrors</name>
     <message>
         <source>The operation completed successfully.</source>
@@ -124,6 +135,68 @@
     <message>
         <source>The picture could not be drawn</source>
         <translation>L&apos;image n&apos;a pas pu être dessinée</translation>
+    </message>
+</context>
+<context>
+    <name>ChartExport</name>
+    <message>
+        <source>Target</source>
+        <translation>Cible</translation>
+    </message>
+    <message>
+        <source>Student&apos;s attempt</source>
+        <translation>Essai de l&apos;élève</translation>
+    </message>
+</context>
+<context>
+    <name>ChartExportDialog</name>
+    <message>
+        <source>PNG image (*.png)</source>
+        <translation>Image PNG (*.png)</translation>
+    </message>
+    <message>
+        <source>SVG drawing (*.svg)</source>
+        <translation>Dessin SVG (*.svg)</translation>
+    </message>
+    <message>
+        <source>PDF document (*.pdf)</source>
+        <translation>Document PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>ce n&apos;est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>Vowel chart</source>
+        <translation>Diagramme des voyelles</translation>
+    </message>
+    <message>
+        <source>the chart could not be drawn</source>
+        <translation>le diagramme n&apos;a pas pu être dessiné</translation>
+    </message>
+    <message>
+        <source>Export chart</source>
+        <translation>Exporter le diagramme</translation>
+    </message>
+    <message>
+        <source>&amp;Format:</source>
+        <translation>&amp;Format&#xa0;:</translation>
+    </message>
+    <message>
+        <source>&amp;Width:</source>
+        <translation>&amp;Largeur&#xa0;:</translation>
+    </message>
+    <message>
+        <source>&amp;Height:</source>
+        <translation>&amp;Hauteur&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Pixels for PNG, points for SVG and PDF.</source>
+        <translation>En pixels pour PNG, en points pour SVG et PDF.</translation>
+    </message>
+    <message>
+        <source>The chart could not be exported to &quot;%1&quot;: %2.</source>
+        <translation>Le diagramme n&apos;a pas pu être exporté vers «&#xa0;%1&#xa0;»&#xa0;: %2.</translation>
     </message>
 </context>
 <context>
@@ -540,6 +613,46 @@ L&apos;écouter&#xa0;?</translation>
         <source>Full screen</source>
         <translation>Plein écran</translation>
     </message>
+    <message>
+        <source>Export chart...</source>
+        <translation>Exporter le diagramme...</translation>
+    </message>
+    <message>
+        <source>Save session...</source>
+        <translation>Enregistrer la séance...</translation>
+    </message>
+    <message>
+        <source>Open session...</source>
+        <translation>Ouvrir une séance...</translation>
+    </message>
+    <message>
+        <source>Save the drawings, texts and targets of this chart as a session before closing?</source>
+        <translation>Enregistrer les dessins, les textes et les cibles de ce diagramme dans une séance avant de fermer&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Sonagrove sessions (*.sonagrove-session)</source>
+        <translation>Séances Sonagrove (*.sonagrove-session)</translation>
+    </message>
+    <message>
+        <source>Save session</source>
+        <translation>Enregistrer la séance</translation>
+    </message>
+    <message>
+        <source>The session could not be saved to %1: %2.</source>
+        <translation>La séance n&apos;a pas pu être enregistrée dans %1&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>Save the drawings, texts and targets of this chart as a session before opening another?</source>
+        <translation>Enregistrer les dessins, les textes et les cibles de ce diagramme dans une séance avant d&apos;en ouvrir une autre&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Open session</source>
+        <translation>Ouvrir une séance</translation>
+    </message>
+    <message>
+        <source>The session %1 could not be opened: %2</source>
+        <translation>La séance %1 n&apos;a pas pu être ouverte&#xa0;: %2</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -570,6 +683,10 @@ L&apos;écouter&#xa0;?</translation>
 The application may be unstable.</source>
         <translation>Une erreur interne n° %1 s&apos;est produite.
 Le programme risque d&apos;être instable.</translation>
+    </message>
+    <message>
+        <source>&amp;Don&apos;t Save</source>
+        <translation>Ne &amp;pas enregistrer</translation>
     </message>
 </context>
 <context>
@@ -934,6 +1051,157 @@ Mieux vaut cliquer sur Annuler pour limiter les dégâts</translation>
     <message>
         <source>Waiting for the sound server…</source>
         <translation>En attente du serveur de son…</translation>
+    </message>
+</context>
+<context>
+    <name>SessionFile</name>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>ce n&apos;est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>%1 is not a whole number from %2 to %3</source>
+        <translation>%1 n&apos;est pas un nombre entier de %2 à %3</translation>
+    </message>
+    <message>
+        <source>%1 is not a number from %2 to %3</source>
+        <translation>%1 n&apos;est pas un nombre de %2 à %3</translation>
+    </message>
+    <message>
+        <source>%1 is missing</source>
+        <translation>%1 manque</translation>
+    </message>
+    <message>
+        <source>%1 spans less than %2 Hz</source>
+        <translation>%1 couvre moins de %2 Hz</translation>
+    </message>
+    <message>
+        <source>%1 is not a pair of frequencies</source>
+        <translation>%1 n&apos;est pas une paire de fréquences</translation>
+    </message>
+    <message>
+        <source>%1 is not a colour (#rrggbb)</source>
+        <translation>%1 n&apos;est pas une couleur (#rrvvbb)</translation>
+    </message>
+    <message>
+        <source>%1 holds more than %2 entries</source>
+        <translation>%1 compte plus de %2 éléments</translation>
+    </message>
+    <message>
+        <source>It is not a Sonagrove session, or it is damaged (%1 at byte %2).</source>
+        <translation>Ce n&apos;est pas une session Sonagrove, ou elle est endommagée (%1 à l&apos;octet %2).</translation>
+    </message>
+    <message>
+        <source>It is not a Sonagrove session.</source>
+        <translation>Ce n&apos;est pas une session Sonagrove.</translation>
+    </message>
+    <message>
+        <source>It is damaged: it names no format version.</source>
+        <translation>Elle est endommagée&#xa0;: elle n&apos;indique aucune version de format.</translation>
+    </message>
+    <message>
+        <source>It was saved by a later version of Sonagrove (session format %1); this version reads format %2. Nothing was changed.</source>
+        <translation>Elle a été enregistrée par une version plus récente de Sonagrove (format de session %1)&#xa0;; cette version lit le format %2. Rien n&apos;a été modifié.</translation>
+    </message>
+    <message>
+        <source>the view area</source>
+        <translation>la zone affichée</translation>
+    </message>
+    <message>
+        <source>the list of pictures</source>
+        <translation>la liste des images</translation>
+    </message>
+    <message>
+        <source>the layer of a picture</source>
+        <translation>le calque d&apos;une image</translation>
+    </message>
+    <message>
+        <source>picture %1 does not say whether it is shown</source>
+        <translation>l&apos;image %1 n&apos;indique pas si elle est affichée</translation>
+    </message>
+    <message>
+        <source>the colour of picture %1</source>
+        <translation>la couleur de l&apos;image %1</translation>
+    </message>
+    <message>
+        <source>picture %1 has no file name</source>
+        <translation>l&apos;image %1 n&apos;a pas de nom de fichier</translation>
+    </message>
+    <message>
+        <source>the frequencies of picture %1</source>
+        <translation>les fréquences de l&apos;image %1</translation>
+    </message>
+    <message>
+        <source>the list of drawings</source>
+        <translation>la liste des dessins</translation>
+    </message>
+    <message>
+        <source>the points of drawing %1</source>
+        <translation>les points du dessin %1</translation>
+    </message>
+    <message>
+        <source>a point of drawing %1</source>
+        <translation>un point du dessin %1</translation>
+    </message>
+    <message>
+        <source>drawing %1 has no points</source>
+        <translation>le dessin %1 n&apos;a aucun point</translation>
+    </message>
+    <message>
+        <source>the place of drawing %1</source>
+        <translation>la position du dessin %1</translation>
+    </message>
+    <message>
+        <source>drawing %1 is of no known type</source>
+        <translation>le dessin %1 est d&apos;un type inconnu</translation>
+    </message>
+    <message>
+        <source>the colour of drawing %1</source>
+        <translation>la couleur du dessin %1</translation>
+    </message>
+    <message>
+        <source>drawing %1 has no text, or too long a text</source>
+        <translation>le dessin %1 n&apos;a pas de texte, ou un texte trop long</translation>
+    </message>
+    <message>
+        <source>the list of targets</source>
+        <translation>la liste des cibles</translation>
+    </message>
+    <message>
+        <source>target %1 has no label</source>
+        <translation>la cible %1 n&apos;a pas d&apos;étiquette</translation>
+    </message>
+    <message>
+        <source>target %1 is neither a target nor an attempt</source>
+        <translation>la cible %1 n&apos;est ni une cible ni un essai</translation>
+    </message>
+    <message>
+        <source>the F1 of target %1</source>
+        <translation>le F1 de la cible %1</translation>
+    </message>
+    <message>
+        <source>the F2 of target %1</source>
+        <translation>le F2 de la cible %1</translation>
+    </message>
+    <message>
+        <source>the spread of F1 of target %1</source>
+        <translation>la dispersion du F1 de la cible %1</translation>
+    </message>
+    <message>
+        <source>the spread of F2 of target %1</source>
+        <translation>la dispersion du F2 de la cible %1</translation>
+    </message>
+    <message>
+        <source>the correlation of target %1</source>
+        <translation>la corrélation de la cible %1</translation>
+    </message>
+    <message>
+        <source>the count of target %1</source>
+        <translation>le nombre de trames de la cible %1</translation>
+    </message>
+    <message>
+        <source>It is damaged: %1.</source>
+        <translation>Elle est endommagée&#xa0;: %1.</translation>
     </message>
 </context>
 <context>

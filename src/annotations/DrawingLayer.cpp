@@ -223,6 +223,17 @@ bool DrawingLayer::ClearAll()
     return Refresh();
 }
 
+bool DrawingLayer::ReplaceItems(ItemList items)
+{
+    // An entry finds its item by address, which a new item may reuse.
+    undo.Forget(this);
+    liveItems.clear();
+    bakedItems = std::move(items);
+    const bool ok = Refresh();
+    Repaint();
+    return ok;
+}
+
 void DrawingLayer::PaintLiveItems(QPainter& painter, int dx, int dy) const
 {
     if (!Visible())

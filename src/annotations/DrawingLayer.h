@@ -74,6 +74,10 @@ public:
     // the front bitmap's rebuild.
     bool ClearColour(Colour colour);
     bool ClearAll();
+    // The drawings of an opened session in place of all items, baked; not undoable, and the
+    // undo entries of the items replaced no longer touch this layer. The result is that of
+    // the front bitmap's rebuild.
+    bool ReplaceItems(ItemList items);
 
     // Live items at their pixels plus (dx, dy), normally (0, 0) on the chart window.
     void PaintLiveItems(QPainter& painter, int dx = 0, int dy = 0) const;

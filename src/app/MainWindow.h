@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class AboutDialog;
 class BufferFilledEvent;
@@ -29,6 +30,9 @@ class TargetCommands;
 class TransportBar;
 class VoiceAnalyzer;
 struct RecordingNotice;
+struct SessionDrawing;
+struct SessionRecord;
+struct VowelTarget;
 
 // The frame of the program: the menu, the control panel at the left and the chart filling the
 // rest of the client area (the central widget). It keeps the chart laid out while the window
@@ -78,6 +82,23 @@ public:
     bool MicRecording() const;
     // The folder that recordings of the microphone go to (made when missing).
     virtual QString RecordingFolder() const;
+
+    // "Export chart...": the chart as a PNG, SVG or PDF file.
+    void ExportChart();
+    // "Save session...": asks for a file and saves; false when cancelled or failed (shown).
+    bool SaveSession();
+    // Saves the drawings, texts, targets, pictures shown and ranges to path; a failure is
+    // shown naming the file and the reason.
+    bool SaveSessionTo(const QString& path);
+    // "Open session...": asks to save unsaved annotations, then for a file.
+    void ChooseSession();
+    // Reads path on a worker thread and, once its bytes are back, replaces the chart's
+    // annotations, targets, pictures and ranges with the session's (emptying the undo
+    // stack), or shows why it cannot. Asks first when there are unsaved annotations.
+    void OpenSession(const QString& path);
+    bool SessionOpening() const { return sessionSerial != 0; }
+    // Drawings or targets on the chart that differ from what was last saved or opened.
+    bool UnsavedAnnotations() const;
 
     // Ends the program's objects in order and saves the settings, saying why when they could
     // not be saved; runs once, on close or at destruction.
@@ -154,6 +175,14 @@ private:
     void StopMicRecording(bool offerPlay);
     void OnMicRecordingFinished(uint64_t serial, bool ok, const QString& path, const QString& error);
     void UpdateRecordingActions();
+    // Asks whether to save unsaved annotations (question names what is about to happen);
+    // false when the user cancels or the save fails.
+    bool AnnotationsMayGo(const QString& question);
+    SessionRecord CurrentSession() const;
+    void ApplySession(const SessionRecord& session);
+    void ReadSession(const QString& path);
+    void OnSessionRead(uint64_t serial, const QString& path, bool ok, const QByteArray& bytes, const QString& reason);
+    void RememberSavedAnnotations();
 
     SingleInstance* instance;
     QWidget* client = nullptr;
@@ -179,6 +208,15 @@ private:
     struct RecorderInbox;
     std::shared_ptr<RecorderInbox> recorderInbox;
     uint64_t micRecordingSerial = 0;
+    // Where a session file's reader hands its bytes; cleared under its lock before the window
+    // goes.
+    struct SessionInbox;
+    std::shared_ptr<SessionInbox> sessionInbox;
+    uint64_t sessionSerial = 0; // the read awaited, 0: none
+    uint64_t sessionReads = 0;
+    // What the annotations were when last saved or opened, to tell whether they changed.
+    std::vector<SessionDrawing> savedDrawings;
+    std::vector<VowelTarget> savedTargets;
     bool offerPlayOnFinish = true;
     QString startupRecording;  // given before the analyser existed
     QString silentNote; // what the bar says when the recording cannot be heard

@@ -60,9 +60,9 @@ void PaintTargets(QPainter& painter, const std::vector<VowelTarget>& targets, co
         painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(text);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawPath(text);
+        // The label itself as text, so vector exports keep it as words.
+        painter.setPen(colour);
+        painter.drawText(at, label);
     }
     painter.restore();
 }

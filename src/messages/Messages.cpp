@@ -1,6 +1,7 @@
 #include "messages/Messages.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -34,6 +35,18 @@ public:
             box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
             box.setDefaultButton(QMessageBox::Ok);
             break;
+        case MsgSaveDiscardCancel: {
+            box.setStandardButtons(QMessageBox::Save | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Save);
+            box.setEscapeButton(QMessageBox::Cancel);
+            // The toolkit's own name for discarding differs between desktops.
+            QAbstractButton* discard =
+                box.addButton(QCoreApplication::translate("Messages", "&Don't Save"), QMessageBox::DestructiveRole);
+            box.exec();
+            if (box.clickedButton() == discard)
+                return AnswerNo;
+            return box.clickedButton() == box.button(QMessageBox::Save) ? AnswerYes : AnswerCancel;
+        }
         default:
             box.setStandardButtons(QMessageBox::Ok);
             break;

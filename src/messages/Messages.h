@@ -8,6 +8,8 @@ class QWidget;
 enum MessageStyle : unsigned {
     MsgOk = 0x00,
     MsgOkCancel = 0x01,
+    // Save / Don't Save / Cancel, answered AnswerYes / AnswerNo / AnswerCancel.
+    MsgSaveDiscardCancel = 0x02,
     MsgYesNo = 0x04,
     MsgIconError = 0x10,
     MsgIconQuestion = 0x20,

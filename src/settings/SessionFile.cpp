@@ -1,14 +1,26 @@
 #include "settings/SessionFile.h"
 
+#include "core/RegularFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#include <unistd.h>
+
 namespace {
+
 
 constexpr int MinSpan = 10;
 constexpr int MaxCoordinate = 9999;
@@ -58,7 +70,7 @@ public:
     {
         const double d = v.toDouble(std::nan(""));
         if (!v.isDouble() || d != std::floor(d) || d < low || d > high) {
-            Fail(QStringLiteral("%1 is not a whole number from %2 to %3").arg(what).arg(low, 0, 'f', 0).arg(high, 0, 'f', 0));
+            Fail(QCoreApplication::translate("SessionFile", "%1 is not a whole number from %2 to %3").arg(what).arg(low, 0, 'f', 0).arg(high, 0, 'f', 0));
             return 0;
         }
         return static_cast<int32_t>(d);
@@ -68,7 +80,7 @@ public:
     {
         const double d = v.toDouble(std::nan(""));
         if (!v.isDouble() || !(d >= low && d <= high)) {
-            Fail(QStringLiteral("%1 is not a number from %2 to %3").arg(what).arg(low).arg(high));
+            Fail(QCoreApplication::translate("SessionFile", "%1 is not a number from %2 to %3").arg(what).arg(low).arg(high));
             return 0;
         }
         return d;
@@ -78,7 +90,7 @@ public:
     {
         const QJsonObject o = v.toObject();
         if (!v.isObject()) {
-            Fail(QStringLiteral("%1 is missing").arg(what));
+            Fail(QCoreApplication::translate("SessionFile", "%1 is missing").arg(what));
             return {};
         }
         Rect r;
@@ -88,7 +100,7 @@ public:
             *edges[k] = Int(o.value(QLatin1String(names[k])), what + QLatin1Char(' ') + QLatin1String(names[k]), 0,
                             MaxCoordinate);
         if (!Failed() && (std::abs(r.right - r.left) < MinSpan || std::abs(r.bottom - r.top) < MinSpan))
-            Fail(QStringLiteral("%1 spans less than %2 Hz").arg(what).arg(MinSpan));
+            Fail(QCoreApplication::translate("SessionFile", "%1 spans less than %2 Hz").arg(what).arg(MinSpan));
         return r;
     }
 
@@ -96,7 +108,7 @@ public:
     {
         const QJsonArray a = v.toArray();
         if (!v.isArray() || a.size() != 2) {
-            Fail(QStringLiteral("%1 is not a pair of frequencies").arg(what));
+            Fail(QCoreApplication::translate("SessionFile", "%1 is not a pair of frequencies").arg(what));
             return {};
         }
         return {Int(a[0], what), Int(a[1], what)};
@@ -110,7 +122,7 @@ public:
         bool ok = false;
         const uint rgb = text.mid(1).toUInt(&ok, 16);
         if (!v.isString() || text.size() != 7 || !text.startsWith(QLatin1Char('#')) || !ok) {
-            Fail(QStringLiteral("%1 is not a colour (#rrggbb)").arg(what));
+            Fail(QCoreApplication::translate("SessionFile", "%1 is not a colour (#rrggbb)").arg(what));
             return 0;
         }
         return MakeColour(int(rgb >> 16), int(rgb >> 8), int(rgb));
@@ -119,12 +131,12 @@ public:
     QJsonArray Array(const QJsonValue& v, const QString& what, qsizetype most)
     {
         if (!v.isArray()) {
-            Fail(QStringLiteral("%1 is missing").arg(what));
+            Fail(QCoreApplication::translate("SessionFile", "%1 is missing").arg(what));
             return {};
         }
         const QJsonArray a = v.toArray();
         if (a.size() > most)
-            Fail(QStringLiteral("%1 holds more than %2 entries").arg(what).arg(most));
+            Fail(QCoreApplication::translate("SessionFile", "%1 holds more than %2 entries").arg(what).arg(most));
         return a;
     }
 };
@@ -180,24 +192,24 @@ std::optional<SessionRecord> SessionFromJson(const QByteArray& text, QString* er
     QJsonParseError parse{};
     const QJsonDocument doc = QJsonDocument::fromJson(text, &parse);
     if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
-        *error = doc.isNull() ? QStringLiteral("It is not a Sonagrove session, or it is damaged (%1 at byte %2).")
+        *error = doc.isNull() ? QCoreApplication::translate("SessionFile", "It is not a Sonagrove session, or it is damaged (%1 at byte %2).")
                                     .arg(parse.errorString())
                                     .arg(parse.offset)
-                              : QStringLiteral("It is not a Sonagrove session.");
+                              : QCoreApplication::translate("SessionFile", "It is not a Sonagrove session.");
         return std::nullopt;
     }
     const QJsonObject root = doc.object();
     if (root.value("format").toString() != QLatin1String(SessionFormatName)) {
-        *error = QStringLiteral("It is not a Sonagrove session.");
+        *error = QCoreApplication::translate("SessionFile", "It is not a Sonagrove session.");
         return std::nullopt;
     }
     const QJsonValue version = root.value("version");
     if (!version.isDouble() || version.toDouble() < 1 || version.toDouble() != std::floor(version.toDouble())) {
-        *error = QStringLiteral("It is damaged: it names no format version.");
+        *error = QCoreApplication::translate("SessionFile", "It is damaged: it names no format version.");
         return std::nullopt;
     }
     if (version.toDouble() > SessionFormatVersion) {
-        *error = QStringLiteral("It was saved by a later version of Sonagrove (session format %1); this version "
+        *error = QCoreApplication::translate("SessionFile", "It was saved by a later version of Sonagrove (session format %1); this version "
                                 "reads format %2. Nothing was changed.")
                      .arg(version.toDouble(), 0, 'f', 0)
                      .arg(SessionFormatVersion);
@@ -206,82 +218,132 @@ std::optional<SessionRecord> SessionFromJson(const QByteArray& text, QString* er
 
     Reader r;
     SessionRecord s;
-    s.viewArea = r.ViewRect(root.value("viewArea"), QStringLiteral("the view area"));
+    s.viewArea = r.ViewRect(root.value("viewArea"), QCoreApplication::translate("SessionFile", "the view area"));
     s.picColor = DefaultPicColors;
-    const QJsonArray pictures = r.Array(root.value("pictures"), QStringLiteral("the list of pictures"), PictureLayerCount);
+    const QJsonArray pictures = r.Array(root.value("pictures"), QCoreApplication::translate("SessionFile", "the list of pictures"), PictureLayerCount);
     for (const QJsonValue& v : pictures) {
         const QJsonObject p = v.toObject();
-        const int layer = r.Int(p.value("layer"), QStringLiteral("a picture's layer"), 0, PictureLayerCount - 1);
+        const int layer = r.Int(p.value("layer"), QCoreApplication::translate("SessionFile", "the layer of a picture"), 0, PictureLayerCount - 1);
         if (r.Failed())
             break;
-        const QString what = QStringLiteral("picture %1").arg(layer);
         if (!p.value("shown").isBool())
-            r.Fail(what + QStringLiteral(" does not say whether it is shown"));
+            r.Fail(QCoreApplication::translate("SessionFile", "picture %1 does not say whether it is shown").arg(layer));
         s.showPicture[layer] = p.value("shown").toBool();
-        s.picColor[layer] = r.ColourOf(p.value("colour"), what + QStringLiteral("'s colour"),
+        s.picColor[layer] = r.ColourOf(p.value("colour"), QCoreApplication::translate("SessionFile", "the colour of picture %1").arg(layer),
                                        layer <= UserPicture3);
         if (layer >= UserPicture1 && layer <= UserPicture3) {
             const int k = layer - UserPicture1;
             if (!p.value("file").isString())
-                r.Fail(what + QStringLiteral(" has no file name"));
+                r.Fail(QCoreApplication::translate("SessionFile", "picture %1 has no file name").arg(layer));
             s.userPicFile[k] = p.value("file").toString().toStdString();
-            s.picScale[k] = r.ViewRect(p.value("frequencies"), what + QStringLiteral("'s frequencies"));
+            s.picScale[k] = r.ViewRect(p.value("frequencies"), QCoreApplication::translate("SessionFile", "the frequencies of picture %1").arg(layer));
         }
     }
 
-    const QJsonArray drawings = r.Array(root.value("drawings"), QStringLiteral("the list of drawings"), MaxDrawings);
+    const QJsonArray drawings = r.Array(root.value("drawings"), QCoreApplication::translate("SessionFile", "the list of drawings"), MaxDrawings);
     for (qsizetype i = 0; i < drawings.size() && !r.Failed(); ++i) {
         const QJsonObject o = drawings[i].toObject();
-        const QString what = QStringLiteral("drawing %1").arg(i + 1);
         SessionDrawing d;
         const QString type = o.value("type").toString();
         if (type == QLatin1String("stroke") || type == QLatin1String("voiceStroke")) {
             d.kind = type == QLatin1String("stroke") ? SessionDrawing::Kind::Stroke : SessionDrawing::Kind::VoiceStroke;
-            const QJsonArray points = r.Array(o.value("points"), what + QStringLiteral("'s points"), MaxPoints);
+            const QJsonArray points = r.Array(o.value("points"), QCoreApplication::translate("SessionFile", "the points of drawing %1").arg(i + 1), MaxPoints);
             for (const QJsonValue& p : points)
-                d.points.push_back(r.Point(p, what + QStringLiteral("'s point")));
+                d.points.push_back(r.Point(p, QCoreApplication::translate("SessionFile", "a point of drawing %1").arg(i + 1)));
             if (points.isEmpty())
-                r.Fail(what + QStringLiteral(" has no points"));
+                r.Fail(QCoreApplication::translate("SessionFile", "drawing %1 has no points").arg(i + 1));
         } else if (type == QLatin1String("mark") || type == QLatin1String("text")) {
             d.kind = type == QLatin1String("mark") ? SessionDrawing::Kind::Mark : SessionDrawing::Kind::Text;
-            d.points.push_back(r.Point(o.value("at"), what + QStringLiteral("'s place")));
+            d.points.push_back(r.Point(o.value("at"), QCoreApplication::translate("SessionFile", "the place of drawing %1").arg(i + 1)));
         } else {
-            r.Fail(what + QStringLiteral(" is of no known type"));
+            r.Fail(QCoreApplication::translate("SessionFile", "drawing %1 is of no known type").arg(i + 1));
         }
-        d.colour = r.ColourOf(o.value("colour"), what + QStringLiteral("'s colour"), false);
+        d.colour = r.ColourOf(o.value("colour"), QCoreApplication::translate("SessionFile", "the colour of drawing %1").arg(i + 1), false);
         if (d.kind == SessionDrawing::Kind::Text) {
             const QString label = o.value("text").toString();
             if (!o.value("text").isString() || label.size() > MaxTextChars)
-                r.Fail(what + QStringLiteral(" has no text, or too long a text"));
+                r.Fail(QCoreApplication::translate("SessionFile", "drawing %1 has no text, or too long a text").arg(i + 1));
             d.text = label.toStdString();
         }
         s.drawings.push_back(std::move(d));
     }
 
-    const QJsonArray targets = r.Array(root.value("targets"), QStringLiteral("the list of targets"), MaxTargets);
+    const QJsonArray targets = r.Array(root.value("targets"), QCoreApplication::translate("SessionFile", "the list of targets"), MaxTargets);
     for (qsizetype i = 0; i < targets.size() && !r.Failed(); ++i) {
         const QJsonObject o = targets[i].toObject();
-        const QString what = QStringLiteral("target %1").arg(i + 1);
         VowelTarget t;
         t.label = o.value("label").toString().toStdString();
         if (!o.value("label").isString() || t.label.empty() || o.value("label").toString().size() > MaxTextChars)
-            r.Fail(what + QStringLiteral(" has no label"));
+            r.Fail(QCoreApplication::translate("SessionFile", "target %1 has no label").arg(i + 1));
         const QString kind = o.value("kind").toString();
         if (kind != QLatin1String("target") && kind != QLatin1String("attempt"))
-            r.Fail(what + QStringLiteral(" is neither a target nor an attempt"));
+            r.Fail(QCoreApplication::translate("SessionFile", "target %1 is neither a target nor an attempt").arg(i + 1));
         t.kind = kind == QLatin1String("attempt") ? VowelTarget::Kind::Attempt : VowelTarget::Kind::Target;
-        t.f1 = r.Real(o.value("f1"), what + QStringLiteral("'s F1"), 1, MaxCoordinate);
-        t.f2 = r.Real(o.value("f2"), what + QStringLiteral("'s F2"), 1, MaxCoordinate);
-        t.sdF1 = r.Real(o.value("sdF1"), what + QStringLiteral("'s spread of F1"), 0, MaxCoordinate);
-        t.sdF2 = r.Real(o.value("sdF2"), what + QStringLiteral("'s spread of F2"), 0, MaxCoordinate);
-        t.correlation = r.Real(o.value("correlation"), what + QStringLiteral("'s correlation"), -1, 1);
-        t.count = r.Int(o.value("count"), what + QStringLiteral("'s count"), 1, std::numeric_limits<int32_t>::max());
+        t.f1 = r.Real(o.value("f1"), QCoreApplication::translate("SessionFile", "the F1 of target %1").arg(i + 1), 1, MaxCoordinate);
+        t.f2 = r.Real(o.value("f2"), QCoreApplication::translate("SessionFile", "the F2 of target %1").arg(i + 1), 1, MaxCoordinate);
+        t.sdF1 = r.Real(o.value("sdF1"), QCoreApplication::translate("SessionFile", "the spread of F1 of target %1").arg(i + 1), 0, MaxCoordinate);
+        t.sdF2 = r.Real(o.value("sdF2"), QCoreApplication::translate("SessionFile", "the spread of F2 of target %1").arg(i + 1), 0, MaxCoordinate);
+        t.correlation = r.Real(o.value("correlation"), QCoreApplication::translate("SessionFile", "the correlation of target %1").arg(i + 1), -1, 1);
+        t.count = r.Int(o.value("count"), QCoreApplication::translate("SessionFile", "the count of target %1").arg(i + 1), 1, std::numeric_limits<int32_t>::max());
         s.targets.push_back(std::move(t));
     }
 
     if (r.Failed()) {
-        *error = QStringLiteral("It is damaged: %1.").arg(r.why);
+        *error = QCoreApplication::translate("SessionFile", "It is damaged: %1.").arg(r.why);
         return std::nullopt;
     }
     return s;
+}
+
+namespace {
+
+QString NotRegular()
+{
+    return QCoreApplication::translate("SessionFile", "it is not a regular file");
+}
+
+} // namespace
+
+bool WriteSessionFile(const QString& path, const SessionRecord& session, QString* reason)
+{
+    const int status = RegularFileStatus(QFile::encodeName(path).constData());
+    if (status != 0 && status != ENOENT) {
+        *reason = status == NotARegularFile ? NotRegular() : QString::fromLocal8Bit(std::strerror(status));
+        return false;
+    }
+    QSaveFile file(path);
+    const QByteArray text = SessionToJson(session);
+    // A write the buffer took may still fail when it is flushed, which commit does not see.
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() || !file.commit()) {
+        *reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> ReadSessionFile(const QString& path, QString* reason)
+{
+    int status = 0;
+    const int fd = OpenRegularFile(QFile::encodeName(path).constData(), &status);
+    if (fd < 0) {
+        *reason = status == NotARegularFile ? NotRegular() : QString::fromLocal8Bit(std::strerror(status));
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *reason = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return bytes;
 }

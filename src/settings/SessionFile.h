@@ -51,3 +51,12 @@ QByteArray SessionToJson(const SessionRecord& session);
 // the user ("it was saved by a later version ...", "it is damaged: ..."); nothing is half
 // read.
 std::optional<SessionRecord> SessionFromJson(const QByteArray& text, QString* error);
+
+// Writes the session to path through a temporary file that replaces it only once complete, so
+// a failed write leaves an old file whole. Refuses to write over anything but a regular file.
+// False with *reason in the user's language.
+bool WriteSessionFile(const QString& path, const SessionRecord& session, QString* reason);
+
+// The bytes of a session file, for a worker thread: only a regular file is opened, never
+// waiting on it. None with *reason in the user's language.
+std::optional<QByteArray> ReadSessionFile(const QString& path, QString* reason);

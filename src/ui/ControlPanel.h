@@ -48,6 +48,8 @@ public:
     // Brings user picture row k (0..2) up to date with its file name, marked while the
     // picture is missing.
     void ShowPictureName(int k);
+    // Every row and drawing control again from the settings (after a session replaced them).
+    void ShowSettings() { InitialiseState(); }
     // Opens the rescale wizard for user picture layer 3..5 along axis.
     void StartRescale(int layer, CalibrationAxis axis);
 

@@ -217,8 +217,8 @@ private slots:
                 texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
             return texts;
         };
-        QCOMPARE(items(0), (QStringList{"Open recording...", "Record", "-", "Settings...", "Restore default colors", "-",
-                                        "E&xit"}));
+        QCOMPARE(items(0), (QStringList{"Open recording...", "Record", "-", "Export chart...", "Save session...",
+                                        "Open session...", "-", "Settings...", "Restore default colors", "-", "E&xit"}));
         QCOMPARE(items(1), QStringList{"&Undo"});
         QCOMPARE(items(2), (QStringList{"Ranges for the voice", "-", "Full screen"}));
         QCOMPARE(items(3), (QStringList{"&Capture vowel", "Capture vowel from &recording...", "-", "&Targets...",

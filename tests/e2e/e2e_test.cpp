@@ -284,7 +284,12 @@ protected:
         user->Focus(mainWindow);
         user->Key("alt+g");
         user->Key("x");
-        const int code = program.Wait(15s);
+        int code = program.Wait(3s);
+        if (code == -1 && program.Running()) {
+            // Asked whether to save the drawings as a session first: Don't Save.
+            user->Key("alt+d");
+            code = program.Wait(15s);
+        }
         if (code != 0)
             return ::testing::AssertionFailure() << "the program did not end with code 0 after General > Exit (code "
                                                  << code << ")";

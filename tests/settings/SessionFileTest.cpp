@@ -86,7 +86,7 @@ TEST(SessionFile, RefusesDamagedFilesSayingWhat)
          "It is damaged: the view area right is not a whole number from 0 to 9999."},
         {Edited("targets", QJsonArray{QJsonObject{{"label", "i"}, {"kind", "target"}, {"f1", 300}, {"f2", 2200},
                                                   {"sdF1", 1}, {"sdF2", 1}, {"correlation", 3}, {"count", 2}}}),
-         "It is damaged: target 1's correlation is not a number from -1 to 1."},
+         "It is damaged: the correlation of target 1 is not a number from -1 to 1."},
         {Edited("drawings", QJsonValue()), "It is damaged: the list of drawings is missing."},
         {QJsonDocument(badDrawing).toJson(), "It is damaged: drawing 2 is of no known type."},
     };

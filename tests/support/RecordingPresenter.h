@@ -9,7 +9,8 @@
 #include <vector>
 
 // Records every message box instead of showing it and answers at once: a Yes/No question
-// with yesNoAnswer, every other box with OK. Installed while it lives.
+// with yesNoAnswer, Save / Don't Save / Cancel with saveAnswer, every other box with OK.
+// Installed while it lives.
 class RecordingPresenter final : public MessagePresenter {
 public:
     struct Box {
@@ -30,6 +31,8 @@ public:
         boxes.push_back(Box{owner, owner, style, caption, text});
         if ((style & MsgButtonMask) == MsgYesNo)
             return yesNoAnswer;
+        if ((style & MsgButtonMask) == MsgSaveDiscardCancel)
+            return saveAnswer;
         return AnswerOk;
     }
 
@@ -66,4 +69,6 @@ public:
 
     std::vector<Box> boxes;
     int yesNoAnswer = AnswerNo;
+    // Save / Don't Save / Cancel: Don't Save, so a window closes as it did before it asked.
+    int saveAnswer = AnswerNo;
 };
