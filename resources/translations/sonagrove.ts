@@ -1011,17 +1011,6 @@ You&apos;d better press Cancel to minimize the disaster</source>
     </message>
 </context>
 <context>
-    <name>Ruler</name>
-    <message>
-        <source>F2 (Hz)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>F1 (Hz)</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>ServerWaitNotice</name>
     <message>
         <source>Waiting for the sound server…</source>

@@ -1036,17 +1036,6 @@ Mieux vaut cliquer sur Annuler pour limiter les dégâts</translation>
     </message>
 </context>
 <context>
-    <name>Ruler</name>
-    <message>
-        <source>F2 (Hz)</source>
-        <translation>F2 (Hz)</translation>
-    </message>
-    <message>
-        <source>F1 (Hz)</source>
-        <translation>F1 (Hz)</translation>
-    </message>
-</context>
-<context>
     <name>ServerWaitNotice</name>
     <message>
         <source>Waiting for the sound server…</source>

@@ -1,5 +1,6 @@
 #include "chart/Ruler.h"
 
+#include "chart/AxisTitles.h"
 #include "chart/LiveOverlay.h"
 
 #include <QCoreApplication>
@@ -92,6 +93,11 @@ QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t 
             box = QRect(pos - width / 2, 15, width, fm.height());
         else
             box = QRect(std::max(1, right - 15 - width), pos + 5 - fm.ascent(), width, fm.height());
+        // A label at the very end of the ruler moves inwards rather than losing its digits.
+        if (horizontal)
+            box.moveLeft(std::clamp(box.left(), 0, std::max(0, client.width() - width)));
+        else
+            box.moveTop(std::clamp(box.top(), 0, std::max(0, client.height() - fm.height())));
         labels.push_back({box, label});
         taken.push_back(box);
     }
@@ -147,14 +153,12 @@ QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t 
 
 QString HorizontalAxisTitle(const Rect& viewArea)
 {
-    return F1IsVertical(viewArea) ? QCoreApplication::translate("Ruler", "F2 (Hz)")
-                                  : QCoreApplication::translate("Ruler", "F1 (Hz)");
+    return AxisTitle(!F1IsVertical(viewArea));
 }
 
 QString VerticalAxisTitle(const Rect& viewArea)
 {
-    return F1IsVertical(viewArea) ? QCoreApplication::translate("Ruler", "F1 (Hz)")
-                                  : QCoreApplication::translate("Ruler", "F2 (Hz)");
+    return AxisTitle(F1IsVertical(viewArea));
 }
 
 RulerWidget::RulerWidget(QWidget* parent) : QWidget(parent)

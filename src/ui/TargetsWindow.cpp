@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -127,7 +128,13 @@ TargetsWindow::TargetsWindow(QWidget* owner, ChartView* chart) : QWidget(owner, 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table);
     layout->addLayout(buttons);
-    resize(520, 300);
+    // Wide enough for every column of a typical row, the spread's and the kind's words included.
+    const QFontMetrics metrics(table->font());
+    int width = 0;
+    for (const QString& sample : {QStringLiteral("hard (Ana) xx"), KindText(VowelTarget::Kind::Attempt),
+                                  tr("F1 (Hz)"), tr("F2 (Hz)"), tr("±%1 / ±%2 Hz").arg(100).arg(100), tr("Count")})
+        width += metrics.horizontalAdvance(sample) + 24;
+    resize(std::max(520, width + 40), 300);
 
     connect(removeButton, &QPushButton::clicked, this, &TargetsWindow::RemoveSelected);
     connect(exportButton, &QPushButton::clicked, this, &TargetsWindow::ExportCsv);
@@ -163,6 +170,7 @@ void TargetsWindow::Refill()
             table->setItem(row, column, item);
         }
     }
+    table->resizeColumnsToContents();
     UpdateButtons();
 }
 

@@ -92,6 +92,7 @@ private slots:
     void rulerBitmaps();
     void leftRulerLabelsAreWhole_data();
     void leftRulerLabelsAreWhole();
+    void labelsAtTheRulersEndsAreWhole();
     void axisTitles_data();
     void axisTitles();
     void edgeArrowTooltip_data();
@@ -382,6 +383,37 @@ void ChartViewTest::leftRulerLabelsAreWhole()
         QVERIFY2(!inked(QRect(40 - 13, y - 12, 1, 10)), hz.constData());
     }
     QVERIFY(labels >= 2);
+}
+
+// A label on the tick at the very end of the bottom ruler (3000 Hz at the left edge, with the
+// ranges for a woman's voice) moves inwards: its ink is as wide as the whole number, not half.
+void ChartViewTest::labelsAtTheRulersEndsAreWhole()
+{
+    const Rect view{3000, 250, 700, 1000};
+    const ScaleSpec scale = MakeXScale(view, 600);
+    const QImage bottom = DrawRulerBitmap(QSize(600, 44), true, 600, view.left, view.right, scale, false, QPalette());
+    const QColor face = QPalette().color(QPalette::Button);
+    const auto columnInk = [&](int x) {
+        for (int y = 14; y < 44; ++y) {
+            const QColor c = bottom.pixelColor(x, y);
+            if (std::abs(c.red() - face.red()) + std::abs(c.green() - face.green()) + std::abs(c.blue() - face.blue()) > 90)
+                return true;
+        }
+        return false;
+    };
+    int from = -1, to = -1;
+    for (int x = 0; x < 200; ++x) {
+        if (!columnInk(x))
+            continue;
+        if (from < 0)
+            from = x;
+        else if (x - to > 5)
+            break;
+        to = x;
+    }
+    QVERIFY(from >= 0);
+    const int whole = QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("3000"));
+    QVERIFY2(to - from + 1 >= whole * 3 / 4, qPrintable(QStringLiteral("%1 of %2").arg(to - from + 1).arg(whole)));
 }
 
 void ChartViewTest::axisTitles_data()
