@@ -36,6 +36,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QUrl>
+#include <QTextDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -1010,6 +1012,12 @@ private slots:
                                  "Volume", "Pitch", "Test", "Open recording...", "Ctrl+O", "Stop recording",
                                  "Play again"})
             QVERIFY2(guide.contains(QLatin1String(item)), item);
+        // The teaching walk-through, with its pictures in the program's resources.
+        QVERIFY(guide.contains(QLatin1String("Teaching with Sonagrove")));
+        for (const char* picture : {"teaching-chart.png", "teaching-targets.png"}) {
+            const QVariant image = w.Help()->Browser()->loadResource(QTextDocument::ImageResource, QUrl(QLatin1String(picture)));
+            QVERIFY2(!qvariant_cast<QImage>(image).isNull() || !image.toByteArray().isEmpty(), picture);
+        }
         // The drawing tools show pictures, not captions: the guide names each by its tooltip.
         for (const char* name : {"drawShow", "drawEnable", "drawColour", "drawText", "drawSave", "voiceMark",
                                  "voiceDraw", "clearColour", "clearAll"}) {
