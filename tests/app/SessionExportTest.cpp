@@ -1,6 +1,7 @@
 // The chart's export and its sessions through the real main window: files written and read
 // back, the chart the same after a session is opened again, refused files, and the question at
 // exit.
+#include "support/NoDevices.h"
 #include "support/PrivateHome.h"
 #include "support/RecordingPresenter.h"
 #include "support/TaskThreadLoop.h"
@@ -41,20 +42,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-class NoDevices final : public CaptureBackend {
-public:
-    CaptureLoop& Loop() override { return loop; }
-    std::vector<std::string> DeviceNames() override { return {}; }
-    std::unique_ptr<CaptureSource> CreateSource(int, int* error) override
-    {
-        *error = CaptureNoDevice;
-        return nullptr;
-    }
-
-private:
-    TaskThreadLoop loop;
-};
 
 class TestWindow : public MainWindow {
 public:

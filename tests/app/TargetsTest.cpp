@@ -2,6 +2,7 @@
 // the analyser gives them: capturing a steady vowel (its end, a second press, too few frames),
 // naming it as a target or an attempt, the chart's drawing of it, undo, and the targets table
 // with its CSV export and load.
+#include "support/NoDevices.h"
 #include "app/MainWindow.h"
 #include "app/TargetCommands.h"
 #include "annotations/UndoStack.h"
@@ -33,20 +34,6 @@
 #include <memory>
 
 namespace {
-
-class NoDevices final : public CaptureBackend {
-public:
-    CaptureLoop& Loop() override { return loop; }
-    std::vector<std::string> DeviceNames() override { return {}; }
-    std::unique_ptr<CaptureSource> CreateSource(int, int* error) override
-    {
-        *error = CaptureNoDevice;
-        return nullptr;
-    }
-
-private:
-    TaskThreadLoop loop;
-};
 
 class TestWindow final : public MainWindow {
 protected:

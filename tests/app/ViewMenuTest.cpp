@@ -1,6 +1,7 @@
 // The View menu through the real main window: ranges for the voice (presets and the fit to
 // this speaker from targets or a scripted minute of voice), the pictures following the ranges
 // in hertz, and full screen.
+#include "support/NoDevices.h"
 #include "support/PrivateHome.h"
 #include "app/MainWindow.h"
 #include "capture/CaptureBackend.h"
@@ -22,20 +23,6 @@
 Q_DECLARE_METATYPE(Rect)
 
 namespace {
-
-class NoDevices final : public CaptureBackend {
-public:
-    CaptureLoop& Loop() override { return loop; }
-    std::vector<std::string> DeviceNames() override { return {}; }
-    std::unique_ptr<CaptureSource> CreateSource(int, int* error) override
-    {
-        *error = CaptureNoDevice;
-        return nullptr;
-    }
-
-private:
-    TaskThreadLoop loop;
-};
 
 class TestWindow : public MainWindow {
 protected:

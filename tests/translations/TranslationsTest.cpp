@@ -2,6 +2,7 @@
 // showing it, the reasons of the layers without Qt translated where they are shown, and the
 // shipped translation keeping each text's placeholders and keyboard accelerators. The whole
 // run is French (QLocale::setDefault before the translation is installed, as at start-up).
+#include "support/NoDevices.h"
 #include "support/PrivateHome.h"
 #include "annotations/UndoStack.h"
 #include "app/MainWindow.h"
@@ -38,19 +39,6 @@
 namespace {
 
 // A server without capture devices: opening the card fails at once.
-class NoDevices final : public CaptureBackend {
-public:
-    CaptureLoop& Loop() override { return loop; }
-    std::vector<std::string> DeviceNames() override { return {}; }
-    std::unique_ptr<CaptureSource> CreateSource(int, int* error) override
-    {
-        *error = CaptureNoDevice;
-        return nullptr;
-    }
-
-private:
-    TaskThreadLoop loop;
-};
 
 class TestWindow final : public MainWindow {
 public:
