@@ -98,6 +98,27 @@ void BM_ResultToRepaintDone(benchmark::State& state)
 }
 BENCHMARK(BM_ResultToRepaintDone)->Unit(benchmark::kMicrosecond);
 
+// The same road in a lesson: the voice's trail on and a dozen targets on the chart, so each
+// repaint also draws the trail's fading segments and the targets under them.
+void BM_ResultToRepaintDoneTeaching(benchmark::State& state)
+{
+    Chart& chart = TheChart();
+    Settings().TrailShown = true;
+    std::vector<VowelTarget> targets;
+    for (int k = 0; k < 12; ++k)
+        targets.push_back({"vowel " + std::to_string(k), k % 3 ? VowelTarget::Kind::Target : VowelTarget::Kind::Attempt,
+                           250.0 + 40 * k, 900.0 + 130 * k, 20, 80, 0.3, 15});
+    chart.view->Targets().Replace(targets);
+    int i = 0;
+    for (auto _ : state) {
+        chart.view->OnVoiceResult(Result(++i));
+        QApplication::processEvents();
+    }
+    chart.view->Targets().Clear();
+    Settings().TrailShown = false;
+}
+BENCHMARK(BM_ResultToRepaintDoneTeaching)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)

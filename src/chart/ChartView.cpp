@@ -722,12 +722,46 @@ void ChartView::PaintChart(QPainter& painter, const QRegion& region)
     painter.translate(1, 1);
     painter.setClipRect(QRect(0, 0, q.right, q.bottom), Qt::IntersectClip);
     PaintLiveItems(painter);
-    // In the marker's own pixels, so the voice lands on a target where their hertz agree.
-    PaintTargets(painter, targets.Targets(), Settings().ViewArea, QSizeF(canvas.Width(), canvas.Height()),
-                 QPointF(0, 0));
+    PaintTargetsLayer(painter, parts.translated(-1, -1));
     PaintTrail(painter);
     PaintOverlay(painter, CurrentOverlay());
     painter.restore();
+}
+
+void ChartView::PaintTargetsLayer(QPainter& painter, const QRegion& parts)
+{
+    if (targets.Targets().empty())
+        return;
+    // The targets change far less often than the chart repaints (a dozen of them, each with
+    // its label's halo, cost several milliseconds to draw), so they are drawn once into a
+    // layer of the canvas's size and copied from it while nothing they depend on changes.
+    const qreal ratio = canvas.FrontBitmap().isNull() ? 1.0 : canvas.FrontBitmap().devicePixelRatio();
+    const QSize device(static_cast<int>(std::lround(canvas.Width() * ratio)),
+                       static_cast<int>(std::lround(canvas.Height() * ratio)));
+    const Rect area = Settings().ViewArea;
+    const QFont font = painter.font();
+    if (targetsLayer.size() != device || targetsLayer.devicePixelRatio() != ratio || !(layerArea == area) ||
+        layerFont != font || layerTargets != targets.Targets()) {
+        targetsLayer = QImage(device, QImage::Format_ARGB32_Premultiplied);
+        targetsLayer.setDevicePixelRatio(ratio);
+        targetsLayer.fill(Qt::transparent);
+        QPainter layer(&targetsLayer);
+        layer.setFont(font);
+        // In the marker's own pixels, so the voice lands on a target where their hertz agree.
+        PaintTargets(layer, targets.Targets(), area, QSizeF(canvas.Width(), canvas.Height()), QPointF(0, 0));
+        layer.end();
+        layerTargets = targets.Targets();
+        layerArea = area;
+        layerFont = font;
+    }
+    // Only the parts being repainted, as for the canvas: the layer is as large as the canvas.
+    for (const QRect& r : parts) {
+        if (ratio == 1)
+            painter.drawImage(r.topLeft(), targetsLayer, r);
+        else
+            painter.drawImage(QRectF(r), targetsLayer,
+                              QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+    }
 }
 
 void ChartView::PaintKeyboard(QPainter& painter)

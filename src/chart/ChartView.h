@@ -10,6 +10,7 @@
 #include "settings/AppSettings.h"
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QImage>
 #include <QPointer>
 #include <QRect>
@@ -190,6 +191,8 @@ private:
     QRegion ShownRegion() const;
     QRegion TrailRegion() const;
     void PaintTrail(QPainter& painter) const;
+    // `parts`: what is repainted, in canvas pixels.
+    void PaintTargetsLayer(QPainter& painter, const QRegion& parts);
     void FollowVoiceWithTrail(const VoiceResult& r);
     // While results pause, the trail goes on fading until it is gone.
     void FadeTrail();
@@ -211,6 +214,11 @@ private:
 
     ChartCanvas canvas;
     VowelTargetList targets;
+    // The targets as last drawn, and what they were drawn for.
+    QImage targetsLayer;
+    std::vector<VowelTarget> layerTargets;
+    Rect layerArea;
+    QFont layerFont;
     QImage keyboardBitmap;
     ChartWindow* chartWindow = nullptr;
     RulerWidget* bottomRuler = nullptr;
