@@ -1,5 +1,7 @@
 // Drawing on the real chart: mouse events on the chart window, results from the analyser and
 // Edit > Undo reach the drawing items and show on the chart.
+#include "support/ChartMouse.h"
+#include "support/TinyFileLimit.h"
 #include "support/RecordingPresenter.h"
 #include "annotations/UndoStack.h"
 #include "app/ChartFailures.h"
@@ -19,47 +21,6 @@
 namespace {
 
 constexpr Colour Red = 0x0000FF;
-
-void Send(QWidget* w, QEvent::Type type, QPoint client, Qt::MouseButtons buttons)
-{
-    // The chart window shows client pixel (x, y) at widget pixel (x + 1, y + 1).
-    const QPointF local(client + QPoint(1, 1));
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, local, w->mapToGlobal(local), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
-void Stroke(QWidget* chart, QPoint from, QPoint to)
-{
-    Send(chart, QEvent::MouseMove, from, Qt::NoButton);
-    Send(chart, QEvent::MouseButtonPress, from, Qt::LeftButton);
-    Send(chart, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
-    Send(chart, QEvent::MouseMove, to, Qt::LeftButton);
-    Send(chart, QEvent::MouseButtonRelease, to, Qt::NoButton);
-    QEvent leave(QEvent::Leave);   // no cross-hair over the drawings
-    QApplication::sendEvent(chart, &leave);
-}
-
-// Runs save with files limited to a few bytes, as on a full disk.
-template <typename F>
-void WithTinyFileLimit(F save)
-{
-    struct rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 100;
-    setrlimit(RLIMIT_FSIZE, &tiny);
-    save();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-}
-
-QByteArray Contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QRgb Shown(QWidget* chart, QPoint client)
 {
@@ -138,7 +99,7 @@ private slots:
         view.show();
         QWidget* chart = view.ChartWidget();
         for (int i = 0; i < 5; ++i)
-            Stroke(chart, QPoint(40, 30 + 40 * i), QPoint(200, 30 + 40 * i));
+            DrawStroke(chart, QPoint(40, 30 + 40 * i), QPoint(200, 30 + 40 * i));
         const DrawingLayer& drawings = view.Canvas().Drawings();
         QCOMPARE(drawings.LiveItems().size(), size_t(4));
         QCOMPARE(drawings.BakedItems().size(), size_t(1));
@@ -159,10 +120,10 @@ private slots:
         ChartView view(nullptr, QRect(0, 0, 445, 345));
         QWidget* chart = view.ChartWidget();
         Settings().DrawShow = false;
-        Stroke(chart, QPoint(40, 30), QPoint(200, 30));
+        DrawStroke(chart, QPoint(40, 30), QPoint(200, 30));
         Settings().DrawShow = true;
         Settings().DrawEnabled = false;
-        Stroke(chart, QPoint(40, 60), QPoint(200, 60));
+        DrawStroke(chart, QPoint(40, 60), QPoint(200, 60));
         QVERIFY(view.Canvas().Drawings().LiveItems().empty());
         QVERIFY(AppUndoStack().IsEmpty());
         QVERIFY(Shown(chart, QPoint(120, 30)) != qRgb(255, 0, 0));
@@ -189,7 +150,7 @@ private slots:
         RecordingPresenter boxes;
         ChartView view(nullptr, QRect(0, 0, 445, 345));
         view.SetFailureHandler(ShowChartFailure);   // as the shell does
-        Stroke(view.ChartWidget(), QPoint(10, 10), QPoint(50, 50));
+        DrawStroke(view.ChartWidget(), QPoint(10, 10), QPoint(50, 50));
         QTemporaryDir dir;
         const QString path = dir.filePath("chart.bmp");
         {
@@ -229,7 +190,7 @@ private slots:
         const std::vector<HzPoint> glide = GlidePoints(27);   // 3 seconds of results
         for (const HzPoint& p : glide)
             view.OnVoiceResult(Voice(p));
-        Send(chart, QEvent::MouseMove, QPoint(20, 20), Qt::LeftButton);   // a drag begun elsewhere
+        SendChartMouse(chart, QEvent::MouseMove, QPoint(20, 20), Qt::LeftButton);   // a drag begun elsewhere
         view.OnVoiceResult(Voice(glide.back(), 5));   // the voice stops; no marker covers the line
 
         QCOMPARE(drawings.LiveItems().size(), size_t(1));
@@ -249,7 +210,7 @@ private slots:
 
         // Four more items bake it into the front bitmap and the saved pictures.
         for (int i = 0; i < 4; ++i)
-            Stroke(chart, QPoint(10, 200 - 5 * i), QPoint(40, 200 - 5 * i));
+            DrawStroke(chart, QPoint(10, 200 - 5 * i), QPoint(40, 200 - 5 * i));
         QCOMPARE(drawings.BakedItems().size(), size_t(1));
         client = view.Canvas().FrontBitmap().copy(1, 1, view.CanvasSize().width() - 2, view.CanvasSize().height() - 2);
         QVERIFY(RedAt(client, middle(13)));
@@ -312,7 +273,7 @@ private slots:
     {
         {
             ChartView view(nullptr, QRect(0, 0, 445, 345));
-            Stroke(view.ChartWidget(), QPoint(10, 10), QPoint(50, 50));
+            DrawStroke(view.ChartWidget(), QPoint(10, 10), QPoint(50, 50));
             view.ClearAllDrawings();
         }
         while (!AppUndoStack().IsEmpty())

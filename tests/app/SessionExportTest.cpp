@@ -1,6 +1,8 @@
 // The chart's export and its sessions through the real main window: files written and read
 // back, the chart the same after a session is opened again, refused files, and the question at
 // exit.
+#include "support/ChartMouse.h"
+#include "support/TinyFileLimit.h"
 #include "support/NoDevices.h"
 #include "support/PrivateHome.h"
 #include "support/RecordingPresenter.h"
@@ -78,46 +80,6 @@ std::unique_ptr<QTimer> ChooseFile(const QString& path)
         dialog->selectFile(path);
         dialog->accept();
     });
-}
-
-void Send(QWidget* w, QEvent::Type type, QPoint client, Qt::MouseButtons buttons)
-{
-    const QPointF local(client + QPoint(1, 1));
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, local, w->mapToGlobal(local), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
-void Stroke(QWidget* chart, QPoint from, QPoint to)
-{
-    Send(chart, QEvent::MouseMove, from, Qt::NoButton);
-    Send(chart, QEvent::MouseButtonPress, from, Qt::LeftButton);
-    Send(chart, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
-    Send(chart, QEvent::MouseMove, to, Qt::LeftButton);
-    Send(chart, QEvent::MouseButtonRelease, to, Qt::NoButton);
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(chart, &leave);
-}
-
-// Runs write with files limited to a few bytes, as on a full disk (which holds for root too).
-template <typename F>
-void WithTinyFileLimit(F write)
-{
-    struct rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 100;
-    setrlimit(RLIMIT_FSIZE, &tiny);
-    write();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-}
-
-QByteArray Contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 const VowelTarget Heed{"heed", VowelTarget::Kind::Target, 300, 2300, 40, 120, 0.25, 12};
@@ -487,7 +449,7 @@ private:
         Settings().PicColor[BuiltinFrenchSpeak] = 0x00A000;
         Settings().ViewArea = Rect{2500, 200, 700, 900};
         window->Chart()->ApplyViewArea();
-        Stroke(window->Chart()->ChartWidget(), QPoint(60, 60), QPoint(260, 140));
+        DrawStroke(window->Chart()->ChartWidget(), QPoint(60, 60), QPoint(260, 140));
         Settings().VoiceDraw = true;
         for (int k = 0; k < 4; ++k) {
             VoiceResult voiced;
