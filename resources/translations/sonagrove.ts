@@ -537,12 +537,6 @@ Application will be started, but some buttons may be displayed outside the scree
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The following error occured while trying to access a sound card:
-%1
-You may use the &quot;Settings&quot; menu option to fix the problem.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Silent: %1</source>
         <translation type="unfinished"></translation>
     </message>

@@ -550,14 +550,6 @@ Le programme va démarrer, mais certains boutons risquent d&apos;être affichés
         <translation>Problème avec un enregistrement</translation>
     </message>
     <message>
-        <source>The following error occured while trying to access a sound card:
-%1
-You may use the &quot;Settings&quot; menu option to fix the problem.</source>
-        <translation>L&apos;erreur suivante s&apos;est produite lors de l&apos;accès à une carte son&#xa0;:
-%1
-Vous pouvez utiliser la commande «&#xa0;Paramètres&#xa0;» du menu pour résoudre le problème.</translation>
-    </message>
-    <message>
         <source>Silent: %1</source>
         <translation>Sans son&#xa0;: %1</translation>
     </message>

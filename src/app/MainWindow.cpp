@@ -308,10 +308,7 @@ bool MainWindow::Start()
     analyzer->OpenFromSettings([this](const CaptureOutcome& outcome) {
         if (outcome.Ok() || outcome.Superseded())
             return;
-        ShowMessage(this, MsgIconError, tr("Problem with capturing voice"),
-                    tr("The following error occurred while trying to access a sound card:\n%1\n"
-                       "You may use the \"Settings\" menu option to fix the problem.")
-                        .arg(outcome.text));
+        ShowCaptureProblem(outcome);
     });
     // Results go to the chart as soon as a card captures, also one opened later.
     analyzer->SetConsumer(ConsumerAnalysis, chart);
@@ -767,6 +764,14 @@ void MainWindow::OpenRecording(const QString& path)
     UpdateRecordingActions();
 }
 
+void MainWindow::ShowCaptureProblem(const CaptureOutcome& outcome)
+{
+    ShowMessage(this, MsgIconError, tr("Problem with capturing voice"),
+                tr("The following error occurred while trying to access a sound card:\n%1\n"
+                   "You may use the \"Settings\" menu option to fix the problem.")
+                    .arg(outcome.text));
+}
+
 void MainWindow::CloseRecording()
 {
     if (!analyzer)
@@ -774,10 +779,7 @@ void MainWindow::CloseRecording()
     analyzer->CloseRecording([this](const CaptureOutcome& outcome) {
         if (outcome.Ok() || outcome.Superseded())
             return;
-        ShowMessage(this, MsgIconError, tr("Problem with capturing voice"),
-                    tr("The following error occured while trying to access a sound card:\n%1\n"
-                       "You may use the \"Settings\" menu option to fix the problem.")
-                        .arg(outcome.text));
+        ShowCaptureProblem(outcome);
     });
 }
 
@@ -799,8 +801,9 @@ void MainWindow::OnRecordingNotice(const RecordingNotice& notice)
         ShowTransport(true);
         break;
     case RecordingNotice::Kind::Position:
+        // One a buffer: the actions do not change with the position.
         transport->SetPosition(Milliseconds(notice.position));
-        break;
+        return;
     case RecordingNotice::Kind::Playing:
         transport->SetPlaying(true);
         break;

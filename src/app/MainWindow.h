@@ -17,6 +17,7 @@
 
 class AboutDialog;
 class BufferFilledEvent;
+struct CaptureOutcome;
 class ChartView;
 class ControlPanel;
 class HelpWindow;
@@ -168,6 +169,8 @@ private:
     void OnRecordingNotice(const RecordingNotice& notice);
     void ShowTransport(bool show);
     void CloseRecording();
+    // The box that says the sound card could not be opened, with the reason.
+    void ShowCaptureProblem(const CaptureOutcome& outcome);
     // Copies a microphone buffer, as the analyser hands it on, into the file being recorded.
     void RecordMicrophone(const int16_t* samples, int count);
     void StartMicRecording();

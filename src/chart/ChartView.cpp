@@ -154,6 +154,7 @@ ChartView::ChartView(QWidget* parent, const QRect& layoutRect) : QWidget(parent)
     // An undone drawing disappears at the next repaint.
     canvas.Drawings().SetRepaintRequest([this] { Repaint(); });
     targets.SetChangeHandler([this] {
+        targetsLayerStale = true;
         Repaint();
         emit targetsChanged();
     });
@@ -740,8 +741,8 @@ void ChartView::PaintTargetsLayer(QPainter& painter, const QRegion& parts)
                        static_cast<int>(std::lround(canvas.Height() * ratio)));
     const Rect area = Settings().ViewArea;
     const QFont font = painter.font();
-    if (targetsLayer.size() != device || targetsLayer.devicePixelRatio() != ratio || !(layerArea == area) ||
-        layerFont != font || layerTargets != targets.Targets()) {
+    if (targetsLayerStale || targetsLayer.size() != device || targetsLayer.devicePixelRatio() != ratio ||
+        !(layerArea == area) || layerFont != font) {
         targetsLayer = QImage(device, QImage::Format_ARGB32_Premultiplied);
         targetsLayer.setDevicePixelRatio(ratio);
         targetsLayer.fill(Qt::transparent);
@@ -750,7 +751,7 @@ void ChartView::PaintTargetsLayer(QPainter& painter, const QRegion& parts)
         // In the marker's own pixels, so the voice lands on a target where their hertz agree.
         PaintTargets(layer, targets.Targets(), area, QSizeF(canvas.Width(), canvas.Height()), QPointF(0, 0));
         layer.end();
-        layerTargets = targets.Targets();
+        targetsLayerStale = false;
         layerArea = area;
         layerFont = font;
     }

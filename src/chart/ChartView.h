@@ -214,9 +214,9 @@ private:
 
     ChartCanvas canvas;
     VowelTargetList targets;
-    // The targets as last drawn, and what they were drawn for.
+    // The targets as last drawn, and what they were drawn for; stale once the list changes.
     QImage targetsLayer;
-    std::vector<VowelTarget> layerTargets;
+    bool targetsLayerStale = true;
     Rect layerArea;
     QFont layerFont;
     QImage keyboardBitmap;

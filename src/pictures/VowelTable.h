@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Geometry.h"
+
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
@@ -28,9 +30,10 @@ struct VowelTable {
 // tab-separated header naming at least the columns symbol, F1 and F2, then one row per vowel.
 bool LoadVowelTable(const QString& path, VowelTable& table, QString& error);
 
-// The built-in pictures stand for these frequencies at their left, top, right and bottom
-// edges (F2 horizontally, F1 vertically).
-inline constexpr double PictureLeftHz = 2300, PictureTopHz = 100, PictureRightHz = 700, PictureBottomHz = 1000;
+// The built-in pictures stand for BuiltinPictureArea's frequencies at their left, top, right
+// and bottom edges (F2 horizontally, F1 vertically).
+inline constexpr double PictureLeftHz = BuiltinPictureArea.left, PictureTopHz = BuiltinPictureArea.top,
+                        PictureRightHz = BuiltinPictureArea.right, PictureBottomHz = BuiltinPictureArea.bottom;
 
 // A vowel whose F2 lies beyond a side edge of the picture is drawn at that edge with an
 // arrow towards it and its F2 in hertz: -1 beyond the left edge, 1 beyond the right, else 0.

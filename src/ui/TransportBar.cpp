@@ -87,7 +87,6 @@ TransportBar::TransportBar(QWidget* parent) : QWidget(parent)
 
 void TransportBar::Open(const QString& name, int64_t durationMs)
 {
-    fileName = name;
     duration = std::max<int64_t>(0, durationMs);
     position = 0;
     playing = false;

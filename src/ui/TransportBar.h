@@ -67,7 +67,6 @@ private:
     QLabel* timeLabel = nullptr;
     QLabel* nameLabel = nullptr;
     QLabel* noteLabel = nullptr;
-    QString fileName;
     int64_t duration = 0;
     int64_t position = 0;
     bool playing = false;
