@@ -1,5 +1,6 @@
 #include "chart/ChartView.h"
 
+#include "annotations/VowelCapture.h"
 #include "core/FrequencyMapping.h"
 #include "chart/PitchKeyboard.h"
 #include "chart/Ruler.h"
@@ -519,13 +520,13 @@ void ChartView::OnVoiceResult(const VoiceResult& r)
     if (spoken != accessibleDescription())
         setAccessibleDescription(spoken);
     FollowVoiceWithTrail(r);
-    if (r.candidates[0].confidence >= 20) {
+    if (VowelCapture::HasMarker(r)) {
         if (!voiceClock.isValid())
             voiceClock.start();
         const int64_t now = voiceClock.elapsed();
-        const HzPoint p = r.candidates[0].point;
-        const bool f1Vertical = F1IsVertical(Settings().ViewArea);
-        voicedFrames.push_back({now, {double(f1Vertical ? p.y : p.x), double(f1Vertical ? p.x : p.y)}});
+        VoicedFrame frame{now, {}};
+        VowelCapture::Formants(r, Settings().ViewArea, frame.f1f2[0], frame.f1f2[1]);
+        voicedFrames.push_back(frame);
         while (!voicedFrames.empty() && voicedFrames.front().ms < now - VoiceHistoryMs)
             voicedFrames.pop_front();
     }

@@ -12,11 +12,6 @@
 
 namespace {
 
-bool F1OnVerticalAxis(const Rect& r)
-{
-    return int64_t(r.top) + r.bottom < int64_t(r.left) + r.right;
-}
-
 double Percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -152,7 +147,7 @@ std::vector<FrameRecord> Evaluate(const std::vector<TestVowel>& vowels,
             // A fresh engine per vowel, so that no track carries over from the previous one.
             auto engine = std::make_unique<VoiceEngine>();
             engine->SetMethod(setups[s].method);
-            const bool f1Vertical = F1OnVerticalAxis(setups[s].viewArea);
+            const bool f1Vertical = F1IsVertical(setups[s].viewArea);
             for (int end = FrameSamples; end <= length; end += options.hop) {
                 engine->AnalyseFrameAt(sound.samples.data(), length, end - FrameSamples,
                                        setups[s].viewArea);
