@@ -1,17 +1,19 @@
 #include "analysis/PreciseAnalyser.h"
 
 #include "analysis/PreciseAllPole.h"
+#include "analysis/PreciseBurg.h"
 #include "analysis/PreciseHarmonics.h"
 #include "analysis/PrecisePitch.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-constexpr int Newest = std::max(PrecisePitch::Span, PreciseHarmonics::LongestWindow);
+constexpr int Newest = std::max({PrecisePitch::Span, PreciseHarmonics::LongestWindow, PreciseBurg::Window});
 static_assert(Newest <= FrameSamples);
 
 // The voice source, taken as a glottal pulse: open for a share of the period (the open
@@ -83,6 +85,19 @@ constexpr float WidestBandwidthHz = 600.0f;
 // voice's (see PreciseAllPole::Refine), up to this far from where the fit put it.
 constexpr float RefineReachHz = 150.0f;
 
+// The waveform's model places the formants, the harmonics' model refines them. The fit to the
+// harmonics divided by an assumed pulse is exact where the voice has that pulse, but where a
+// real voice's source differs it drops or invents a formant: the weak second formant of a back
+// vowel goes, and the third is read in its place. The waveform's model assumes no pulse and
+// keeps every formant, but is drawn towards single harmonics. So each of the waveform's two
+// lowest formants takes the harmonic fit's nearest formant within this log ratio, and keeps its
+// own frequency where the harmonic fit has none there.
+constexpr int BurgOrder = 10;
+constexpr float GuideReach = 0.3f;
+// The waveform model's resonances wider than this stand for the spectrum's overall slope
+// between formants, not for a formant.
+constexpr float WidestBurgBandwidthHz = 1000.0f;
+
 // Below this periodicity a frame counts as unvoiced; at FullVoicing it counts fully.
 constexpr float LeastVoicing = 0.55f;
 constexpr float FullVoicing = 0.9f;
@@ -117,6 +132,40 @@ Formants FormantsOf(const PreciseAllPole::Fit& fit, PreciseAllPole& model, float
     return f;
 }
 
+// The harmonic reading with the formants it missed added from the waveform model's two lowest:
+// each of those takes the harmonic fit's nearest formant within GuideReach, and where there is
+// none it is a formant the harmonic fit dropped. Without two formants of the waveform model's,
+// the harmonic reading stands.
+void GuideByWaveform(const PreciseBurg::Fit& waveform, Formants& harmonic)
+{
+    std::array<float, 2> guide{};
+    int found = 0;
+    for (int i = 0; waveform.ok && i < waveform.count && found < 2; ++i) {
+        const auto& r = waveform.resonances[i];
+        if (r.hz > LowestFormantHz && r.bandwidth < WidestBurgBandwidthHz)
+            guide[found++] = r.hz;
+    }
+    if (found < 2)
+        return;
+    std::array<float, 5> merged{};
+    int count = 0;
+    for (int j = 0; j < harmonic.count; ++j)
+        merged[count++] = harmonic.hz[j];
+    for (const float g : guide) {
+        bool confirmed = false;
+        for (int j = 0; j < harmonic.count && !confirmed; ++j)
+            confirmed = std::fabs(std::log(harmonic.hz[j] / g)) < GuideReach;
+        if (!confirmed)
+            merged[count++] = g;
+    }
+    for (int i = 1; i < count; ++i) {
+        for (int j = i; j > 0 && merged[j] < merged[j - 1]; --j)
+            std::swap(merged[j], merged[j - 1]);
+    }
+    harmonic.count = std::min(count, 3);
+    std::copy(merged.begin(), merged.begin() + harmonic.count, harmonic.hz.begin());
+}
+
 int32_t Rounded(float hz) { return static_cast<int32_t>(std::lround(hz)); }
 
 } // namespace
@@ -125,6 +174,7 @@ struct PreciseAnalyser::State {
     PrecisePitch pitch;
     PreciseHarmonics harmonics;
     PreciseAllPole allPole;
+    PreciseBurg burg;
     std::array<float, Newest> sound{};
     const std::array<double, PreciseHarmonics::MaxHarmonics + 1> source = SourcePowers(OpenQuotient);
     // Each harmonic's number, and its power over the source's: the tract's response there.
@@ -233,6 +283,8 @@ void PreciseAnalyser::Analyse(const int16_t* frame, const Rect& viewArea, VoiceR
             }
         }
     }
+
+    GuideByWaveform(s.burg.Analyse(s.sound.data() + Newest - PreciseBurg::Window, BurgOrder), best);
 
     // Confidence: how clearly the sound is voiced, how well the model fits the harmonics,
     // and whether it keeps to the track.

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <new>
 #include <random>
 #include <string>
@@ -162,6 +164,51 @@ TEST(PreciseMethod, SwitchingBackGivesStandardAsANewEngine)
         switched.AnalyseFrameAt(sound.data(), n, end - FrameSamples, DefaultViewArea);
         fresh.AnalyseFrameAt(sound.data(), n, end - FrameSamples, DefaultViewArea);
         EXPECT_EQ(switched.Result(), fresh.Result()) << end;
+    }
+}
+
+// A source unlike the synthesiser's: impulses through a one-pole fall, then a cascade of
+// resonances (Hz, bandwidth Hz).
+std::vector<int16_t> ImpulseVowel(double f0, std::initializer_list<std::pair<double, double>> formants)
+{
+    std::vector<double> x(SampleRate, 0.0);
+    for (double t = 0; t < SampleRate; t += SampleRate / f0)
+        x[static_cast<size_t>(t)] = 1.0;
+    double held = 0;
+    for (double& v : x)
+        v = held = v + 0.95 * held;
+    for (const auto& [hz, bandwidth] : formants) {
+        const double r = std::exp(-Pi * bandwidth / SampleRate);
+        const double c = 2 * r * std::cos(2 * Pi * hz / SampleRate);
+        double y1 = 0, y2 = 0;
+        for (double& v : x) {
+            const double y = v + c * y1 - r * r * y2;
+            y2 = y1;
+            y1 = y;
+            v = y;
+        }
+    }
+    double peak = 0;
+    for (size_t i = SampleRate / 10; i < x.size(); ++i)
+        peak = std::max(peak, std::fabs(x[i]));
+    return FromFunction([&](int i) { return 16000 * x[i] / peak; });
+}
+
+TEST(PreciseMethod, AWeakSecondFormantOfABackVowelIsNotReadAsTheThird)
+{
+    // F2 as wide as a back vowel's often is: a fit to the harmonics alone drops it and reads F3.
+    for (const double f0 : {150.0, 200.0}) {
+        SCOPED_TRACE(f0);
+        const auto results = Analyse(ImpulseVowel(f0, {{350, 90}, {850, 800}, {2700, 200}, {3500, 250}, {4300, 300}}));
+        int read = 0;
+        for (const auto& r : results) {
+            if (r.candidates[0].confidence < 20)
+                continue;
+            ++read;
+            EXPECT_NEAR(r.candidates[0].point.x, 850, 0.15 * 850);   // F2 across
+            EXPECT_NEAR(r.candidates[0].point.y, 350, 0.15 * 350);   // F1 down
+        }
+        EXPECT_GE(read, static_cast<int>(results.size()) - 1);
     }
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+
+// An all-pole model of the waveform itself, by Burg's method over a Gaussian window of the
+// newest 50 ms after a gentle pre-emphasis, at the full sample rate. Where the harmonics lie
+// close together (low and middle voices) the waveform holds more evidence of a weak formant
+// than the harmonics' peaks alone. Allocates nothing.
+class PreciseBurg {
+public:
+    static constexpr int Window = 552;
+    static constexpr int MaxOrder = 14;
+
+    struct Resonance {
+        float hz = 0;
+        float bandwidth = 0;
+    };
+    struct Fit {
+        bool ok = false;
+        int count = 0; // resonances, lowest first
+        std::array<Resonance, MaxOrder / 2> resonances{};
+    };
+
+    PreciseBurg();
+    // newest holds Window samples, oldest first; order is even, at most MaxOrder.
+    Fit Analyse(const float* newest, int order);
+
+private:
+    std::array<double, Window> window{};
+    std::array<double, Window> forward{};
+    std::array<double, Window> backward{};
+};
