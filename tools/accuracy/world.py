@@ -126,7 +126,7 @@ def main(argv):
                     "to measure (default: build/bin/sonagrove-analyse of this tree).")
     parser.add_argument("sets", nargs="*", choices=["real", "klatt", "world"], default=["world"],
                         help="real, klatt, or world for both (the default)")
-    parser.add_argument("--quick", action="store_true", help="a small KlattGrid set")
+    parser.add_argument("--quick", action="store_true", help="a small KlattGrid set (12 vowels a band instead of 120)")
     parser.add_argument("--json", default=os.path.join(trackers.ROOT, "build", "accuracy-world.json"),
                         help="where the summary goes (default build/accuracy-world.json)")
     parser.add_argument("--csv", help="also write each token's and frame's readings here")
@@ -146,10 +146,7 @@ def main(argv):
         if "real" in sets:
             run_real(args, summary, csv_rows)
         if "klatt" in sets:
-            try:
-                import klattset
-            except ImportError:
-                raise RuntimeError("the KlattGrid set is not in this tree yet")
+            import klattset
             klattset.run(args, summary, csv_rows)
     except (RuntimeError, OSError) as e:
         print("world.py: %s" % e, file=sys.stderr)
