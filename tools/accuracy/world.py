@@ -124,7 +124,7 @@ def main(argv):
         description="Formant accuracy of both analysis methods on real voices and on a KlattGrid "
                     "set, beside the peer trackers. SONAGROVE_ANALYSE names the batch analyser "
                     "to measure (default: build/bin/sonagrove-analyse of this tree).")
-    parser.add_argument("sets", nargs="*", choices=["real", "klatt", "world"], default=["world"],
+    parser.add_argument("sets", nargs="*", metavar="SET",
                         help="real, klatt, or world for both (the default)")
     parser.add_argument("--quick", action="store_true", help="a small KlattGrid set (12 vowels a band instead of 120)")
     parser.add_argument("--json", default=os.path.join(trackers.ROOT, "build", "accuracy-world.json"),
@@ -134,7 +134,10 @@ def main(argv):
                         help="the peers' readings and the KlattGrid set (default build/accuracy-cache)")
     args = parser.parse_args(argv)
     sets = set(args.sets)
-    if "world" in sets:
+    unknown = sets - {"real", "klatt", "world"}
+    if unknown:
+        parser.error("unknown set %s (choose real, klatt or world)" % ", ".join(sorted(unknown)))
+    if not sets or "world" in sets:
         sets = {"real", "klatt"}
     args.cache = os.path.abspath(args.cache)
     os.makedirs(args.cache, exist_ok=True)
