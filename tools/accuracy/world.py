@@ -160,8 +160,9 @@ def main(argv):
     with open(args.json, "w") as f:
         json.dump(summary, f, indent=1)
     if args.csv:
-        fields = sorted({k for row in csv_rows for k in row},
-                        key=lambda k: ["set", "tracker", "item"].index(k) if k in ("set", "tracker", "item") else 9)
+        fields = []
+        for row in csv_rows:
+            fields += [k for k in row if k not in fields]
         with open(args.csv, "w", newline="") as f:
             w = csv.DictWriter(f, fieldnames=fields)
             w.writeheader()
