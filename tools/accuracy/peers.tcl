@@ -18,8 +18,9 @@ foreach path $paths {
     puts $out "# $path"
     set i 0
     foreach frame $formants {
-        # 10 ms frames of 49 ms, the first centred half a window in; pitch frames every 10 ms.
-        set t [expr {0.0245 + 0.01 * $i}]
+        # 10 ms frames of 49 ms; a step in F1 shows first in the frame given this centre
+        # (measured on a synthetic step). Pitch frames are every 10 ms.
+        set t [expr {0.0345 + 0.01 * $i}]
         set p [lindex $pitch [expr {min(round($t / 0.01), [llength $pitch] - 1)}]]
         set voiced [expr {[lindex $p 0] > 0}]
         puts $out [format "%.4f %.1f %.1f %d" $t [lindex $frame 0] [lindex $frame 1] $voiced]
