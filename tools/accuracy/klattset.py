@@ -9,6 +9,7 @@ import subprocess
 
 import trackers
 import worldstats
+from tables import OWN, PEERS, best_of, fmt, table
 
 BANDS = [(90, 135), (135, 180), (180, 240), (240, 300), (300, 360)]
 DURATION = 0.8
@@ -167,7 +168,6 @@ def band_label(band):
 
 
 def report(stats, counts, names):
-    from world import table, best_of, fmt, PEERS
     out = []
     for kind, title in (("oral", "clean oral vowels"), ("nasal", "nasalised vowels"),
                         ("room", "room copies (reverberation, pink noise at 30 dB SNR)")):
@@ -192,7 +192,6 @@ def report(stats, counts, names):
 
 
 def targets(stats, names):
-    from world import best_of, PEERS, OWN
     lines = []
     for own in OWN:
         failing = []
