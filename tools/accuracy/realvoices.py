@@ -13,13 +13,6 @@ LANGUAGES = {
     "it": "Italian, a woman, F0 about 220 Hz",
 }
 
-# Published means for women's vowels, beside the per-vowel medians. An empty dict leaves the
-# column out: no figures are better than invented ones.
-PUBLISHED = {
-    "es": {"source": "", "values": {}},
-    "it": {"source": "", "values": {}},
-}
-
 
 def tokens(lang, cache_dir):
     """(vowel, name, wav path) for each syllable ending in a vowel, decoded once to WAV so that
@@ -51,11 +44,12 @@ def evaluate(lang, toks, frames, trackers):
     """Per tracker: each token's reading, right/wrong by leave-one-out nearest centroid, and
     the per-vowel medians."""
     result = {"language": lang, "description": LANGUAGES[lang], "tokens": len(toks),
-              "trackers": {}, "published": PUBLISHED[lang]}
+              "trackers": {}}
     for name in trackers:
         readings = [worldstats.token_reading([f.as_tuple() for f in frames[name][path]])
                     for _, _, path in toks]
-        verdicts = worldstats.leave_one_out([(v, r) for (v, _, _), r in zip(toks, readings)])
+        taken = worldstats.leave_one_out([(v, r) for (v, _, _), r in zip(toks, readings)])
+        verdicts = [t == v for t, (v, _, _) in zip(taken, toks)]
         per_vowel = {}
         for vowel in VOWELS:
             mine = [r for (v, _, _), r in zip(toks, readings) if v == vowel and r]
@@ -70,7 +64,7 @@ def evaluate(lang, toks, frames, trackers):
             "coverage": sum(1 for r in readings if r),
             "per_vowel": per_vowel,
             "tokens": [{"name": n, "vowel": v, "f1": r[0] if r else None,
-                        "f2": r[1] if r else None, "right": ok}
-                       for (v, n, _), r, ok in zip(toks, readings, verdicts)],
+                        "f2": r[1] if r else None, "taken_as": a, "right": ok}
+                       for (v, n, _), r, a, ok in zip(toks, readings, taken, verdicts)],
         }
     return result

@@ -7,6 +7,7 @@ import argparse
 import csv
 import json
 import os
+import signal
 import sys
 import time
 
@@ -17,6 +18,7 @@ import klattset  # noqa: E402
 import realvoices  # noqa: E402
 import trackers  # noqa: E402
 from tables import OWN, PEERS, best_of, fmt, table  # noqa: E402
+
 
 def real_report(results):
     out = []
@@ -30,20 +32,19 @@ def real_report(results):
         rows = [("right (LOO centroid) %", {n: fmt(100 * shares[n] if shares[n] is not None else None) for n in t}),
                 ("tokens with a reading", {n: str(t[n]["coverage"]) for n in t})]
         out.append(table(title, rows, best_praat))
-        published = r["published"]["values"]
         rows = []
         for vowel in realvoices.VOWELS:
             count = t[OWN[0]]["per_vowel"][vowel]["tokens"]
             for formant in ("f1", "f2"):
-                label = "%s (%2d) %s" % (vowel, count, formant.upper()) if formant == "f1" else "       F2"
-                cells = {n: fmt(t[n]["per_vowel"][vowel][formant], "%.0f") for n in t}
-                if published:
-                    label = "%-13s %5s" % (label, fmt(published.get(vowel, {}).get(formant), "%.0f"))
-                rows.append((label, cells))
-        title = "  per-vowel medians of the token readings, Hz"
-        if published:
-            title += " (second column: %s)" % r["published"]["source"]
-        out.append(table(title, rows, best_praat))
+                label = "%s (%2d) F1" % (vowel, count) if formant == "f1" else "       F2"
+                rows.append((label, {n: fmt(t[n]["per_vowel"][vowel][formant], "%.0f") for n in t}))
+        out.append(table("  per-vowel medians of the token readings, Hz", rows, best_praat))
+        wrong = []
+        for own in OWN:
+            taken = ["%s>%s" % (tok["name"], tok["taken_as"] or "?")
+                     for tok in t[own]["tokens"] if not tok["right"]]
+            wrong.append("  %s wrong (token>taken as): %s" % (own, " ".join(taken) or "none"))
+        out.append("\n".join(wrong) + "\n")
     return "\n".join(out)
 
 
@@ -79,7 +80,7 @@ def run_real(args, summary, csv_rows):
             for tok in r["trackers"][n]["tokens"]:
                 csv_rows.append({"set": "real-" + lang, "tracker": n, "item": tok["name"],
                                  "vowel": tok["vowel"], "f1": tok["f1"], "f2": tok["f2"],
-                                 "right": tok["right"]})
+                                 "taken_as": tok["taken_as"], "right": tok["right"]})
     print(real_report(results))
     print(real_targets(results))
     summary["real"] = [{k: v for k, v in r.items() if k != "trackers"} | {
@@ -102,6 +103,8 @@ def main(argv):
     parser.add_argument("--cache", default=os.path.join(trackers.ROOT, "build", "accuracy-cache"),
                         help="the peers' readings and the KlattGrid set (default build/accuracy-cache)")
     args = parser.parse_args(argv)
+    # A reader that goes away (| head) ends the run quietly, as with the batch analyser.
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     sets = set(args.sets)
     unknown = sets - {"real", "klatt", "world"}
     if unknown:

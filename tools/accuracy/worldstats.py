@@ -30,8 +30,8 @@ def token_reading(frames, tail=0.6):
 def leave_one_out(tokens):
     """Classifies each token by the nearest vowel centroid in (log F1, log F2), its own
     reading left out of its vowel's centroid. tokens: list of (vowel, (f1, f2) or None).
-    Returns one result per token: True (right), False (wrong) or None (no reading, or the
-    only token of its vowel, which leaves nothing to compare with)."""
+    Returns the vowel each token is taken as, or None when it has no reading or is the only
+    reading of its vowel (nothing is left to compare it with)."""
     points = [(v, (math.log(r[0]), math.log(r[1])) if r else None) for v, r in tokens]
     sums = {}
     for vowel, p in points:
@@ -43,7 +43,7 @@ def leave_one_out(tokens):
         s[2] += 1
     results = []
     for vowel, p in points:
-        if p is None:
+        if p is None or sums[vowel][2] < 2:
             results.append(None)
             continue
         best, best_distance = None, math.inf
@@ -55,7 +55,7 @@ def leave_one_out(tokens):
             distance = (a / n - p[0]) ** 2 + (b / n - p[1]) ** 2
             if distance < best_distance:
                 best, best_distance = other, distance
-        results.append(None if sums[vowel][2] < 2 else best == vowel)
+        results.append(best)
     return results
 
 

@@ -36,13 +36,14 @@ class LeaveOneOut(unittest.TestCase):
         # centroid it would be nearer that, so leaving it out is what makes it wrong.
         tokens = [("a", (800, 1400)), ("a", (600, 1650)), ("e", (500, 1900)), ("e", (520, 1950)),
                   ("i", (300, 2400)), ("i", (310, 2450)), ("i", None)]
-        self.assertEqual(ws.leave_one_out(tokens), [True, False, True, True, True, True, None])
+        self.assertEqual(ws.leave_one_out(tokens), ["a", "e", "e", "e", "i", "i", None])
 
-    def test_log_scale(self):
-        # 1000 is nearer 700 than 1400 in Hz, but nearer 1400 on a log scale.
+    def test_log_scale_and_a_lone_vowel(self):
+        # 1000 is nearer 700 than 1400 in Hz, but nearer 1400 on a log scale. The only /z/ has
+        # no centroid of its own to be compared with.
         tokens = [("x", (700, 1000)), ("x", (700, 1000)), ("y", (1400, 1000)),
-                  ("y", (1400, 1000)), ("y", (1000, 1000))]
-        self.assertTrue(ws.leave_one_out(tokens)[4])
+                  ("y", (1400, 1000)), ("y", (1000, 1000)), ("z", (500, 900))]
+        self.assertEqual(ws.leave_one_out(tokens)[4:], ["y", None])
         self.assertLess(abs(math.log(1000 / 1400)), abs(math.log(1000 / 700)))
 
 
