@@ -92,7 +92,7 @@ def synthesise(per_band, cache_dir):
     key_text = repr([[v[c] for c in COLUMNS if c not in ("path", "room_path")] for v in vs])
     key = hashlib.sha256((key_text + trackers.file_hash(script)).encode()).hexdigest()[:16]
     folder = os.path.join(cache_dir, "klatt", key)
-    for n, v in enumerate(vs):
+    for v in vs:
         name = "b%d-%03d" % (v["band"], v["index"])
         v["path"] = os.path.join(folder, name + ".wav")
         v["room_path"] = os.path.join(folder, name + "-room.wav") if v["room"] else "-"
@@ -110,11 +110,11 @@ def synthesise(per_band, cache_dir):
     step = -(-len(vs) // count)
 
     def one(first):
-        done_ = subprocess.run(["praat", "--run", script, table, str(first + 1),
+        ran = subprocess.run(["praat", "--run", script, table, str(first + 1),
                                 str(min(first + step, len(vs)))],
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        if done_.returncode != 0:
-            raise RuntimeError("the KlattGrid set could not be made: " + done_.stderr.strip())
+        if ran.returncode != 0:
+            raise RuntimeError("the KlattGrid set could not be made: " + ran.stderr.strip())
 
     with concurrent.futures.ThreadPoolExecutor(count) as pool:
         list(pool.map(one, range(0, len(vs), step)))
