@@ -1622,10 +1622,6 @@ Replace the current targets with them, or add them?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Nothing to fit yet: capture a few vowels as targets, or speak for a while.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>These ranges cannot be shown with the chart&apos;s axes: F1 (%1 to %2 Hz) would not stay on the axis of the lower frequencies, below F2 (%3 to %4 Hz).</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1634,7 +1630,11 @@ Replace the current targets with them, or add them?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The ranges that hold the vowel targets on the chart, or the voice of the last minute, with a margin</source>
+        <source>Nothing to fit yet: capture a few vowels as targets.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The ranges that hold the vowel targets on the chart and their spread, with a margin</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1656,10 +1656,6 @@ Remplacer les cibles actuelles par celles-ci, ou les ajouter ?</translation>
         <translation>Ajuster à ce locuteur</translation>
     </message>
     <message>
-        <source>Nothing to fit yet: capture a few vowels as targets, or speak for a while.</source>
-        <translation>Rien à ajuster pour l&apos;instant : enregistrez quelques voyelles comme cibles, ou parlez un moment.</translation>
-    </message>
-    <message>
         <source>These ranges cannot be shown with the chart&apos;s axes: F1 (%1 to %2 Hz) would not stay on the axis of the lower frequencies, below F2 (%3 to %4 Hz).</source>
         <translation>Ces plages ne peuvent pas être affichées avec les axes du diagramme : F1 (%1 à %2 Hz) ne resterait pas sur l&apos;axe des fréquences les plus basses, sous F2 (%3 à %4 Hz).</translation>
     </message>
@@ -1668,8 +1664,12 @@ Remplacer les cibles actuelles par celles-ci, ou les ajouter ?</translation>
         <translation>Plages pour la voix :</translation>
     </message>
     <message>
-        <source>The ranges that hold the vowel targets on the chart, or the voice of the last minute, with a margin</source>
-        <translation>Les plages qui contiennent les cibles vocaliques du diagramme, ou la voix de la dernière minute, avec une marge</translation>
+        <source>Nothing to fit yet: capture a few vowels as targets.</source>
+        <translation>Rien à ajuster pour l&apos;instant&#xa0;: enregistrez quelques voyelles comme cibles.</translation>
+    </message>
+    <message>
+        <source>The ranges that hold the vowel targets on the chart and their spread, with a margin</source>
+        <translation>Les plages qui contiennent les cibles vocaliques du diagramme et leur dispersion, avec une marge</translation>
     </message>
 </context>
 <context>
