@@ -1161,6 +1161,10 @@ You&apos;d better press Cancel to minimize the disaster</source>
         <source>It is damaged: %1.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the number of frames captured for target %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>
@@ -1454,10 +1458,6 @@ Do you want to continue?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Count</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>&amp;Remove</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1509,6 +1509,18 @@ Replace the current targets with them, or add them?</source>
     </message>
     <message>
         <source>&amp;Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frames</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frames averaged: %1 of the %2 captured. Those left out lay at the vowel&apos;s onset or offset, or strayed from its centre.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1610,10 +1622,6 @@ Replace the current targets with them, or add them?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Nothing to fit yet: capture a few vowels as targets, or speak for a while.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>These ranges cannot be shown with the chart&apos;s axes: F1 (%1 to %2 Hz) would not stay on the axis of the lower frequencies, below F2 (%3 to %4 Hz).</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1622,7 +1630,11 @@ Replace the current targets with them, or add them?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The ranges that hold the vowel targets on the chart, or the voice of the last minute, with a margin</source>
+        <source>Nothing to fit yet: capture a few vowels as targets.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The ranges that hold the vowel targets on the chart and their spread, with a margin</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1697,6 +1709,10 @@ Replace the current targets with them, or add them?</source>
     </message>
     <message>
         <source>line %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>captured &quot;%1&quot; is not a whole number of at least the count (%2)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

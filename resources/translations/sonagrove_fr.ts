@@ -1184,6 +1184,10 @@ Mieux vaut cliquer sur Annuler pour limiter les dégâts</translation>
         <source>It is damaged: %1.</source>
         <translation>Elle est endommagée&#xa0;: %1.</translation>
     </message>
+    <message>
+        <source>the number of frames captured for target %1</source>
+        <translation>le nombre de trames capturées pour la cible %1</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>
@@ -1482,10 +1486,6 @@ Voulez-vous continuer&#xa0;?</translation>
         <translation>Dispersion</translation>
     </message>
     <message>
-        <source>Count</source>
-        <translation>Nombre</translation>
-    </message>
-    <message>
         <source>&amp;Remove</source>
         <translation>&amp;Retirer</translation>
     </message>
@@ -1544,6 +1544,18 @@ Remplacer les cibles actuelles par celles-ci, ou les ajouter ?</translation>
     <message>
         <source>&amp;Add</source>
         <translation>&amp;Ajouter</translation>
+    </message>
+    <message>
+        <source>Frames</source>
+        <translation>Trames</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 sur %2</translation>
+    </message>
+    <message>
+        <source>Frames averaged: %1 of the %2 captured. Those left out lay at the vowel&apos;s onset or offset, or strayed from its centre.</source>
+        <translation>Trames moyennées&#xa0;: %1 sur les %2 capturées. Celles laissées de côté se trouvaient au début ou à la fin de la voyelle, ou s&apos;écartaient de son centre.</translation>
     </message>
 </context>
 <context>
@@ -1644,10 +1656,6 @@ Remplacer les cibles actuelles par celles-ci, ou les ajouter ?</translation>
         <translation>Ajuster à ce locuteur</translation>
     </message>
     <message>
-        <source>Nothing to fit yet: capture a few vowels as targets, or speak for a while.</source>
-        <translation>Rien à ajuster pour l&apos;instant : enregistrez quelques voyelles comme cibles, ou parlez un moment.</translation>
-    </message>
-    <message>
         <source>These ranges cannot be shown with the chart&apos;s axes: F1 (%1 to %2 Hz) would not stay on the axis of the lower frequencies, below F2 (%3 to %4 Hz).</source>
         <translation>Ces plages ne peuvent pas être affichées avec les axes du diagramme : F1 (%1 à %2 Hz) ne resterait pas sur l&apos;axe des fréquences les plus basses, sous F2 (%3 à %4 Hz).</translation>
     </message>
@@ -1656,8 +1664,12 @@ Remplacer les cibles actuelles par celles-ci, ou les ajouter ?</translation>
         <translation>Plages pour la voix :</translation>
     </message>
     <message>
-        <source>The ranges that hold the vowel targets on the chart, or the voice of the last minute, with a margin</source>
-        <translation>Les plages qui contiennent les cibles vocaliques du diagramme, ou la voix de la dernière minute, avec une marge</translation>
+        <source>Nothing to fit yet: capture a few vowels as targets.</source>
+        <translation>Rien à ajuster pour l&apos;instant&#xa0;: enregistrez quelques voyelles comme cibles.</translation>
+    </message>
+    <message>
+        <source>The ranges that hold the vowel targets on the chart and their spread, with a margin</source>
+        <translation>Les plages qui contiennent les cibles vocaliques du diagramme et leur dispersion, avec une marge</translation>
     </message>
 </context>
 <context>
@@ -1732,6 +1744,10 @@ Remplacer les cibles actuelles par celles-ci, ou les ajouter ?</translation>
     <message>
         <source>line %1: %2</source>
         <translation>ligne %1 : %2</translation>
+    </message>
+    <message>
+        <source>captured &quot;%1&quot; is not a whole number of at least the count (%2)</source>
+        <translation>le nombre de trames capturées « %1 » n&apos;est pas un entier au moins égal au nombre de trames moyennées (%2)</translation>
     </message>
 </context>
 </TS>

@@ -2,7 +2,8 @@
 
 void VowelCapture::Start()
 {
-    spread.Clear();
+    frames.Clear();
+    inRun = false;
     silentRun = 0;
     active = true;
 }
@@ -14,18 +15,28 @@ void VowelCapture::Formants(const VoiceResult& result, const Rect& viewArea, dou
     f2 = F1IsVertical(viewArea) ? p.x : p.y;
 }
 
+void VowelCapture::Take(const VoiceResult& result, const Rect& viewArea)
+{
+    if (!HasMarker(result)) {
+        inRun = false;
+        return;
+    }
+    double f1 = 0, f2 = 0;
+    Formants(result, viewArea, f1, f2);
+    frames.Add(f1, f2, !inRun);
+    inRun = true;
+}
+
 bool VowelCapture::Add(const VoiceResult& result, const Rect& viewArea)
 {
     if (!active)
         return false;
+    Take(result, viewArea);
     if (HasMarker(result)) {
-        double f1 = 0, f2 = 0;
-        Formants(result, viewArea, f1, f2);
-        spread.Add(f1, f2);
         silentRun = 0;
         return false;
     }
-    if (spread.Count() >= MinVoiced && ++silentRun >= EndSilence) {
+    if (frames.Count() >= MinVoiced && ++silentRun >= EndSilence) {
         active = false;
         return true;
     }

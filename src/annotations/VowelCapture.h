@@ -3,16 +3,17 @@
 #include "analysis/VoiceResult.h"
 #include "core/VowelTargets.h"
 
-// Gathers the frames of one steady vowel into a spread: every result with a marker adds its
-// (F1, F2), read through the view area's orientation. The vowel has ended once
-// EndSilence results in a row come without a marker after at least MinVoiced with one.
+// Gathers the frames of one steady vowel into a target: every result with a marker adds its
+// (F1, F2), read through the view area's orientation, and one without ends a voiced run; the
+// target is of the runs' steady part (CapturedFrames). The vowel has ended once EndSilence
+// results in a row come without a marker after at least MinVoiced with one.
 // User-interface thread only.
 class VowelCapture {
 public:
     static constexpr int MarkerConfidence = 20;  // candidate 0 shows the marker from here
     static constexpr int MinVoiced = 5;
     static constexpr int EndSilence = 8;
-    static constexpr int MinFrames = 3;          // fewer make no target
+    static constexpr int MinFrames = CapturedFrames::MinFrames;
 
     void Start();
     void Stop() { active = false; }
@@ -20,19 +21,21 @@ public:
 
     // One result while active; true when it ended the vowel (the capture is then stopped).
     bool Add(const VoiceResult& result, const Rect& viewArea);
-    // Adds one frame's formants directly (a stretch of a recording).
-    void AddFrame(double f1, double f2) { spread.Add(f1, f2); }
+    // One result of a stretch of a recording, whether active or not and without the end rule.
+    void Take(const VoiceResult& result, const Rect& viewArea);
 
-    int Count() const { return spread.Count(); }
+    // Frames captured, steady or not.
+    int Count() const { return frames.Count(); }
     bool Enough() const { return Count() >= MinFrames; }
-    VowelTarget Result(std::string label, VowelTarget::Kind kind) const { return spread.Result(std::move(label), kind); }
+    VowelTarget Result(std::string label, VowelTarget::Kind kind) const { return frames.Result(std::move(label), kind); }
 
     // Whether a result shows the marker, and the formants of it.
     static bool HasMarker(const VoiceResult& result) { return result.candidates[0].confidence >= MarkerConfidence; }
     static void Formants(const VoiceResult& result, const Rect& viewArea, double& f1, double& f2);
 
 private:
-    SpreadAccumulator spread;
+    CapturedFrames frames;
     bool active = false;
+    bool inRun = false;
     int silentRun = 0;
 };

@@ -237,14 +237,11 @@ void TargetCommands::PollStretch()
     const std::shared_ptr<StretchJob> job = std::exchange(stretch, nullptr);
     stretchPoll.stop();
     UpdateActions();
+    // The stretch's first and last frames count as a run's onset and offset: a stretch is chosen
+    // around a vowel, so a consonant is likeliest at its ends.
     VowelCapture frames;
-    for (const VoiceResult& r : job->results) {
-        if (VowelCapture::HasMarker(r)) {
-            double f1 = 0, f2 = 0;
-            VowelCapture::Formants(r, job->viewArea, f1, f2);
-            frames.AddFrame(f1, f2);
-        }
-    }
+    for (const VoiceResult& r : job->results)
+        frames.Take(r, job->viewArea);
     if (!frames.Enough()) {
         ShowMessage(window, MsgOk | MsgIconWarning, tr("Capture vowel"),
                     tr("Too few voiced frames to capture a vowel: %1 with a marker in the stretch, at least %2 are "

@@ -1,6 +1,5 @@
 #include "chart/ChartView.h"
 
-#include "annotations/VowelCapture.h"
 #include "core/FrequencyMapping.h"
 #include "chart/PitchKeyboard.h"
 #include "chart/Ruler.h"
@@ -18,6 +17,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -436,15 +436,7 @@ std::optional<FormantRanges> ChartView::SpeakerRanges() const
         points.push_back({t.f1 - t.sdF1, t.f2 - t.sdF2});
         points.push_back({t.f1 + t.sdF1, t.f2 + t.sdF2});
     }
-    if (!points.empty())
-        return FitRanges(points);
-    const int64_t now = voiceClock.isValid() ? voiceClock.elapsed() : 0;
-    for (const VoicedFrame& frame : voicedFrames) {
-        if (frame.ms >= now - VoiceHistoryMs)
-            points.push_back(frame.f1f2);
-    }
-    // A few stray frames of a long stretch of voice would widen the ranges for nothing.
-    return FitRanges(points, 0.02);
+    return FitRanges(points);
 }
 
 void ChartView::BeginRescale(bool vertical, int layer, QObject* dialog)
@@ -520,16 +512,6 @@ void ChartView::OnVoiceResult(const VoiceResult& r)
     if (spoken != accessibleDescription())
         setAccessibleDescription(spoken);
     FollowVoiceWithTrail(r);
-    if (VowelCapture::HasMarker(r)) {
-        if (!voiceClock.isValid())
-            voiceClock.start();
-        const int64_t now = voiceClock.elapsed();
-        VoicedFrame frame{now, {}};
-        VowelCapture::Formants(r, Settings().ViewArea, frame.f1f2[0], frame.f1f2[1]);
-        voicedFrames.push_back(frame);
-        while (!voicedFrames.empty() && voicedFrames.front().ms < now - VoiceHistoryMs)
-            voicedFrames.pop_front();
-    }
     if (Settings().VoiceDraw) {
         ExtendVoiceGlide();
         Repaint();   // the glide grew

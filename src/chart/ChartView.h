@@ -9,7 +9,6 @@
 #include "pictures/ChartCanvas.h"
 #include "settings/AppSettings.h"
 
-#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QPointer>
@@ -19,8 +18,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <array>
-#include <deque>
 #include <optional>
 
 class QTimer;
@@ -152,10 +149,9 @@ public:
     VowelTargetList& Targets() { return targets; }
     const VowelTargetList& Targets() const { return targets; }
     // The ranges that fit this speaker: those holding every target's mean +- one standard
-    // deviation when there are targets, else most of the last minute's frames with a marker;
-    // none with neither.
+    // deviation; none without targets. The voice itself is not used: its consonants and
+    // stray frames would stretch the ranges far past its vowels.
     std::optional<FormantRanges> SpeakerRanges() const;
-    static constexpr int64_t VoiceHistoryMs = 60000;
     // What an edge arrow of a shown built-in picture under client point p stands for ("the
     // vowel's F2 lies beyond this picture's edge"); empty elsewhere.
     QString EdgeArrowTip(QPoint client) const;
@@ -239,13 +235,6 @@ private:
     VoiceTrail trail;
     Clock trailClock;
     QTimer* trailTimer = nullptr;
-    // (F1, F2) of the frames with a marker over the last minute, with their times on voiceClock.
-    struct VoicedFrame {
-        int64_t ms;
-        std::array<double, 2> f1f2;
-    };
-    std::deque<VoicedFrame> voicedFrames;
-    QElapsedTimer voiceClock;
     double failedRatio = 0;   // the window's device pixel ratio the canvas last failed to take
     ChartFailureHandler failureHandler;
     std::function<void(const VoiceResult&)> resultListener;

@@ -10,8 +10,11 @@
 namespace {
 
 constexpr const char* Columns[] = {"label", "kind", "F1 (Hz)", "F2 (Hz)", "SD F1 (Hz)", "SD F2 (Hz)",
-                                   "correlation", "count"};
-constexpr int ColumnCount = 8;
+                                   "correlation", "count", "captured"};
+constexpr int ColumnCount = 9;
+// Files written before "captured" lack it.
+constexpr int RequiredColumns = 8;
+constexpr int CapturedColumn = 8;
 // Longer than any label the chart's text field takes; a longer one is not ours.
 constexpr size_t MaxLabelBytes = 200;
 
@@ -117,7 +120,96 @@ bool ValidLabel(const std::string& label)
     return std::none_of(label.begin(), label.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
+bool ParseWhole(const std::string& text, int* value)
+{
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), *value);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+// Frames at the onset and offset of a voiced run are left out this many at each end. Both
+// captures take a frame every capture buffer (110 ms), so a count is a time: one frame is
+// longer than a consonant's transition into or out of the vowel, and the stray test removes
+// what one leaves.
+constexpr int EdgeFrames = 1;
+// A frame strays when F1 or F2 lies further from the median than this many median absolute
+// deviations, each scaled to estimate a standard deviation of normally spread frames.
+constexpr double StrayDeviations = 3;
+constexpr double MadToDeviation = 1.4826;
+// The frames of a very steady vowel may agree within a few hertz; a deviation that small
+// would reject frames only a few hertz off. 2.5 % of the median is about the jitter between
+// the frames of a held vowel.
+constexpr double MinRelativeMad = 0.025;
+
+double Median(std::vector<double>& values)
+{
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    if (values.size() % 2)
+        return *middle;
+    return (*middle + *std::max_element(values.begin(), middle)) / 2;
+}
+
 } // namespace
+
+void CapturedFrames::Add(double f1, double f2, bool startsRun)
+{
+    const int position = startsRun || frames.empty() ? 0 : frames.back().position + 1;
+    frames.push_back({f1, f2, position});
+}
+
+VowelTarget CapturedFrames::Result(std::string label, VowelTarget::Kind kind) const
+{
+    const size_t n = frames.size();
+    std::vector<char> kept(n, 1);
+    size_t keptCount = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const bool runGoesOn =
+            i + EdgeFrames < n && frames[i + EdgeFrames].position == frames[i].position + EdgeFrames;
+        const bool edge = frames[i].position < EdgeFrames || !runGoesOn;
+        kept[i] = !edge;
+        keptCount += !edge;
+    }
+    if (keptCount < static_cast<size_t>(MinFrames)) {
+        std::fill(kept.begin(), kept.end(), 1);
+        keptCount = n;
+    }
+
+    if (keptCount > 0) {
+        std::vector<double> scratch;
+        scratch.reserve(keptCount);
+        // The median of one formant over the kept frames, and how far from it a frame strays.
+        const auto centre = [&](double Frame::*formant, double& median, double& reach) {
+            scratch.clear();
+            for (size_t i = 0; i < n; ++i)
+                if (kept[i])
+                    scratch.push_back(frames[i].*formant);
+            median = Median(scratch);
+            for (double& v : scratch)
+                v = std::abs(v - median);
+            reach = StrayDeviations * MadToDeviation * std::max(Median(scratch), MinRelativeMad * std::abs(median));
+        };
+        double median1 = 0, reach1 = 0, median2 = 0, reach2 = 0;
+        centre(&Frame::f1, median1, reach1);
+        centre(&Frame::f2, median2, reach2);
+        std::vector<char> steady = kept;
+        size_t steadyCount = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (steady[i] && (std::abs(frames[i].f1 - median1) > reach1 || std::abs(frames[i].f2 - median2) > reach2))
+                steady[i] = 0;
+            steadyCount += steady[i];
+        }
+        if (steadyCount >= static_cast<size_t>(MinFrames))
+            kept = std::move(steady);
+    }
+
+    SpreadAccumulator spread;
+    for (size_t i = 0; i < n; ++i)
+        if (kept[i])
+            spread.Add(frames[i].f1, frames[i].f2);
+    VowelTarget t = spread.Result(std::move(label), kind);
+    t.leftOut = static_cast<int>(n) - t.count;
+    return t;
+}
 
 void SpreadAccumulator::Add(double f1, double f2)
 {
@@ -184,7 +276,7 @@ std::string TargetsToCsv(const std::vector<VowelTarget>& targets)
                Number(t.f1) + ',' + Number(t.f2) + ',' + Number(t.sdF1) + ',' + Number(t.sdF2) + ',';
         char buffer[16];
         const auto r = std::to_chars(buffer, buffer + sizeof buffer, t.correlation, std::chars_format::fixed, 3);
-        out += std::string(buffer, r.ptr) + ',' + std::to_string(t.count) + '\n';
+        out += std::string(buffer, r.ptr) + ',' + std::to_string(t.count) + ',' + std::to_string(t.Captured()) + '\n';
     }
     return out;
 }
@@ -221,9 +313,9 @@ bool TargetsFromCsv(std::string_view text, std::vector<VowelTarget>* targets, Ta
     for (int c = 0; c < ColumnCount; ++c) {
         const auto& header = records[0];
         const auto found = std::find(header.begin(), header.end(), Columns[c]);
-        if (found == header.end())
+        if (found == header.end() && c < RequiredColumns)
             return fail(lines[0], SG_TR_NOOP("VowelTargets", "no column \"%1\" in the header"), {Columns[c]});
-        at[c] = static_cast<int>(found - header.begin());
+        at[c] = found == header.end() ? -1 : static_cast<int>(found - header.begin());
     }
     std::vector<VowelTarget> read;
     for (size_t r = 1; r < records.size(); ++r) {
@@ -255,12 +347,17 @@ bool TargetsFromCsv(std::string_view text, std::vector<VowelTarget>* targets, Ta
             return fail(line, SG_TR_NOOP("VowelTargets", "a standard deviation lies outside 0 to 9999 Hz"));
         if (t.correlation < -1 || t.correlation > 1)
             return fail(line, SG_TR_NOOP("VowelTargets", "the correlation lies outside -1 to 1"));
-        int count = 0;
         const std::string& countText = cells[at[7]];
-        const auto rc = std::from_chars(countText.data(), countText.data() + countText.size(), count);
-        if (rc.ec != std::errc() || rc.ptr != countText.data() + countText.size() || count < 1)
+        if (!ParseWhole(countText, &t.count) || t.count < 1)
             return fail(line, SG_TR_NOOP("VowelTargets", "count \"%1\" is not a whole number of at least 1"), {countText});
-        t.count = count;
+        if (at[CapturedColumn] >= 0) {
+            const std::string& capturedText = cells[at[CapturedColumn]];
+            int captured = 0;
+            if (!ParseWhole(capturedText, &captured) || captured < t.count)
+                return fail(line, SG_TR_NOOP("VowelTargets", "captured \"%1\" is not a whole number of at least the count (%2)"),
+                            {capturedText, countText});
+            t.leftOut = captured - t.count;
+        }
         read.push_back(std::move(t));
     }
     *targets = std::move(read);

@@ -22,6 +22,9 @@ struct VowelTarget {
     double sdF2 = 0;
     double correlation = 0;   // of F1 and F2 over the frames, -1 to 1
     int count = 0;        // frames averaged
+    int leftOut = 0;      // frames captured but not averaged (the vowel's onset and offset, strays)
+
+    int Captured() const { return count + leftOut; }
 
     friend bool operator==(const VowelTarget&, const VowelTarget&) = default;
 };
@@ -41,6 +44,30 @@ private:
     int n = 0;
     double mean1 = 0, mean2 = 0;
     double m11 = 0, m22 = 0, m12 = 0;   // sums of squared deviations and of their products
+};
+
+// The frames of one capture in the order they came, each with its place in its voiced run (a
+// run of frames with a marker, ended by one without), and the target of their steady part:
+// the frames at each run's onset and offset are left out, then those whose F1 or F2 strays
+// from the median of the rest. The rule of both the live capture and a recording's stretch.
+class CapturedFrames {
+public:
+    static constexpr int MinFrames = 3;   // fewer make no target; the rule keeps at least these
+
+    void Clear() { frames.clear(); }
+    // A frame with a marker; `startsRun` when the result before it had none, or there was none.
+    void Add(double f1, double f2, bool startsRun);
+    int Count() const { return static_cast<int>(frames.size()); }
+    // The target of the steady frames: their mean and spread, `count` of them, the rest of the
+    // captured frames in `leftOut`. Needs Count() >= 1.
+    VowelTarget Result(std::string label, VowelTarget::Kind kind) const;
+
+private:
+    struct Frame {
+        double f1, f2;
+        int position;   // in its voiced run, from 0
+    };
+    std::vector<Frame> frames;
 };
 
 // Points of the target's one-standard-deviation ellipse in (F1, F2) hertz, `count` of them
@@ -68,5 +95,6 @@ struct TargetsCsvFault {
 };
 
 // The targets of a text written by TargetsToCsv (columns in any order, by the header's
-// names). On a fault: false, *fault names the line and what is wrong, *targets untouched.
+// names; a file without the "captured" column, written before it, takes every frame as
+// averaged). On a fault: false, *fault names the line and what is wrong, *targets untouched.
 bool TargetsFromCsv(std::string_view text, std::vector<VowelTarget>* targets, TargetsCsvFault* fault);

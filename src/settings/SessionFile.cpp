@@ -179,7 +179,8 @@ QByteArray SessionToJson(const SessionRecord& s)
                                    {"sdF1", t.sdF1},
                                    {"sdF2", t.sdF2},
                                    {"correlation", t.correlation},
-                                   {"count", t.count}});
+                                   {"count", t.count},
+                                   {"captured", t.Captured()}});
     }
     const QJsonObject root{{"format", SessionFormatName}, {"version", SessionFormatVersion},
                            {"viewArea", RectObject(s.viewArea)}, {"pictures", pictures},
@@ -285,6 +286,10 @@ std::optional<SessionRecord> SessionFromJson(const QByteArray& text, QString* er
         t.sdF2 = r.Real(o.value("sdF2"), QCoreApplication::translate("SessionFile", "the spread of F2 of target %1").arg(i + 1), 0, MaxCoordinate);
         t.correlation = r.Real(o.value("correlation"), QCoreApplication::translate("SessionFile", "the correlation of target %1").arg(i + 1), -1, 1);
         t.count = r.Int(o.value("count"), QCoreApplication::translate("SessionFile", "the count of target %1").arg(i + 1), 1, std::numeric_limits<int32_t>::max());
+        // Missing from sessions saved before it, which averaged every frame captured.
+        if (o.contains(QLatin1String("captured")) && !r.Failed())
+            t.leftOut = r.Int(o.value("captured"), QCoreApplication::translate("SessionFile", "the number of frames captured for target %1").arg(i + 1),
+                              t.count, std::numeric_limits<int32_t>::max()) - t.count;
         s.targets.push_back(std::move(t));
     }
 

@@ -101,7 +101,7 @@ TargetsWindow::TargetsWindow(QWidget* owner, ChartView* chart) : QWidget(owner, 
     setWindowTitle(tr("Vowel targets"));
     table = new QTableWidget(0, 6, this);
     table->setObjectName(QStringLiteral("targetsTable"));
-    table->setHorizontalHeaderLabels({tr("Label"), tr("Kind"), tr("F1 (Hz)"), tr("F2 (Hz)"), tr("Spread"), tr("Count")});
+    table->setHorizontalHeaderLabels({tr("Label"), tr("Kind"), tr("F1 (Hz)"), tr("F2 (Hz)"), tr("Spread"), tr("Frames")});
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -131,8 +131,8 @@ TargetsWindow::TargetsWindow(QWidget* owner, ChartView* chart) : QWidget(owner, 
     // Wide enough for every column of a typical row, the spread's and the kind's words included.
     const QFontMetrics metrics(table->font());
     int width = 0;
-    for (const QString& sample : {QStringLiteral("hard (Ana) xx"), KindText(VowelTarget::Kind::Attempt),
-                                  tr("F1 (Hz)"), tr("F2 (Hz)"), tr("±%1 / ±%2 Hz").arg(100).arg(100), tr("Count")})
+    for (const QString& sample : {QStringLiteral("hard (Ana) xx"), KindText(VowelTarget::Kind::Attempt), tr("F1 (Hz)"),
+                                  tr("F2 (Hz)"), tr("±%1 / ±%2 Hz").arg(100).arg(100), tr("%1 of %2").arg(100).arg(100)})
         width += metrics.horizontalAdvance(sample) + 24;
     resize(std::max(520, width + 40), 300);
 
@@ -159,7 +159,7 @@ void TargetsWindow::Refill()
             QString::number(std::lround(t.f1)),
             QString::number(std::lround(t.f2)),
             tr("±%1 / ±%2 Hz").arg(std::lround(t.sdF1)).arg(std::lround(t.sdF2)),
-            QString::number(t.count),
+            tr("%1 of %2").arg(t.count).arg(t.Captured()),
         };
         for (int column = 0; column < 6; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
@@ -167,6 +167,11 @@ void TargetsWindow::Refill()
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (column == 1)
                 item->setForeground(TargetColour(t.kind));
+            if (column == 5 && t.leftOut > 0)
+                item->setToolTip(tr("Frames averaged: %1 of the %2 captured. Those left out lay at the vowel's "
+                                    "onset or offset, or strayed from its centre.")
+                                     .arg(t.count)
+                                     .arg(t.Captured()));
             table->setItem(row, column, item);
         }
     }

@@ -8,8 +8,8 @@ class ChartView;
 class QPushButton;
 class QTableWidget;
 
-// The targets table: one row per target of the chart (label, kind, F1, F2, spread, count),
-// following the list as it changes. Removing, clearing and loading are undoable; the table
+// The targets table: one row per target of the chart (label, kind, F1, F2, spread, frames
+// averaged of those captured), following the list as it changes. Removing, clearing and loading are undoable; the table
 // exports the list as CSV and loads one, asking whether to replace the targets or add to them.
 // A window of its own, not modal. User-interface thread only.
 class TargetsWindow final : public QWidget {

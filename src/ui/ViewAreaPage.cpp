@@ -75,7 +75,7 @@ RangeChoiceOutcome ViewAreaForChoice(RangeChoice choice, const SpeakerRangesSour
             ranges = speaker();
         if (!ranges)
             return {std::nullopt,
-                    ViewAreaPage::tr("Nothing to fit yet: capture a few vowels as targets, or speak for a while.")};
+                    ViewAreaPage::tr("Nothing to fit yet: capture a few vowels as targets.")};
         break;
     }
     const std::optional<Rect> area = ViewAreaFor(*ranges, current);
@@ -151,8 +151,7 @@ ViewAreaPage::ViewAreaPage(QWidget* parent) : QWidget(parent)
         choices->addWidget(button);
         choiceButtons[static_cast<size_t>(i)] = button;
     }
-    choiceButtons[3]->setToolTip(tr("The ranges that hold the vowel targets on the chart, or the voice of the "
-                                    "last minute, with a margin"));
+    choiceButtons[3]->setToolTip(tr("The ranges that hold the vowel targets on the chart and their spread, with a margin"));
     choices->addStretch(1);
 
     // Each field sits at the edge of the schematic it describes: top and bottom left of

@@ -309,8 +309,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window->Analyzer()->RecordingPlaying(), 4000);
     }
 
-    // A stretch of the open recording becomes a target with the batch analyser's mean of its
-    // frames: the second of two vowels, not the first.
+    // A stretch of the open recording becomes a target of the steady part of the batch
+    // analyser's frames: a stretch that reaches back into the first of two vowels gives the
+    // second (most of its frames), not an average of both.
     void aStretchOfTheRecordingBecomesATarget()
     {
         StartWindow(true);
@@ -332,7 +333,7 @@ private slots:
         const double at = window->Analyzer()->RecordingPosition();
         QCOMPARE(stretch->StartField()->value(), std::round(at * 100) / 100);
         QCOMPARE(stretch->EndField()->value(), std::round((at + 0.3) * 100) / 100);
-        stretch->StartField()->setValue(1.4);
+        stretch->StartField()->setValue(0.8);
         stretch->EndField()->setValue(1.9);
         stretch->accept();
         QTRY_VERIFY_WITH_TIMEOUT(commands->LabelDialog(), 8000);
@@ -341,19 +342,17 @@ private slots:
         const VowelTarget got = window->Chart()->Targets().Targets()[0];
 
         VowelCapture frames;
-        for (const VoiceResult& r : StretchResults(window->Analyzer()->RecordingSound()->samples, 1.4, 1.9,
+        int voiced = 0;
+        for (const VoiceResult& r : StretchResults(window->Analyzer()->RecordingSound()->samples, 0.8, 1.9,
                                                    Settings().ViewArea, Settings().Method)) {
-            if (VowelCapture::HasMarker(r)) {
-                double f1 = 0, f2 = 0;
-                VowelCapture::Formants(r, Settings().ViewArea, f1, f2);
-                frames.AddFrame(f1, f2);
-            }
+            frames.Take(r, Settings().ViewArea);
+            voiced += VowelCapture::HasMarker(r);
         }
-        QCOMPARE(got.count, frames.Count());
-        QCOMPARE(got.f1, frames.Result("", VowelTarget::Kind::Target).f1);
-        QCOMPARE(got.f2, frames.Result("", VowelTarget::Kind::Target).f2);
-        QVERIFY2(std::abs(got.f1 - 300) < 80 && std::abs(got.f2 - 2300) < 150,
-                 qPrintable(QStringLiteral("%1 %2").arg(got.f1).arg(got.f2)));
+        QCOMPARE(got, frames.Result(got.label, got.kind));
+        QCOMPARE(got.Captured(), voiced);
+        QVERIFY(got.count < voiced);
+        QVERIFY2(std::abs(got.f1 - 300) < 80 && std::abs(got.f2 - 2300) < 150 && got.sdF1 < 40,
+                 qPrintable(QStringLiteral("%1 %2 ±%3").arg(got.f1).arg(got.f2).arg(got.sdF1)));
     }
 
     // Without an output the recording still drives the chart, and the bar says so once.

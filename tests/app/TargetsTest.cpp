@@ -64,13 +64,16 @@ VoiceResult Unvoiced()
     return r;
 }
 
-// Eight frames around (700, 1200): F1 700 +- 10, F2 1200 +- 20, not correlated.
+// "Bed"'s vowel: eight frames around (700, 1200), F1 700 +- 10, F2 1200 +- 20, not
+// correlated, between a frame at its onset and one at its offset that the capture leaves out.
 void SayEh(ChartView* chart, int repeats = 2)
 {
+    chart->OnVoiceResult(Voiced(450, 1900));
     for (int k = 0; k < repeats; ++k) {
         for (const auto& [f1, f2] : {std::pair{690, 1180}, {710, 1180}, {690, 1220}, {710, 1220}})
             chart->OnVoiceResult(Voiced(f1, f2));
     }
+    chart->OnVoiceResult(Voiced(1600, 1700));
 }
 
 // Pixels of `colour` within a few pixels of the chart's point for (f1, f2).
@@ -104,6 +107,7 @@ VowelTarget MakeTarget(const char* label, VowelTarget::Kind kind, double f1, dou
     t.sdF2 = 30;
     t.correlation = -0.25;
     t.count = 9;
+    t.leftOut = 3;
     return t;
 }
 
@@ -142,8 +146,8 @@ private slots:
     }
 
     // The panel's button starts it; the vowel's end (eight frames without a marker after
-    // enough with one) stops it; the frames' mean and spread become a target, drawn, listed
-    // and undone with the Edit menu.
+    // enough with one) stops it; the steady frames' mean and spread become a target, drawn,
+    // listed with the frames it kept, and undone with the Edit menu.
     void steadyVowelBecomesATarget()
     {
         auto* button = window->Panel()->findChild<QPushButton*>("captureVowel");
@@ -176,6 +180,7 @@ private slots:
         QCOMPARE(t.label, std::string("bed"));
         QCOMPARE(t.kind, VowelTarget::Kind::Target);
         QCOMPARE(t.count, 8);
+        QCOMPARE(t.Captured(), 10);
         QCOMPARE(t.f1, 700.0);
         QCOMPARE(t.f2, 1200.0);
         QCOMPARE(t.sdF1, 10.0);
@@ -190,7 +195,8 @@ private slots:
         QCOMPARE(table->item(0, 2)->text(), QStringLiteral("700"));
         QCOMPARE(table->item(0, 3)->text(), QStringLiteral("1200"));
         QCOMPARE(table->item(0, 4)->text(), QStringLiteral("±10 / ±20 Hz"));
-        QCOMPARE(table->item(0, 5)->text(), QStringLiteral("8"));
+        QCOMPARE(table->item(0, 5)->text(), QStringLiteral("8 of 10"));
+        QVERIFY(table->item(0, 5)->toolTip().startsWith(QStringLiteral("Frames averaged: 8 of the 10 captured.")));
 
         QVERIFY(window->UndoAction()->isEnabled());
         window->UndoAction()->trigger();
@@ -218,6 +224,7 @@ private slots:
         QCOMPARE(chart->Targets().Count(), 1);
         QCOMPARE(chart->Targets().Targets()[0].kind, VowelTarget::Kind::Attempt);
         QCOMPARE(chart->Targets().Targets()[0].count, 4);
+        QCOMPARE(chart->Targets().Targets()[0].Captured(), 6);
         QVERIFY(ColourNear(chart, 700, 1200, TargetColour(VowelTarget::Kind::Attempt)) > 4);
         QCOMPARE(ColourNear(chart, 700, 1200, TargetColour(VowelTarget::Kind::Target)), 0);
 

@@ -1,6 +1,6 @@
 // The View menu through the real main window: ranges for the voice (presets and the fit to
-// this speaker from targets or a scripted minute of voice), the pictures following the ranges
-// in hertz, and full screen.
+// this speaker's targets, never to the voice itself), the pictures following the ranges in
+// hertz, and full screen.
 #include "support/NoDevices.h"
 #include "support/PrivateHome.h"
 #include "app/MainWindow.h"
@@ -121,10 +121,19 @@ private slots:
         QCOMPARE(w.Chart()->PixelToHz({0, 0}), (HzPoint{after.left, after.top}));
     }
 
-    // Targets win over the voice: every target's mean +- one deviation is held, the voice's
-    // frame far outside them is not.
+    // Only the targets count: every target's mean +- one deviation is held, the voice's frame
+    // far outside them is not.
+    void fitToTheTargets_data()
+    {
+        QTest::addColumn<Rect>("before");
+        QTest::newRow("F1 vertical") << DefaultViewArea;
+        QTest::newRow("axes swapped") << Swapped;
+    }
+
     void fitToTheTargets()
     {
+        QFETCH(Rect, before);
+        Settings().ViewArea = before;
         TestWindow w;
         QVERIFY(w.Start());
         w.Chart()->OnVoiceResult(Voiced(1200, 3000));
@@ -132,27 +141,19 @@ private slots:
         w.Chart()->Targets().Add(VowelTarget{"hard", VowelTarget::Kind::Attempt, 700, 1100, 30, 60, 0, 9});
         RangesItem(w, "Fit to this speaker")->trigger();
         const Rect area = Settings().ViewArea;
-        QVERIFY(SameDirections(area, DefaultViewArea));
+        QVERIFY(SameDirections(area, before));
         const FormantRanges r = RangesOf(area);
-        QVERIFY(r.f1Low <= 280 && r.f1High >= 730);
-        QVERIFY(r.f2Low <= 1040 && r.f2High >= 2250);
-        QVERIFY(r.f1High < 1000 && r.f2High < 2600);
+        QVERIFY2(r.f1Low <= 280 && r.f1High >= 730 && r.f1High < 1000,
+                 qPrintable(QString("F1 %1-%2").arg(r.f1Low).arg(r.f1High)));
+        QVERIFY2(r.f2Low <= 1040 && r.f2High >= 2250 && r.f2High < 2600,
+                 qPrintable(QString("F2 %1-%2").arg(r.f2Low).arg(r.f2High)));
         QVERIFY(!presenter->Saw("Fit to this speaker"));
     }
 
-    // A minute of voice between 350-650 Hz (F1) and 1000-2000 Hz (F2) with a few stray frames
-    // and frames without a marker far outside: the ranges hold the voice, not the strays.
-    void fitToAMinuteOfVoice_data()
+    // A minute of voice, stray frames and all, but no targets: its consonants would stretch the
+    // ranges past its vowels, so there is nothing to fit; that is said, and the ranges stay.
+    void aMinuteOfVoiceWithoutTargetsFitsNothing()
     {
-        QTest::addColumn<Rect>("before");
-        QTest::newRow("F1 vertical") << DefaultViewArea;
-        QTest::newRow("axes swapped") << Swapped;
-    }
-
-    void fitToAMinuteOfVoice()
-    {
-        QFETCH(Rect, before);
-        Settings().ViewArea = before;
         TestWindow w;
         QVERIFY(w.Start());
         ChartView* chart = w.Chart();
@@ -160,27 +161,10 @@ private slots:
             chart->OnVoiceResult(Voiced(350 + (i * 7) % 301, 1000 + (i * 13) % 1001));
             if (i % 100 == 0)
                 chart->OnVoiceResult(Voiced(1400, 3500));   // stray
-            chart->OnVoiceResult(Voiced(100, 4000, 10));    // no marker
         }
         RangesItem(w, "Fit to this speaker")->trigger();
-        const Rect area = Settings().ViewArea;
-        QVERIFY(SameDirections(area, before));
-        const FormantRanges r = RangesOf(area);
-        QVERIFY2(r.f1Low <= 350 && r.f1High >= 650 && r.f1Low >= 200 && r.f1High < 1000,
-                 qPrintable(QString("F1 %1-%2").arg(r.f1Low).arg(r.f1High)));
-        QVERIFY2(r.f2Low <= 1000 && r.f2High >= 2000 && r.f2Low >= 600 && r.f2High < 2600,
-                 qPrintable(QString("F2 %1-%2").arg(r.f2Low).arg(r.f2High)));
-    }
-
-    void nothingToFitSaysSoAndChangesNothing()
-    {
-        TestWindow w;
-        QVERIFY(w.Start());
-        w.Chart()->OnVoiceResult(Voiced(500, 1500, 19));   // below the marker's threshold
-        RangesItem(w, "Fit to this speaker")->trigger();
         QCOMPARE(Settings().ViewArea, DefaultViewArea);
-        QCOMPARE(presenter->TextOf("Fit to this speaker"),
-                 QString("Nothing to fit yet: capture a few vowels as targets, or speak for a while."));
+        QCOMPARE(presenter->TextOf("Fit to this speaker"), QString("Nothing to fit yet: capture a few vowels as targets."));
     }
 
     // The built-in picture is calibrated in hertz: inside a window of frequencies shown both

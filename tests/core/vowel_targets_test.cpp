@@ -75,12 +75,13 @@ TEST(TargetPoint, FollowsTheAxisThatCarriesF1)
 TEST(TargetsCsv, ComesBackAsItWasWritten)
 {
     std::vector<VowelTarget> targets = {
-        {"beet", VowelTarget::Kind::Target, 280.25, 2250.5, 12.5, 80, 0.25, 14},
+        {"beet", VowelTarget::Kind::Target, 280.25, 2250.5, 12.5, 80, 0.25, 14, 3},
         {"a \"quoted\", word", VowelTarget::Kind::Attempt, 700, 1200, 0, 0, 0, 1},
         {"œuf é", VowelTarget::Kind::Target, 480, 1400, 20, 40, -1, 9},
     };
     const std::string csv = TargetsToCsv(targets);
-    EXPECT_EQ(csv.substr(0, csv.find('\n')), "label,kind,F1 (Hz),F2 (Hz),SD F1 (Hz),SD F2 (Hz),correlation,count");
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "label,kind,F1 (Hz),F2 (Hz),SD F1 (Hz),SD F2 (Hz),correlation,count,captured");
     std::vector<VowelTarget> read;
     TargetsCsvFault fault;
     ASSERT_TRUE(TargetsFromCsv(csv, &read, &fault)) << fault.English();
@@ -92,6 +93,7 @@ TEST(TargetsCsv, ComesBackAsItWasWritten)
         EXPECT_NEAR(read[k].f2, targets[k].f2, 0.051);
         EXPECT_NEAR(read[k].correlation, targets[k].correlation, 0.0005);
         EXPECT_EQ(read[k].count, targets[k].count);
+        EXPECT_EQ(read[k].Captured(), targets[k].Captured());
     }
     // Written again, the text is the same.
     EXPECT_EQ(TargetsToCsv(read), csv);
@@ -110,6 +112,8 @@ TEST(TargetsCsv, TakesWhatSpreadsheetsWrite)
     EXPECT_EQ(read[0].count, 5);
     EXPECT_EQ(read[0].f1, 350);
     EXPECT_EQ(read[0].f2, 2000);
+    // Written before the frames captured were kept: every frame was averaged.
+    EXPECT_EQ(read[0].Captured(), 5);
 }
 
 TEST(TargetsCsv, RefusesFaultyTextNamingTheLineAndKeepsWhatWasThere)
@@ -129,6 +133,10 @@ TEST(TargetsCsv, RefusesFaultyTextNamingTheLineAndKeepsWhatWasThere)
         {head + "i,target,300,2200,1,1,1.5,3\n", "line 2: the correlation lies outside -1 to 1"},
         {head + "i,target,300,2200,1,1,0,0\n", "line 2: count \"0\" is not a whole number of at least 1"},
         {head + "i,target,300,2200,1,1,0\n", "line 2: 7 fields where the header has 8"},
+        {"label,kind,F1 (Hz),F2 (Hz),SD F1 (Hz),SD F2 (Hz),correlation,count,captured\ni,target,300,2200,1,1,0,3,2\n",
+         "line 2: captured \"2\" is not a whole number of at least the count (3)"},
+        {"label,kind,F1 (Hz),F2 (Hz),SD F1 (Hz),SD F2 (Hz),correlation,count,captured\ni,target,300,2200,1,1,0,3,\n",
+         "line 2: captured \"\" is not a whole number of at least the count (3)"},
         {head + ",target,300,2200,1,1,0,3\n", "line 2: the label is empty, too long or holds control characters"},
         {head + "\"two\nlines\",target,300,2200,1,1,0,3\n", "line 2: the label is empty, too long or holds control characters"},
         {head + "\"open,target,300,2200,1,1,0,3\n", "line 2: a quoted field is not closed"},

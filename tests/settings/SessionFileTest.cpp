@@ -26,7 +26,7 @@ SessionRecord Sample()
         {SessionDrawing::Kind::VoiceStroke, MakeColour(0, 0, 255), {{1500, 500}, {1400, 520}}, {}},
         {SessionDrawing::Kind::Text, 0, {{1200, 650}}, "œuf, \"egg\""},
     };
-    s.targets = {{"beet", VowelTarget::Kind::Target, 281.37, 2250.125, 12.5, 80.25, 0.3125, 14},
+    s.targets = {{"beet", VowelTarget::Kind::Target, 281.37, 2250.125, 12.5, 80.25, 0.3125, 14, 3},
                  {"bit", VowelTarget::Kind::Attempt, 410, 1900, 0, 0, 0, 1}};
     return s;
 }
@@ -51,6 +51,22 @@ TEST(SessionFile, ComesBackExactlyAsItWasSaved)
     const QJsonObject root = QJsonDocument::fromJson(SessionToJson(saved)).object();
     EXPECT_EQ(root.value("format").toString(), "sonagrove-session");
     EXPECT_EQ(root.value("version").toInt(), 1);
+}
+
+// A session saved before the frames captured were kept opens as it was: every frame averaged.
+TEST(SessionFile, OpensTargetsWithoutTheFramesCaptured)
+{
+    QJsonObject root = QJsonDocument::fromJson(SessionToJson(Sample())).object();
+    QJsonArray targets = root.value("targets").toArray();
+    QJsonObject first = targets[0].toObject();
+    first.remove("captured");
+    targets[0] = first;
+    root.insert("targets", targets);
+    QString error;
+    const auto opened = SessionFromJson(QJsonDocument(root).toJson(), &error);
+    ASSERT_TRUE(opened) << error.toStdString();
+    EXPECT_EQ(opened->targets[0].count, 14);
+    EXPECT_EQ(opened->targets[0].Captured(), 14);
 }
 
 TEST(SessionFile, RefusesALaterVersionSayingSo)
@@ -87,6 +103,10 @@ TEST(SessionFile, RefusesDamagedFilesSayingWhat)
         {Edited("targets", QJsonArray{QJsonObject{{"label", "i"}, {"kind", "target"}, {"f1", 300}, {"f2", 2200},
                                                   {"sdF1", 1}, {"sdF2", 1}, {"correlation", 3}, {"count", 2}}}),
          "It is damaged: the correlation of target 1 is not a number from -1 to 1."},
+        {Edited("targets", QJsonArray{QJsonObject{{"label", "i"}, {"kind", "target"}, {"f1", 300}, {"f2", 2200},
+                                                  {"sdF1", 1}, {"sdF2", 1}, {"correlation", 0}, {"count", 4},
+                                                  {"captured", 3}}}),
+         "It is damaged: the number of frames captured for target 1 is not a whole number from 4 to 2147483647."},
         {Edited("drawings", QJsonValue()), "It is damaged: the list of drawings is missing."},
         {QJsonDocument(badDrawing).toJson(), "It is damaged: drawing 2 is of no known type."},
     };
