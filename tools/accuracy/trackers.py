@@ -84,8 +84,11 @@ def _parse_ours(text, files, window):
             continue
         v = line.split(",")
         end = float(v[0])
-        out[current].append(Frame(end - window, end, float(v[2]) > 0,
-                                  int(v[6]) >= MARKER_CONFIDENCE, float(v[5]), float(v[4])))
+        # Our methods' voicing decision is the marker itself: the precise method names a
+        # period in noise and silence too (with a low score), so "a pitch was found" would
+        # count frames as voiced that the program never shows.
+        reading = int(v[6]) >= MARKER_CONFIDENCE
+        out[current].append(Frame(end - window, end, reading, reading, float(v[5]), float(v[4])))
     return out
 
 
