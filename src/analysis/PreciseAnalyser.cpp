@@ -85,18 +85,26 @@ constexpr float WidestBandwidthHz = 600.0f;
 // voice's (see PreciseAllPole::Refine), up to this far from where the fit put it.
 constexpr float RefineReachHz = 150.0f;
 
-// The waveform's model places the formants, the harmonics' model refines them. The fit to the
-// harmonics divided by an assumed pulse is exact where the voice has that pulse, but where a
-// real voice's source differs it drops or invents a formant: the weak second formant of a back
-// vowel goes, and the third is read in its place. The waveform's model assumes no pulse and
-// keeps every formant, but is drawn towards single harmonics. So each of the waveform's two
-// lowest formants takes the harmonic fit's nearest formant within this log ratio, and keeps its
-// own frequency where the harmonic fit has none there.
+// The waveform's model beside the harmonics' one. The fit to the harmonics divided by an
+// assumed pulse resists the pull of single harmonics, but where a voice's pulse differs from
+// the assumed one it drops the weak, wide second formant of a back vowel (and reads the third
+// in its place) and draws the first formant up by a tenth or more. A Burg model of the waveform
+// assumes no pulse and keeps those formants, but is drawn towards single harmonics as they
+// spread apart. Each of its two lowest formants is matched with the harmonic fit's nearest
+// within this log ratio; one without a match is a formant the harmonic fit dropped.
 constexpr int BurgOrder = 10;
 constexpr float GuideReach = 0.3f;
 // The waveform model's resonances wider than this stand for the spectrum's overall slope
 // between formants, not for a formant.
 constexpr float WidestBurgBandwidthHz = 1000.0f;
+// From this pitch up, where the harmonics lie far apart, the waveform model also places wide
+// resonances between formants; only a narrower one is then taken as a formant dropped.
+constexpr float SparsePitchHz = 240.0f;
+constexpr float WidestDroppedBandwidthHz = 500.0f;
+// A matched first formant: the waveform model's frequency at and below the first pitch, the
+// harmonic fit's at and above the second, and between them a geometric blend.
+constexpr float WaveformF1BelowHz = 170.0f;
+constexpr float HarmonicF1AboveHz = 270.0f;
 
 // Below this periodicity a frame counts as unvoiced; at FullVoicing it counts fully.
 constexpr float LeastVoicing = 0.55f;
@@ -132,30 +140,39 @@ Formants FormantsOf(const PreciseAllPole::Fit& fit, PreciseAllPole& model, float
     return f;
 }
 
-// The harmonic reading with the formants it missed added from the waveform model's two lowest:
-// each of those takes the harmonic fit's nearest formant within GuideReach, and where there is
-// none it is a formant the harmonic fit dropped. Without two formants of the waveform model's,
-// the harmonic reading stands.
-void GuideByWaveform(const PreciseBurg::Fit& waveform, Formants& harmonic)
+// The harmonic reading with the waveform model's two lowest formants (see GuideReach): the
+// formant matched with the waveform model's first is moved towards it by the pitch, an
+// unmatched one is added. Without two formants of the waveform model's, the harmonic reading stands.
+void GuideByWaveform(const PreciseBurg::Fit& waveform, float pitchHz, Formants& harmonic)
 {
-    std::array<float, 2> guide{};
+    std::array<PreciseBurg::Resonance, 2> guide{};
     int found = 0;
     for (int i = 0; waveform.ok && i < waveform.count && found < 2; ++i) {
         const auto& r = waveform.resonances[i];
         if (r.hz > LowestFormantHz && r.bandwidth < WidestBurgBandwidthHz)
-            guide[found++] = r.hz;
+            guide[found++] = r;
     }
     if (found < 2)
         return;
+    const float waveformShare =
+        std::clamp((HarmonicF1AboveHz - pitchHz) / (HarmonicF1AboveHz - WaveformF1BelowHz), 0.0f, 1.0f);
+    const float widestDropped = pitchHz < SparsePitchHz ? WidestBurgBandwidthHz : WidestDroppedBandwidthHz;
     std::array<float, 5> merged{};
     int count = 0;
     for (int j = 0; j < harmonic.count; ++j)
         merged[count++] = harmonic.hz[j];
-    for (const float g : guide) {
-        bool confirmed = false;
-        for (int j = 0; j < harmonic.count && !confirmed; ++j)
-            confirmed = std::fabs(std::log(harmonic.hz[j] / g)) < GuideReach;
-        if (!confirmed)
+    for (int k = 0; k < 2; ++k) {
+        const float g = guide[k].hz;
+        int match = -1;
+        for (int j = 0; j < harmonic.count && match < 0; ++j) {
+            if (std::fabs(std::log(harmonic.hz[j] / g)) < GuideReach)
+                match = j;
+        }
+        // Below the second harmonic the waveform model has one harmonic to place a formant by,
+        // and the harmonic fit has refined it (see RefineReachHz).
+        if (match >= 0 && k == 0 && merged[match] >= 2 * pitchHz)
+            merged[match] = std::exp((1 - waveformShare) * std::log(merged[match]) + waveformShare * std::log(g));
+        else if (match < 0 && guide[k].bandwidth < widestDropped)
             merged[count++] = g;
     }
     for (int i = 1; i < count; ++i) {
@@ -284,7 +301,7 @@ void PreciseAnalyser::Analyse(const int16_t* frame, const Rect& viewArea, VoiceR
         }
     }
 
-    GuideByWaveform(s.burg.Analyse(s.sound.data() + Newest - PreciseBurg::Window, BurgOrder), best);
+    GuideByWaveform(s.burg.Analyse(s.sound.data() + Newest - PreciseBurg::Window, BurgOrder), pitch.hz, best);
 
     // Confidence: how clearly the sound is voiced, how well the model fits the harmonics,
     // and whether it keeps to the track.

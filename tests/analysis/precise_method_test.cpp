@@ -212,6 +212,20 @@ TEST(PreciseMethod, AWeakSecondFormantOfABackVowelIsNotReadAsTheThird)
     }
 }
 
+TEST(PreciseMethod, APulseUnlikeTheAssumedOneDoesNotDrawTheFirstFormantUp)
+{
+    // A pulse open for 0.8 of the period has a stronger first harmonic than the assumed one;
+    // divided by the assumed pulse alone, F1 400 Hz read about 470.
+    VowelSpec spec = VowelSpec::Steady(150, 400, 1000, 3);
+    spec.openQuotient = 0.8;
+    const auto results = Analyse(Synthesise(spec).samples);
+    for (const auto& r : results) {
+        ASSERT_GE(r.candidates[0].confidence, 20);
+        EXPECT_NEAR(r.candidates[0].point.y, 400, 0.1 * 400);
+        EXPECT_NEAR(r.candidates[0].point.x, 1000, 0.1 * 1000);
+    }
+}
+
 TEST(PreciseMethod, AFrameAllocatesNothing)
 {
     const auto voiced = Vowel(180, 450, 2000);
