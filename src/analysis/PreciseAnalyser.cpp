@@ -106,6 +106,14 @@ constexpr float WidestDroppedBandwidthHz = 500.0f;
 constexpr float WaveformF1BelowHz = 170.0f;
 constexpr float HarmonicF1AboveHz = 270.0f;
 
+// A frame this far below the loudest stretch of its 0.37 s (in dB of mean power over
+// LoudnessBlock samples) is a vowel's fading end or the room after it, where periods are still
+// found (at octave jumps) but the formants are noise: no marker. Full confidence from
+// FullLoudnessDb.
+constexpr int LoudnessBlock = 512;
+constexpr float LeastLoudnessDb = -30.0f;
+constexpr float FullLoudnessDb = -20.0f;
+
 // Below this periodicity a frame counts as unvoiced; at FullVoicing it counts fully.
 constexpr float LeastVoicing = 0.55f;
 constexpr float FullVoicing = 0.9f;
@@ -181,6 +189,21 @@ void GuideByWaveform(const PreciseBurg::Fit& waveform, float pitchHz, Formants& 
     }
     harmonic.count = std::min(count, 3);
     std::copy(merged.begin(), merged.begin() + harmonic.count, harmonic.hz.begin());
+}
+
+// The newest LoudnessBlock samples' mean power over the loudest block's of the frame, in dB.
+float RelativeLoudnessDb(const int16_t* frame)
+{
+    double loudest = 0;
+    double newest = 0;
+    for (int b = FrameSamples % LoudnessBlock; b < FrameSamples; b += LoudnessBlock) {
+        double power = 0;
+        for (int i = b; i < b + LoudnessBlock; ++i)
+            power += static_cast<double>(frame[i]) * frame[i];
+        loudest = std::max(loudest, power);
+        newest = power;
+    }
+    return loudest > 0 ? static_cast<float>(10 * std::log10(std::max(newest, 1e-9) / loudest)) : 0.0f;
 }
 
 int32_t Rounded(float hz) { return static_cast<int32_t>(std::lround(hz)); }
@@ -304,11 +327,12 @@ void PreciseAnalyser::Analyse(const int16_t* frame, const Rect& viewArea, VoiceR
     GuideByWaveform(s.burg.Analyse(s.sound.data() + Newest - PreciseBurg::Window, BurgOrder), pitch.hz, best);
 
     // Confidence: how clearly the sound is voiced, how well the model fits the harmonics,
-    // and whether it keeps to the track.
+    // whether it keeps to the track, and whether it is loud enough beside what came before.
     const float voicing = std::clamp((pitch.periodicity - LeastVoicing) / (FullVoicing - LeastVoicing), 0.0f, 1.0f);
     const float fit = std::exp(-0.5f * best.distance);
     const float steadiness = departs && s.Departure(best) > TrackTolerance ? 0.7f : 1.0f;
-    const float confidence = 99.0f * voicing * fit * steadiness;
+    const float loudness = std::clamp((RelativeLoudnessDb(frame) - LeastLoudnessDb) / (FullLoudnessDb - LeastLoudnessDb), 0.0f, 1.0f);
+    const float confidence = 99.0f * voicing * fit * steadiness * loudness;
 
     const bool f1Vertical = F1IsVertical(viewArea);
     auto place = [&](float one, float two) {

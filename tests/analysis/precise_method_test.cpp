@@ -24,6 +24,8 @@
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
+// The newest samples the precise method reads (its waveform model's window).
+constexpr int PreciseLongestWindow = 552;
 
 std::vector<int16_t> Vowel(double f0, double f1, double f2, double seconds = 1.0)
 {
@@ -224,6 +226,28 @@ TEST(PreciseMethod, APulseUnlikeTheAssumedOneDoesNotDrawTheFirstFormantUp)
         EXPECT_NEAR(r.candidates[0].point.y, 400, 0.1 * 400);
         EXPECT_NEAR(r.candidates[0].point.x, 1000, 0.1 * 1000);
     }
+}
+
+TEST(PreciseMethod, TheFadingEndOfAVowelGivesNoMarker)
+{
+    // A vowel, then the same voice 35 dB down, as a vowel's end fades into the room: periods
+    // are still there, but no reading of them is worth a marker while the vowel is in the frame.
+    std::vector<int16_t> sound = Vowel(200, 500, 1500, 1.0);
+    const auto loud = sound;
+    for (size_t i = sound.size() / 2; i < sound.size(); ++i)
+        sound[i] = static_cast<int16_t>(std::lround(loud[i] * std::pow(10.0, -35.0 / 20)));
+    VoiceEngine engine;
+    engine.SetMethod(AnalysisMethod::Precise);
+    const int quietFrom = static_cast<int>(sound.size() / 2);
+    for (int end = quietFrom + PreciseLongestWindow; end <= quietFrom + FrameSamples / 2; end += 200) {
+        engine.AnalyseFrameAt(sound.data(), static_cast<int>(sound.size()), end - FrameSamples, DefaultViewArea);
+        EXPECT_LT(engine.Result().candidates[0].confidence, 20) << end;
+    }
+    // A quiet voice alone is a voice: the fall is measured against the frame's loudest part.
+    std::vector<int16_t> quiet = loud;
+    for (int16_t& v : quiet)
+        v = static_cast<int16_t>(std::lround(v * 0.1));
+    EXPECT_GE(MostConfident(Analyse(quiet)), 50);
 }
 
 TEST(PreciseMethod, AFrameAllocatesNothing)
