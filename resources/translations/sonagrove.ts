@@ -217,6 +217,10 @@
         <source>%1: F2 %2 Hz, beyond the edge of this picture; the arrow points the way it lies</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>A high voice: %1 follows it better (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ColourChooserDialog</name>

@@ -217,6 +217,10 @@
         <source>%1: F2 %2 Hz, beyond the edge of this picture; the arrow points the way it lies</source>
         <translation>%1 : F2 %2 Hz, au-delà du bord de cette image ; la flèche indique de quel côté</translation>
     </message>
+    <message>
+        <source>A high voice: %1 follows it better (%2)</source>
+        <translation>Voix aiguë&#xa0;: la méthode %1 la suit mieux (%2)</translation>
+    </message>
 </context>
 <context>
     <name>ColourChooserDialog</name>
