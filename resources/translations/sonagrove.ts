@@ -630,6 +630,10 @@ Play it?</source>
         <source>The session %1 could not be opened: %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Analysis method switched to %1, which follows women&apos;s and children&apos;s voices</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -1205,6 +1209,10 @@ At least %1Hz span required.</source>
     <message>
         <source>Failed to open sound card &apos;%1&apos;:
 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The analysis method on the &quot;%1&quot; page is now %2, which follows women&apos;s and children&apos;s voices.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
