@@ -217,6 +217,10 @@
         <source>%1: F2 %2 Hz, beyond the edge of this picture; the arrow points the way it lies</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>A high voice: %1 follows it better (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ColourChooserDialog</name>
@@ -624,6 +628,10 @@ Play it?</source>
     </message>
     <message>
         <source>The session %1 could not be opened: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Analysis method switched to %1, which follows women&apos;s and children&apos;s voices</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1205,6 +1213,10 @@ At least %1Hz span required.</source>
     <message>
         <source>Failed to open sound card &apos;%1&apos;:
 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The analysis method on the &quot;%1&quot; page is now %2, which follows women&apos;s and children&apos;s voices.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -217,6 +217,10 @@
         <source>%1: F2 %2 Hz, beyond the edge of this picture; the arrow points the way it lies</source>
         <translation>%1 : F2 %2 Hz, au-delà du bord de cette image ; la flèche indique de quel côté</translation>
     </message>
+    <message>
+        <source>A high voice: %1 follows it better (%2)</source>
+        <translation>Voix aiguë&#xa0;: la méthode %1 la suit mieux (%2)</translation>
+    </message>
 </context>
 <context>
     <name>ColourChooserDialog</name>
@@ -644,6 +648,10 @@ L&apos;écouter&#xa0;?</translation>
     <message>
         <source>The session %1 could not be opened: %2</source>
         <translation>La séance %1 n&apos;a pas pu être ouverte&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Analysis method switched to %1, which follows women&apos;s and children&apos;s voices</source>
+        <translation>Méthode d&apos;analyse passée à «&#xa0;%1&#xa0;», qui suit les voix de femmes et d&apos;enfants</translation>
     </message>
 </context>
 <context>
@@ -1232,6 +1240,10 @@ Un écart d&apos;au moins %1 Hz est nécessaire.</translation>
 %1</source>
         <translation>Impossible de rouvrir la carte son précédente&#xa0;:
 %1</translation>
+    </message>
+    <message>
+        <source>The analysis method on the &quot;%1&quot; page is now %2, which follows women&apos;s and children&apos;s voices.</source>
+        <translation>La méthode d&apos;analyse de la page «&#xa0;%1&#xa0;» est maintenant «&#xa0;%2&#xa0;», qui suit les voix de femmes et d&apos;enfants.</translation>
     </message>
 </context>
 <context>

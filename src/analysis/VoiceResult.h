@@ -23,3 +23,6 @@ struct VoiceResult {
 };
 static_assert(sizeof(VoiceResult) == 12 * sizeof(int32_t));
 
+// A pitch with a higher score than this is trusted: the chart shows it and lights its key.
+inline constexpr int32_t ShownPitchScore = 50;
+

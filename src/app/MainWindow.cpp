@@ -25,6 +25,7 @@
 #include "ui/ChartExportDialog.h"
 #include "ui/ControlPanel.h"
 #include "ui/FileChooser.h"
+#include "ui/MiscPage.h"
 #include "ui/RescaleWizard.h"
 #include "ui/RecordControl.h"
 #include "ui/ServerWaitNotice.h"
@@ -49,6 +50,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStatusBar>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
@@ -73,6 +75,8 @@ MainWindow* theMainWindow = nullptr;
 
 // The transport bar's gap to the chart above it and to the window's edge below.
 constexpr int TransportGap = 4;
+// Long enough to be read after a glance back from the class.
+constexpr int StatusMessageMs = 10000;
 
 int64_t Milliseconds(double seconds)
 {
@@ -122,6 +126,8 @@ MainWindow::MainWindow(SingleInstance* instance) : instance(instance)
     client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
+    // Says what a command did besides what it shows, such as a method it switched.
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
     BuildMenu();
     BuildRecordingControls();
     setAcceptDrops(true);
@@ -231,9 +237,21 @@ void MainWindow::ApplyRanges(RangeChoice choice)
         ShowMessage(this, MsgIconInfo, RangeChoiceName(choice), outcome.message);
         return;
     }
-    Settings().ViewArea = *outcome.area;
-    if (chart)
+    AppSettings& settings = Settings();
+    settings.ViewArea = *outcome.area;
+    // Stored as the settings dialog stores it: the analysis takes it from the next frame.
+    const std::optional<AnalysisMethod> method = MethodForChoice(choice);
+    const bool switched = method && *method != settings.Method;
+    if (switched)
+        settings.Method = *method;
+    if (chart) {
         chart->ApplyViewArea();
+        chart->FollowMethod();
+    }
+    if (switched)
+        statusBar()->showMessage(tr("Analysis method switched to %1, which follows women's and children's voices")
+                                     .arg(MiscPage::MethodName(*method)),
+                                 StatusMessageMs);
 }
 
 void MainWindow::SetFullScreen(bool on)
@@ -370,8 +388,8 @@ QSize MainWindow::ClientSize() const
 {
     if (client->isVisible())
         return client->size();
-    // Not laid out yet: what the menu bar leaves of the window.
-    return QSize(width(), height() - menuBar()->sizeHint().height());
+    // Not laid out yet: what the menu bar and the status line leave of the window.
+    return QSize(width(), height() - menuBar()->sizeHint().height() - statusBar()->sizeHint().height());
 }
 
 QSize MainWindow::MinimumWindowSize(bool warn)
@@ -620,6 +638,8 @@ void MainWindow::RestoreDefaultColours()
 
 void MainWindow::OpenSettings(int page)
 {
+    if (chart)
+        chart->DismissVoiceHint();
     RunSettingsDialog(page, this, analyzer.get(), chart);
 }
 

@@ -69,7 +69,8 @@ public:
     void ShowAbout();
     void ShowHelp();
     void RestoreDefaultColours();
-    // The settings dialog at page 0 ("Miscellaneous") or 1 ("Frequency ranges").
+    // The settings dialog at page 0 ("Miscellaneous") or 1 ("Frequency ranges"). The chart's
+    // hint for high voices, which points there, has then done its work.
     void OpenSettings(int page);
 
     // Opens a sound file as the chart's source, in place of the microphone; a failure is
@@ -119,8 +120,10 @@ public:
     QAction* OpenRecordingAction() const { return openRecordingAction; }
     QAction* RecordAction() const { return recordAction; }
     QAction* FullScreenAction() const { return fullScreenAction; }
-    // "View > Ranges for the voice": the chart takes the choice at once, keeping its axes; a
-    // choice without ranges is told in a message and nothing changes.
+    // "View > Ranges for the voice": the chart takes the choice at once, keeping its axes, and
+    // the analysis the method the choice needs (Precise for Woman and Child), which the status
+    // line tells when it switched; a choice without ranges is told in a message and nothing
+    // changes.
     void ApplyRanges(RangeChoice choice);
     // F11: full screen for teaching, and back to the state before (not stored).
     void SetFullScreen(bool on);

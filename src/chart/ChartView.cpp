@@ -7,12 +7,15 @@
 #include "annotations/UndoStack.h"
 #include "pictures/VowelTable.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QTimer>
 #include <QToolTip>
 
@@ -174,6 +177,23 @@ ChartView::ChartView(QWidget* parent, const QRect& layoutRect) : QWidget(parent)
     trailTimer->setObjectName(QStringLiteral("trailFade"));
     trailTimer->setInterval(TrailFadeIntervalMs);
     connect(trailTimer, &QTimer::timeout, this, &ChartView::FadeTrail);
+
+    // In the corner the read-outs leave free, over a face the chart shows through a little;
+    // the pointer still draws underneath.
+    hintLabel = new QLabel(chartWindow);
+    hintLabel->setObjectName(QStringLiteral("voiceHint"));
+    hintLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette hintColours = hintLabel->palette();
+    QColor face = hintColours.color(QPalette::ToolTipBase);
+    face.setAlpha(225);
+    hintColours.setColor(QPalette::ToolTipBase, face);
+    hintLabel->setPalette(hintColours);
+    hintLabel->setBackgroundRole(QPalette::ToolTipBase);
+    hintLabel->setForegroundRole(QPalette::ToolTipText);
+    hintLabel->setAutoFillBackground(true);
+    hintLabel->setMargin(3);
+    hintLabel->setWordWrap(true);
+    hintLabel->hide();
 }
 
 ChartView::~ChartView()
@@ -260,6 +280,8 @@ void ChartView::Resize(const QRect& R)
     setGeometry(R);
     chartWindow->setGeometry(MarginLeft, 0, size.width(), size.height());
     PlaceKeyboard();
+    if (voiceHint.Shown())
+        PlaceVoiceHint();
     Repaint();
     RedrawRulers(R, true);
 }
@@ -507,10 +529,12 @@ void ChartView::OnVoiceResult(const VoiceResult& r)
     QString spoken = VoiceReadoutText(r);
     if (spoken.isEmpty())
         spoken = tr("No voice");
-    if (Settings().ShowPitch && r.pitchScore > 50)
+    if (Settings().ShowPitch && r.pitchScore > ShownPitchScore)
         spoken += tr(", pitch %1 Hz").arg(r.pitchHz);
     if (spoken != accessibleDescription())
         setAccessibleDescription(spoken);
+    if (voiceHint.Add(r, Settings().Method, trailClock()))
+        ShowVoiceHint();
     FollowVoiceWithTrail(r);
     if (Settings().VoiceDraw) {
         ExtendVoiceGlide();
@@ -527,6 +551,57 @@ void ChartView::OnVoiceResult(const VoiceResult& r)
 void ChartView::SetTrailClock(Clock clock)
 {
     trailClock = clock ? std::move(clock) : Clock(SteadyMilliseconds);
+}
+
+QString ChartView::VoiceHintText()
+{
+    // The names as the menu and the settings dialog translate them, so the path is the one on
+    // the screen in every language.
+    const auto name = [](const char* context, const char* text) {
+        QString shown = QCoreApplication::translate(context, text);
+        shown.remove(QLatin1Char('&'));
+        while (shown.endsWith(QLatin1Char(':')) || (!shown.isEmpty() && shown.back().isSpace()))
+            shown.chop(1);
+        return shown;
+    };
+    const QString path = QStringLiteral("%1 > %2 > %3 > %4")
+                             .arg(name("MainWindow", "&General"), name("MainWindow", "Settings..."),
+                                  name("SettingsDialog", "Miscellaneous"), name("MiscPage", "Analysis method:"));
+    return tr("A high voice: %1 follows it better (%2)").arg(name("MiscPage", "Precise"), path);
+}
+
+void ChartView::ShowVoiceHint()
+{
+    if (voiceHint.Shown()) {
+        hintLabel->setText(VoiceHintText());
+        PlaceVoiceHint();
+    }
+    hintLabel->setVisible(voiceHint.Shown());
+}
+
+void ChartView::PlaceVoiceHint()
+{
+    constexpr int Inset = 6;
+    const int room = std::max(chartWindow->width() - 2 * Inset, 1);
+    const int wanted = hintLabel->fontMetrics().horizontalAdvance(hintLabel->text()) + 2 * hintLabel->margin()
+                       + 2 * hintLabel->frameWidth() + 2;
+    const int width = std::min(wanted, room);
+    hintLabel->setFixedSize(width, hintLabel->heightForWidth(width));
+    // Above the line the canvas writes 12 pixels from its bottom under the built-in pictures.
+    const int bottom = chartWindow->height() - 12 - QFontMetrics(ChartFont()).height() - Inset;
+    hintLabel->move(Inset, std::max(bottom - hintLabel->height(), 0));
+}
+
+void ChartView::FollowMethod()
+{
+    if (voiceHint.SetMethod(Settings().Method))
+        ShowVoiceHint();
+}
+
+void ChartView::DismissVoiceHint()
+{
+    if (voiceHint.Dismiss())
+        ShowVoiceHint();
 }
 
 void ChartView::FollowVoiceWithTrail(const VoiceResult& r)

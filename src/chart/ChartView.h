@@ -3,6 +3,7 @@
 #include "annotations/VowelTargetList.h"
 #include "analysis/VoiceResult.h"
 #include "capture/VoiceConsumer.h"
+#include "chart/HighVoiceHint.h"
 #include "chart/LiveOverlay.h"
 #include "core/VoiceTrail.h"
 #include "core/ViewRanges.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QTimer;
 class RulerWidget;
 class ChartWindow;
@@ -132,9 +134,18 @@ public:
 
     // The voice's path over the last seconds while TrailShown is on, in axis hertz.
     const VoiceTrail& Trail() const { return trail; }
-    // The steady clock the trail is timed by, in milliseconds; tests set their own.
+    // The steady clock the trail and the hint are timed by, in milliseconds; tests set their own.
     using Clock = std::function<int64_t()>;
     void SetTrailClock(Clock clock);
+
+    // The one line over the chart's bottom left corner that suggests the precise method for
+    // a high voice (HighVoiceHint decides when); shown or hidden, never null.
+    QLabel* VoiceHint() const { return hintLabel; }
+    // After the analysis method was stored: the hint goes at once when it is no longer the
+    // standard one.
+    void FollowMethod();
+    // The settings were opened while the hint was shown: it has done its work.
+    void DismissVoiceHint();
 
     ChartMode Mode() const { return mode; }
     bool Frozen() const { return frozen; }
@@ -190,6 +201,10 @@ private:
     // `parts`: what is repainted, in canvas pixels.
     void PaintTargetsLayer(QPainter& painter, const QRegion& parts);
     void FollowVoiceWithTrail(const VoiceResult& r);
+    // The hint's text, naming the setting by the names the menu and the settings dialog show.
+    static QString VoiceHintText();
+    void ShowVoiceHint();
+    void PlaceVoiceHint();
     // While results pause, the trail goes on fading until it is gone.
     void FadeTrail();
     void PaintKeyboard(QPainter& painter);
@@ -235,6 +250,8 @@ private:
     VoiceTrail trail;
     Clock trailClock;
     QTimer* trailTimer = nullptr;
+    HighVoiceHint voiceHint;
+    QLabel* hintLabel = nullptr;   // a child of the chart window
     double failedRatio = 0;   // the window's device pixel ratio the canvas last failed to take
     ChartFailureHandler failureHandler;
     std::function<void(const VoiceResult&)> resultListener;

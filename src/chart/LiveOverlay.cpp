@@ -257,7 +257,7 @@ void RunOverlay(const Sink& sink, const OverlayInput& in)
         }
     }
 
-    if (in.showPitch && in.result.pitchScore > 50)
+    if (in.showPitch && in.result.pitchScore > ShownPitchScore)
         DrawTextAt(sink, Q.right - 15, 64, true,
                    QCoreApplication::translate("LiveOverlay", "Pitch %1 Hz").arg(in.result.pitchHz),
                    OverlayColours::PitchText);

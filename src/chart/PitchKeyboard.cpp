@@ -1,5 +1,7 @@
 #include "chart/PitchKeyboard.h"
 
+#include "analysis/VoiceResult.h"
+
 #include <QPainter>
 #include <QPen>
 
@@ -66,7 +68,7 @@ QImage MakeBitmap()
 
 std::optional<Highlight> HighlightFor(int pitchHz, int pitchScore)
 {
-    if (pitchScore <= 50)
+    if (pitchScore <= ShownPitchScore)
         return std::nullopt;
     const std::optional<int> n = NoteOfPitch(pitchHz);
     if (!n || *n < LowestNote || *n > HighestNote)

@@ -25,8 +25,8 @@ int KeyX(int n);      // 5 x (index - lowest white key)
 std::optional<int> NoteOfPitch(int pitchHz);
 // The keys with black outlines on white; made once per chart view.
 QImage MakeBitmap();
-// The highlight of the voice's key: nothing when the score is 50 or less or the note is off
-// the keyboard.
+// The highlight of the voice's key: nothing when the score is ShownPitchScore or less or the
+// note is off the keyboard.
 struct Highlight {
     QRect rect;
     QColor colour;

@@ -128,9 +128,9 @@ MiscPage::MiscPage(const QStringList& deviceNames, QWidget* parent) : QWidget(pa
     auto* methodLabel = new QLabel(tr("Analysis method:"), optionsGroup);
     methodList = new QComboBox(optionsGroup);
     methodList->setObjectName(QStringLiteral("analysisMethod"));
-    methodList->addItem(tr("Standard"), static_cast<int>(AnalysisMethod::Standard));
-    methodList->addItem(tr("Precise"), static_cast<int>(AnalysisMethod::Precise));
-    methodList->setCurrentIndex(methodList->findData(static_cast<int>(settings.Method)));
+    for (const AnalysisMethod method : {AnalysisMethod::Standard, AnalysisMethod::Precise})
+        methodList->addItem(MethodName(method), static_cast<int>(method));
+    SetMethod(settings.Method);
     // Rich text, so that the tooltip wraps.
     methodList->setToolTip(
         tr("<p>How the formants of your voice are found.</p>"
@@ -226,13 +226,28 @@ MiscPage::MiscPage(const QStringList& deviceNames, QWidget* parent) : QWidget(pa
     page->addStretch(1);
 }
 
+QString MiscPage::MethodName(AnalysisMethod method)
+{
+    return method == AnalysisMethod::Precise ? tr("Precise") : tr("Standard");
+}
+
+AnalysisMethod MiscPage::Method() const
+{
+    return static_cast<AnalysisMethod>(methodList->currentData().toInt());
+}
+
+void MiscPage::SetMethod(AnalysisMethod method)
+{
+    methodList->setCurrentIndex(methodList->findData(static_cast<int>(method)));
+}
+
 void MiscPage::StoreOptions(AppSettings& settings) const
 {
     settings.ShowAltFormants = altFormants->isChecked();
     settings.AutoResetSoundCard = autoReset->isChecked();
     settings.ShowSpectrum = spectrum->isChecked();
     settings.ShowPitch = pitch->isChecked();
-    settings.Method = static_cast<AnalysisMethod>(methodList->currentData().toInt());
+    settings.Method = Method();
     settings.TrailShown = trail->isChecked();
     settings.TrailSeconds = trailSeconds->value();
     settings.MarkerSize = markerSize->value();

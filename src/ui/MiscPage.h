@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/AnalysisMethod.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -28,6 +30,12 @@ public:
 
     QComboBox* CardList() const { return cardList; }
     QPushButton* TestButton() const { return testButton; }
+    QComboBox* MethodList() const { return methodList; }
+    AnalysisMethod Method() const;
+    // Chooses a method in the list; nothing is stored.
+    void SetMethod(AnalysisMethod method);
+    // A method's name, as the list shows it.
+    static QString MethodName(AnalysisMethod method);
 
     // Copies the four options, the analysis method, the trail and the marker's look into the
     // record.

@@ -94,6 +94,17 @@ SettingsDialog::SettingsDialog(QWidget* owner, VoiceAnalyzer* analyser, ChartVie
 
     misc->TestButton()->setEnabled(analyser != nullptr);
     connect(misc, &MiscPage::TestRequested, this, &SettingsDialog::RunTest);
+    // The same choice as in the View menu does the same here: one dialog, so the method is
+    // switched on its page and stored with OK like the ranges.
+    connect(viewArea, &ViewAreaPage::methodWanted, this, [this](AnalysisMethod method) {
+        if (misc->Method() == method)
+            return;
+        misc->SetMethod(method);
+        viewArea->SetNote(tr("The analysis method on the \"%1\" page is now %2, which follows women's and "
+                             "children's voices.")
+                              .arg(tabs->tabText(MiscellaneousPage), MiscPage::MethodName(method)));
+    });
+    connect(misc->MethodList(), &QComboBox::activated, viewArea, [this] { viewArea->SetNote(QString()); });
 
     auto* ok = new QPushButton(tr("OK"), this);
     okButton = ok;
@@ -199,6 +210,7 @@ void SettingsDialog::FinishAccept(const Rect& area)
     if (chart) {
         chart->ApplyViewArea();
         chart->PlaceKeyboard();
+        chart->FollowMethod();
     }
     QDialog::accept();
 }

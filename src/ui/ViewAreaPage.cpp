@@ -63,6 +63,13 @@ QString RangeChoiceName(RangeChoice choice)
     return ViewAreaPage::tr("Fit to this speaker");
 }
 
+std::optional<AnalysisMethod> MethodForChoice(RangeChoice choice)
+{
+    if (choice == RangeChoice::Woman || choice == RangeChoice::Child)
+        return AnalysisMethod::Precise;
+    return std::nullopt;
+}
+
 RangeChoiceOutcome ViewAreaForChoice(RangeChoice choice, const SpeakerRangesSource& speaker, const Rect& current)
 {
     std::optional<FormantRanges> ranges;
@@ -138,6 +145,11 @@ ViewAreaPage::ViewAreaPage(QWidget* parent) : QWidget(parent)
     auto* reset = new QPushButton(tr("Reset to default"), this);
     reset->setObjectName(QStringLiteral("resetButton"));
     connect(reset, &QPushButton::clicked, this, &ViewAreaPage::ResetToDefault);
+    // What a choice did beyond the fields (the method it chose on the other page).
+    note = new QLabel(this);
+    note->setObjectName(QStringLiteral("choiceNote"));
+    note->setWordWrap(true);
+    note->hide();
 
     // One click fills the fields with ranges for a voice; OK still confirms them.
     auto* choices = new QHBoxLayout;
@@ -166,7 +178,8 @@ ViewAreaPage::ViewAreaPage(QWidget* parent) : QWidget(parent)
     grid->addWidget(right, 4, 3, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(reset, 2, 4, Qt::AlignLeft | Qt::AlignVCenter);
     grid->addLayout(choices, 5, 0, 1, 5);
-    grid->setRowStretch(6, 1);
+    grid->addWidget(note, 6, 0, 1, 5);
+    grid->setRowStretch(7, 1);
     grid->setColumnStretch(4, 1);
     grid->setRowMinimumHeight(0, static_cast<int>(16 * unitY));
 
@@ -209,4 +222,12 @@ void ViewAreaPage::ApplyChoice(RangeChoice choice)
         return;
     }
     SetValues(*outcome.area);
+    if (const std::optional<AnalysisMethod> method = MethodForChoice(choice))
+        emit methodWanted(*method);
+}
+
+void ViewAreaPage::SetNote(const QString& text)
+{
+    note->setText(text);
+    note->setVisible(!text.isEmpty());
 }

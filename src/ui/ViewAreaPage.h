@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/AnalysisMethod.h"
 #include "core/Geometry.h"
 #include "core/ViewRanges.h"
 
@@ -30,6 +31,9 @@ struct RangeChoiceOutcome {
 RangeChoiceOutcome ViewAreaForChoice(RangeChoice choice, const SpeakerRangesSource& speaker, const Rect& current);
 // The choices' names, as the page's buttons and the menu show them.
 QString RangeChoiceName(RangeChoice choice);
+// The analysis method a choice needs: Precise for a woman's or a child's voice, which the
+// standard method misreads; none to keep the current one.
+std::optional<AnalysisMethod> MethodForChoice(RangeChoice choice);
 
 // The "Frequency ranges" page of the settings dialog: the frequencies at the four edges of
 // the chart, each field beside the edge of a small schematic chart that it describes. The
@@ -45,9 +49,13 @@ public:
     Rect Values() const;
     // Puts the default view area into the fields; nothing is stored.
     void ResetToDefault();
-    // Fills the fields with a choice of ranges for the fields' orientation; a choice that has
-    // none is told in a message and the fields stay as they are. Nothing is stored.
+    // Fills the fields with a choice of ranges for the fields' orientation and tells the
+    // method it needs, if any; a choice that has none is told in a message and the fields stay
+    // as they are. Nothing is stored.
     void ApplyChoice(RangeChoice choice);
+    // A line under the choices (empty: none).
+    void SetNote(const QString& text);
+    QLabel* Note() const { return note; }
     void SetSpeakerRanges(SpeakerRangesSource source) { speaker = std::move(source); }
     QPushButton* ChoiceButton(RangeChoice choice) const { return choiceButtons[static_cast<size_t>(choice)]; }
 
@@ -62,12 +70,17 @@ public:
     // How often the schematic has been built in this run; it is built once and shared.
     static int SchematicBuilds();
 
+signals:
+    // A choice was applied that needs this analysis method.
+    void methodWanted(AnalysisMethod method);
+
 private:
     QLineEdit* top = nullptr;
     QLineEdit* bottom = nullptr;
     QLineEdit* left = nullptr;
     QLineEdit* right = nullptr;
     QLabel* schematic = nullptr;
+    QLabel* note = nullptr;
     std::array<QPushButton*, 4> choiceButtons{};
     SpeakerRangesSource speaker;
 };

@@ -1,5 +1,6 @@
 // The View menu through the real main window: ranges for the voice (presets and the fit to
-// this speaker's targets, never to the voice itself), the pictures following the ranges in
+// this speaker's targets, never to the voice itself), the analysis method that Woman and
+// Child switch to, the hint a high voice brings up, the pictures following the ranges in
 // hertz, and full screen.
 #include "support/NoDevices.h"
 #include "support/PrivateHome.h"
@@ -8,19 +9,24 @@
 #include "capture/CaptureErrors.h"
 #include "capture/VoiceAnalyzer.h"
 #include "chart/ChartView.h"
+#include "chart/LiveOverlay.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
 #include "support/RecordingPresenter.h"
 #include "support/TaskThreadLoop.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QtTest>
 
 #include <memory>
 
 Q_DECLARE_METATYPE(Rect)
+Q_DECLARE_METATYPE(AnalysisMethod)
 
 namespace {
 
@@ -119,6 +125,84 @@ private slots:
         QCOMPARE(Settings().ViewArea, after);
         // The chart took them: its mapping and the rulers' titles follow the new area.
         QCOMPARE(w.Chart()->PixelToHz({0, 0}), (HzPoint{after.left, after.top}));
+    }
+
+    // Woman and Child also switch the analysis to Precise, at once, and say so in the status
+    // line; Man leaves the method, and a method already precise is not announced.
+    void womanAndChildSwitchToPrecise_data()
+    {
+        QTest::addColumn<AnalysisMethod>("before");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<AnalysisMethod>("after");
+        const auto S = AnalysisMethod::Standard;
+        const auto P = AnalysisMethod::Precise;
+        QTest::newRow("woman") << S << "Woman" << P;
+        QTest::newRow("child") << S << "Child" << P;
+        QTest::newRow("man") << S << "Man" << S;
+        QTest::newRow("man keeps precise") << P << "Man" << P;
+        QTest::newRow("woman, already precise") << P << "Woman" << P;
+    }
+
+    void womanAndChildSwitchToPrecise()
+    {
+        QFETCH(AnalysisMethod, before);
+        QFETCH(QString, item);
+        QFETCH(AnalysisMethod, after);
+        Settings().Method = before;
+        TestWindow w;
+        QVERIFY(w.Start());
+        w.Analyzer()->AnalyseFrame(0);
+        QCOMPARE(w.Analyzer()->Method(), before);
+        RangesItem(w, item)->trigger();
+        QCOMPARE(Settings().Method, after);
+        w.Analyzer()->AnalyseFrame(0);
+        QCOMPARE(w.Analyzer()->Method(), after);
+        QCOMPARE(w.statusBar()->currentMessage(),
+                 before != after ? QString("Analysis method switched to Precise, which follows women's and "
+                                           "children's voices")
+                                 : QString());
+    }
+
+    // A high voice with the standard method brings up one line at the chart's bottom left,
+    // clear of the read-outs, naming the setting as the menu and the dialog do; Woman takes it
+    // away with the method, and it does not come back.
+    void highVoiceHintGoesWithThePreciseMethod()
+    {
+        TestWindow w;
+        QVERIFY(w.Start());
+        ChartView* chart = w.Chart();
+        int64_t now = 0;
+        chart->SetTrailClock([&now] { return now; });
+        VoiceResult high = Voiced(500, 1500);
+        high.pitchHz = 230;
+        const auto speak = [&](int64_t ms) {
+            for (const int64_t end = now + ms; now < end; now += 110)
+                chart->OnVoiceResult(high);
+        };
+        QLabel* hint = chart->VoiceHint();
+        speak(2000);
+        QVERIFY(!hint->isVisible());
+        speak(1500);
+        QVERIFY(hint->isVisible());
+
+        QString general = w.menuBar()->actions().at(0)->text();
+        general.remove('&');
+        const QString path = QString("%1 > %2 > Miscellaneous > Analysis method").arg(general, w.SettingsAction()->text());
+        QCOMPARE(hint->text(), QString("A high voice: Precise follows it better (%1)").arg(path));
+        const QRect chartArea = chart->ChartWidget()->rect();
+        QVERIFY(chartArea.contains(hint->geometry()));
+        QVERIFY(hint->geometry().bottom() > chartArea.height() * 3 / 4);
+        QVERIFY(!OverlayRegion(chart->CurrentOverlay()).translated(1, 1).intersects(hint->geometry()));
+        QVERIFY(hint->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+        RangesItem(w, "Woman")->trigger();
+        QVERIFY(!hint->isVisible());
+        speak(5000);
+        QVERIFY(!hint->isVisible());
+        Settings().Method = AnalysisMethod::Standard;
+        speak(5000);
+        QVERIFY(!hint->isVisible());
+        chart->SetTrailClock(nullptr);
     }
 
     // Only the targets count: every target's mean +- one deviation is held, the voice's frame

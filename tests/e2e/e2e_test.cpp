@@ -805,8 +805,15 @@ TEST_F(InstalledProgram, AUserOpensARecordingPausesSeeksRecordsAndPlaysTheRecord
     user->KeepScreenshot("recording-paused.png");
 
     // The slider: a click right of its handle jumps five seconds on, into the /i/, at once
-    // while paused. The bar lies under the chart, the slider from its left end onwards.
-    const int barY = windowRect.bottom() - 4 - 14;
+    // while paused. The bar lies under the chart, which it made lower (the status line is
+    // under the bar), the slider from its left end onwards: past the chart's edge, the 45
+    // rows of its scale and a 4-pixel gap, about 14 rows into the bar.
+    const QRect fullChart = chart;
+    ASSERT_TRUE(FindChart());
+    const int barY = chart.bottom() + 1 + 45 + 4 + 14;
+    chart = fullChart;
+    canvasWidth = chart.width() + 2;
+    canvasHeight = chart.height() + 2;
     const int barLeft = chart.left() - 46;
     const int barRight = windowRect.right() - 12;
     user->Click(QPoint(barLeft + (barRight - barLeft) * 45 / 100, barY));

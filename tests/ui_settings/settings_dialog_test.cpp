@@ -20,6 +20,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(AnalysisMethod)
+
 namespace {
 
 int OpenId(const VoiceAnalyzer& analyser)
@@ -210,6 +212,12 @@ private slots:
     {
         QFETCH(bool, ok);
         OpenCard(0);
+        // A high voice has brought up the chart's hint, which goes at OK with the method.
+        auto now = std::make_shared<int64_t>(0);
+        chart->SetTrailClock([now] { return *now; });
+        for (; *now <= HighVoiceHint::VoiceMs + 110; *now += 110)
+            chart->OnVoiceResult(VoiceResult{220, 80, 40, {}});
+        QVERIFY(chart->VoiceHint()->isVisible());
         auto dialog = Open(0);
         auto* method = dialog->Misc()->findChild<QComboBox*>("analysisMethod");
         QVERIFY(method);
@@ -225,6 +233,60 @@ private slots:
         QCOMPARE(Settings().Method, expected);
         analyser->AnalyseFrame(0);
         QCOMPARE(analyser->Method(), expected);
+        QCOMPARE(chart->VoiceHint()->isVisible(), !ok);
+    }
+
+    // Woman and Child on the ranges page also choose Precise on the Miscellaneous page, and
+    // say so under the buttons; OK stores both, Cancel neither. Man and Fit leave the method.
+    void rangeChoiceChoosesTheMethod_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<AnalysisMethod>("chosen");
+        QTest::newRow("woman, ok") << "womanButton" << true << AnalysisMethod::Precise;
+        QTest::newRow("child, cancel") << "childButton" << false << AnalysisMethod::Precise;
+        QTest::newRow("man, ok") << "manButton" << true << AnalysisMethod::Standard;
+    }
+
+    void rangeChoiceChoosesTheMethod()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, ok);
+        QFETCH(AnalysisMethod, chosen);
+        OpenCard(0);
+        auto dialog = Open(1);
+        Click(dialog->ViewArea(), qPrintable(button));
+        QCOMPARE(dialog->Misc()->Method(), chosen);
+        const bool switched = chosen == AnalysisMethod::Precise;
+        QCOMPARE(dialog->ViewArea()->Note()->isVisible(), switched);
+        if (switched)
+            QCOMPARE(dialog->ViewArea()->Note()->text(),
+                     QString("The analysis method on the \"Miscellaneous\" page is now Precise, which follows "
+                             "women's and children's voices."));
+        QVERIFY(Settings().ViewArea == DefaultViewArea && Settings().Method == AnalysisMethod::Standard);
+        Click(dialog.get(), ok ? "ok" : "cancel");
+        WaitClosed(*dialog);
+        QCOMPARE(Settings().Method, ok ? chosen : AnalysisMethod::Standard);
+        QCOMPARE(Settings().ViewArea == DefaultViewArea, !ok);
+    }
+
+    // The user changing the method again takes the note away; a method already precise is
+    // not announced.
+    void rangeChoiceNoteFollowsTheMethod()
+    {
+        auto dialog = Open(1);
+        Click(dialog->ViewArea(), "womanButton");
+        QVERIFY(dialog->ViewArea()->Note()->isVisible());
+        QComboBox* method = dialog->Misc()->MethodList();
+        dialog->Tabs()->setCurrentIndex(SettingsDialog::MiscellaneousPage);
+        method->setFocus();
+        QTest::keyClick(method, Qt::Key_Up);
+        QCOMPARE(dialog->Misc()->Method(), AnalysisMethod::Standard);
+        QVERIFY(!dialog->ViewArea()->Note()->isVisible());
+        QTest::keyClick(method, Qt::Key_Down);
+        dialog->Tabs()->setCurrentIndex(SettingsDialog::FrequencyRangesPage);
+        Click(dialog->ViewArea(), "childButton");
+        QVERIFY(!dialog->ViewArea()->Note()->isVisible());
     }
 
     // The trail's box and length are shown as stored and kept by OK only.
