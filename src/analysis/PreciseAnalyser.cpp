@@ -23,10 +23,14 @@ static_assert(Newest <= FrameSamples);
 // the tract alone: left in, the source's low-frequency shape (the glottal formant: a first
 // harmonic weaker and a second stronger than the fall above them) draws the first formant
 // towards the second harmonic when it lies near the first. The pulse is a typical modal
-// voice's, open for 0.6 of the period: voices differ in that shape, but a typical one is
-// nearer most of them than none at all. (Choosing among pressed, modal and breathy pulses by
-// the fit was tried: the fit cannot tell them apart well enough to gain.)
+// voice's, open for 0.6 of the period, and its glottal formant is taken at half strength (the
+// geometric mean of the pulse's powers and the plain fall below): voices differ in that shape,
+// and a pulse at full strength reads F1 a tenth high on the many whose shape is flatter, while
+// half of it keeps most of its gain on voices that have it. (Choosing among pressed, modal and
+// breathy pulses by the fit was tried: on voices of another synthesiser the fit picks the wrong
+// one often enough to lose.)
 constexpr double OpenQuotient = 0.6;
+constexpr double GlottalFormantStrength = 0.5;
 // Above the glottal formant only the pulse's fall is used, 1/m^2 in power from the abrupt
 // closure: the ripple about it depends on details of the pulse's shape that voices do not share.
 constexpr int ShapedHarmonics = 3;
@@ -57,8 +61,12 @@ std::array<double, PreciseHarmonics::MaxHarmonics + 1> SourcePowers(double openQ
     // The closure ends the flow with slope -Pi / (2 PulseClosing); a break of slope s gives
     // the flow harmonics of magnitude |s| / (2 Pi m)^2.
     const double fall = 1 / (64 * Pi * Pi * PulseClosing * PulseClosing);
-    for (int m = ShapedHarmonics + 1; m <= PreciseHarmonics::MaxHarmonics; ++m)
-        power[m] = fall / (static_cast<double>(m) * m);
+    for (int m = 1; m <= PreciseHarmonics::MaxHarmonics; ++m) {
+        const double plain = fall / (static_cast<double>(m) * m);
+        power[m] = m <= ShapedHarmonics
+                       ? std::pow(power[m], GlottalFormantStrength) * std::pow(plain, 1 - GlottalFormantStrength)
+                       : plain;
+    }
     return power;
 }
 
