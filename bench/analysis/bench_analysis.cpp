@@ -1,6 +1,7 @@
 // Cost of one analysed frame, voiced and silent, and the batch analyser's speed on recordings.
 
 #include "analysis/PreciseAllPole.h"
+#include "analysis/PreciseBurg.h"
 #include "analysis/PreciseHarmonics.h"
 #include "analysis/PrecisePitch.h"
 #include "analysis/VoiceEngine.h"
@@ -89,11 +90,14 @@ void BM_AnalyseFramePreciseGlide(benchmark::State& state)
 }
 BENCHMARK(BM_AnalyseFramePreciseGlide)->Unit(benchmark::kNanosecond);
 
-// The precise method's stages: pitch, harmonics and one all-pole fit with its roots.
+// The precise method's stages: pitch, harmonics, one all-pole fit to the harmonics with its
+// roots, and the waveform's all-pole model with its roots.
 void BM_PreciseStages(benchmark::State& state)
 {
     const auto ring = SynthesisedRing(110, 700, 1300);
     std::vector<float> sound(ring.begin() + 4096 - 512, ring.begin() + 4096);
+    const std::vector<float> waveform(ring.begin() + 4096 - PreciseBurg::Window, ring.begin() + 4096);
+    PreciseBurg burg;
     PrecisePitch pitch;
     PreciseHarmonics harmonics;
     PreciseAllPole allPole;
@@ -107,13 +111,16 @@ void BM_PreciseStages(benchmark::State& state)
         case 1:
             benchmark::DoNotOptimize(harmonics.Analyse(sound.data(), estimate.hz));
             break;
-        default:
+        case 2:
             benchmark::DoNotOptimize(allPole.Analyse(harmonics.Hz().data(), harmonics.Power().data(),
                                                      count, 4600.0f, 14, 20));
+            break;
+        default:
+            benchmark::DoNotOptimize(burg.Analyse(waveform.data(), 10));
         }
     }
 }
-BENCHMARK(BM_PreciseStages)->ArgName("pitch_harmonics_allpole")->DenseRange(0, 2)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_PreciseStages)->ArgName("pitch_harmonics_allpole_waveform")->DenseRange(0, 3)->Unit(benchmark::kNanosecond);
 
 // The stages of a voiced frame on their own, to show where a frame's time goes.
 void BM_StageSpectrum(benchmark::State& state)
