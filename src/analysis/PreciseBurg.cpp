@@ -30,6 +30,24 @@ PreciseBurg::PreciseBurg()
     }
 }
 
+double PreciseBurg::Products(const double* x, const double* y, int from)
+{
+    // In lanes, so that the sum vectorises without reordering what the compiler may not.
+    constexpr int Lanes = 4;
+    double lanes[Lanes] = {};
+    int i = from;
+    for (; i + Lanes <= Window; i += Lanes) {
+        for (int l = 0; l < Lanes; ++l)
+            lanes[l] += x[i + l] * y[i + l];
+    }
+    double sum = 0;
+    for (; i < Window; ++i)
+        sum += x[i] * y[i];
+    for (const double l : lanes)
+        sum += l;
+    return sum;
+}
+
 PreciseBurg::Fit PreciseBurg::Analyse(const float* newest, int order)
 {
     Fit fit;
@@ -43,18 +61,19 @@ PreciseBurg::Fit PreciseBurg::Analyse(const float* newest, int order)
     forward[0] = 0;
     if (!(energy > 0))
         return fit;
-    backward = forward;
+    // delayed[n] holds the backward error one sample back, so that every loop below runs along
+    // both errors at the same index, with no dependence between iterations.
+    double* delayed = delayedErrors[0].data();
+    double* next = delayedErrors[1].data();
+    delayed[0] = 0;
+    std::copy(forward.begin(), forward.end() - 1, delayed + 1);
+    double num = Products(forward.data(), delayed, 1);
+    double den = Products(forward.data(), forward.data(), 1) + Products(delayed, delayed, 1);
 
     std::array<double, MaxOrder + 1> a{};
     std::array<double, MaxOrder + 1> previous{};
     a[0] = 1;
     for (int m = 1; m <= order; ++m) {
-        double num = 0;
-        double den = 0;
-        for (int n = m; n < Window; ++n) {
-            num += forward[n] * backward[n - 1];
-            den += forward[n] * forward[n] + backward[n - 1] * backward[n - 1];
-        }
         if (!(den > 0))
             return fit;
         const double k = -2 * num / den;
@@ -62,12 +81,19 @@ PreciseBurg::Fit PreciseBurg::Analyse(const float* newest, int order)
         for (int i = 1; i < m; ++i)
             a[i] = previous[i] + k * previous[m - i];
         a[m] = k;
-        // Downwards, so that each backward error is read before it is replaced.
-        for (int n = Window - 1; n >= m; --n) {
-            const double f = forward[n];
-            forward[n] = f + k * backward[n - 1];
-            backward[n] = backward[n - 1] + k * f;
-        }
+        if (m == order)
+            break;
+        // The next stage's delayed backward error from this stage's errors, then the forward one.
+        const double lastBackward = delayed[Window - 1] + k * forward[Window - 1];
+        for (int n = m + 1; n < Window; ++n)
+            next[n] = delayed[n - 1] + k * forward[n - 1];
+        for (int n = m; n < Window; ++n)
+            forward[n] += k * delayed[n];
+        std::swap(delayed, next);
+        num = Products(forward.data(), delayed, m + 1);
+        // The errors' energy falls by 1 - k^2 with each stage; the next stage leaves out the
+        // first forward and the last backward error.
+        den = (1 - k * k) * den - forward[m] * forward[m] - lastBackward * lastBackward;
     }
 
     std::array<double, MaxOrder + 1> ascending{};

@@ -26,7 +26,11 @@ public:
     Fit Analyse(const float* newest, int order);
 
 private:
+    // The sum of x[i] y[i] from i = from to the window's end.
+    static double Products(const double* x, const double* y, int from);
+
     std::array<double, Window> window{};
-    std::array<double, Window> forward{};
-    std::array<double, Window> backward{};
+    alignas(32) std::array<double, Window> forward{};
+    // The delayed backward error of this stage and of the next, in turn.
+    alignas(32) std::array<std::array<double, Window>, 2> delayedErrors{};
 };
