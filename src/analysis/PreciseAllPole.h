@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/PreciseHarmonics.h"
+#include "analysis/Resonance.h"
 
 #include <array>
 #include <complex>
@@ -14,10 +15,7 @@ class PreciseAllPole {
 public:
     static constexpr int MaxOrder = 14;
 
-    struct Resonance {
-        float hz = 0;
-        float bandwidth = 0;
-    };
+    using Resonance = ::Resonance;
     struct Fit {
         bool ok = false;
         float distance = 0; // Itakura-Saito distance per harmonic; smaller fits better

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/Resonance.h"
+
 #include <array>
 
 // An all-pole model of the waveform itself, by Burg's method over a Gaussian window of the
@@ -11,10 +13,7 @@ public:
     static constexpr int Window = 552;
     static constexpr int MaxOrder = 14;
 
-    struct Resonance {
-        float hz = 0;
-        float bandwidth = 0;
-    };
+    using Resonance = ::Resonance;
     struct Fit {
         bool ok = false;
         int count = 0; // resonances, lowest first

@@ -38,3 +38,18 @@ inline std::vector<int16_t> SyntheticVowel(int samples, double pitchHz = 120.0, 
         out[n] = static_cast<int16_t>(std::lround(x[n] / largest * peak));
     return out;
 }
+
+// x passed in place through a two-pole resonance at hz with the given bandwidth, from rest.
+inline void Resonate(std::vector<double>& x, double hz, double bandwidth, double rate = 11025.0)
+{
+    const double pi = 3.14159265358979323846;
+    const double r = std::exp(-pi * bandwidth / rate);
+    const double c = 2 * r * std::cos(2 * pi * hz / rate);
+    double y1 = 0, y2 = 0;
+    for (double& v : x) {
+        const double y = v + c * y1 - r * r * y2;
+        y2 = y1;
+        y1 = y;
+        v = y;
+    }
+}

@@ -4,6 +4,7 @@
 #include "analysis/VoiceEngine.h"
 #include "core/Geometry.h"
 #include "VowelSynth.h"
+#include "analysis/VowelSignal.h"
 
 #include "support/CountedAllocations.h"
 
@@ -179,17 +180,8 @@ std::vector<int16_t> ImpulseVowel(double f0, std::initializer_list<std::pair<dou
     double held = 0;
     for (double& v : x)
         v = held = v + 0.95 * held;
-    for (const auto& [hz, bandwidth] : formants) {
-        const double r = std::exp(-Pi * bandwidth / SampleRate);
-        const double c = 2 * r * std::cos(2 * Pi * hz / SampleRate);
-        double y1 = 0, y2 = 0;
-        for (double& v : x) {
-            const double y = v + c * y1 - r * r * y2;
-            y2 = y1;
-            y1 = y;
-            v = y;
-        }
-    }
+    for (const auto& [hz, bandwidth] : formants)
+        Resonate(x, hz, bandwidth);
     double peak = 0;
     for (size_t i = SampleRate / 10; i < x.size(); ++i)
         peak = std::max(peak, std::fabs(x[i]));

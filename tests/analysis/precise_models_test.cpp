@@ -4,6 +4,7 @@
 #include "analysis/PolynomialRoots.h"
 #include "analysis/PreciseBurg.h"
 #include "core/Frame.h"
+#include "analysis/VowelSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -82,17 +83,8 @@ std::vector<float> AllPoleVoice(const std::vector<std::pair<double, double>>& fo
     std::vector<double> x(4 * PreciseBurg::Window, 0.0);
     for (double t = 0; t < x.size(); t += SampleRate / 100.0)
         x[static_cast<size_t>(t)] = 1000;
-    for (const auto& [hz, bandwidth] : formants) {
-        const double r = std::exp(-Pi * bandwidth / SampleRate);
-        const double c = 2 * r * std::cos(2 * Pi * hz / SampleRate);
-        double y1 = 0, y2 = 0;
-        for (double& v : x) {
-            const double y = v + c * y1 - r * r * y2;
-            y2 = y1;
-            y1 = y;
-            v = y;
-        }
-    }
+    for (const auto& [hz, bandwidth] : formants)
+        Resonate(x, hz, bandwidth);
     return std::vector<float>(x.end() - PreciseBurg::Window, x.end());
 }
 
