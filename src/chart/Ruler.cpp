@@ -14,6 +14,11 @@
 #include <cmath>
 #include <vector>
 
+namespace {
+// The least room between two labels, in pixels: more than a space, so that two never read as one.
+constexpr int LabelGap = 6;
+} // namespace
+
 QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t low, int32_t high,
                        const ScaleSpec& scale, bool blank, const QPalette& palette, double ratio,
                        const QString& title)
@@ -93,11 +98,16 @@ QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t 
             box = QRect(pos - width / 2, 15, width, fm.height());
         else
             box = QRect(std::max(1, right - 15 - width), pos + 5 - fm.ascent(), width, fm.height());
-        // A label at the very end of the ruler moves inwards rather than losing its digits.
+        // A label at the very end of the ruler moves inwards rather than losing its digits; a
+        // label that would then run into one already placed is left out, so that no two read as
+        // one number.
         if (horizontal)
             box.moveLeft(std::clamp(box.left(), 0, std::max(0, client.width() - width)));
         else
             box.moveTop(std::clamp(box.top(), 0, std::max(0, client.height() - fm.height())));
+        const QRect spaced = box.adjusted(-LabelGap, -LabelGap, LabelGap, LabelGap);
+        if (std::any_of(labels.begin(), labels.end(), [&](const Label& l) { return l.box.intersects(spaced); }))
+            continue;
         labels.push_back({box, label});
         taken.push_back(box);
     }

@@ -92,6 +92,7 @@ private slots:
     void rulerBitmaps();
     void leftRulerLabelsAreWhole_data();
     void leftRulerLabelsAreWhole();
+    void labelsAtTheRulersEndsAreWhole_data();
     void labelsAtTheRulersEndsAreWhole();
     void axisTitles_data();
     void axisTitles();
@@ -386,12 +387,22 @@ void ChartViewTest::leftRulerLabelsAreWhole()
 }
 
 // A label on the tick at the very end of the bottom ruler (3000 Hz at the left edge, with the
-// ranges for a woman's voice) moves inwards: its ink is as wide as the whole number, not half.
+// ranges for a woman's voice) moves inwards: its ink is as wide as the whole number, not half,
+// and no wider: the next label does not run into it.
+void ChartViewTest::labelsAtTheRulersEndsAreWhole_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("600 pixels") << 600;
+    QTest::newRow("555 pixels") << 555;
+    QTest::newRow("450 pixels") << 450;
+}
+
 void ChartViewTest::labelsAtTheRulersEndsAreWhole()
 {
+    QFETCH(int, width);
     const Rect view{3000, 250, 700, 1000};
-    const ScaleSpec scale = MakeXScale(view, 600);
-    const QImage bottom = DrawRulerBitmap(QSize(600, 44), true, 600, view.left, view.right, scale, false, QPalette());
+    const ScaleSpec scale = MakeXScale(view, width);
+    const QImage bottom = DrawRulerBitmap(QSize(width, 44), true, width, view.left, view.right, scale, false, QPalette());
     const QColor face = QPalette().color(QPalette::Button);
     const auto columnInk = [&](int x) {
         for (int y = 14; y < 44; ++y) {
@@ -413,7 +424,8 @@ void ChartViewTest::labelsAtTheRulersEndsAreWhole()
     }
     QVERIFY(from >= 0);
     const int whole = QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("3000"));
-    QVERIFY2(to - from + 1 >= whole * 3 / 4, qPrintable(QStringLiteral("%1 of %2").arg(to - from + 1).arg(whole)));
+    QVERIFY2(to - from + 1 >= whole * 3 / 4 && to - from + 1 <= whole + 2,
+             qPrintable(QStringLiteral("%1 of %2").arg(to - from + 1).arg(whole)));
 }
 
 void ChartViewTest::axisTitles_data()
