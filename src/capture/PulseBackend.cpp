@@ -91,8 +91,9 @@ public:
         std::optional<pa_sample_spec> spec;
         if (deviceId == -1) {
             std::lock_guard lock(directory->mutex);
-            // Without a connection the source finds out itself (the server may be back).
-            if (directory->connected && directory->devices.empty()) {
+            // Without a connection, or before its list has arrived (the server's answer about
+            // its default source comes first), the source finds out itself.
+            if (directory->listed && directory->devices.empty()) {
                 *error = CaptureNoDevice;
                 return nullptr;
             }

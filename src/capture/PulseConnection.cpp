@@ -115,6 +115,7 @@ void PulseConnection::Failed()
     state = State::Failed;
     refreshing = false;
     refreshAgain = false;
+    listed = false;
     devices.clear();
     defaultSource.clear();
     PublishDevices(true, false);
@@ -188,6 +189,7 @@ void PulseConnection::OnSourceInfo(pa_context* c, const pa_source_info* info, in
     }
     connection->devices = std::move(connection->collecting);
     connection->collecting.clear();
+    connection->listed = true;
     connection->PublishDevices(true, connection->state == State::Ready);
     if (connection->refreshAgain && pa_context_get_state(c) == PA_CONTEXT_READY) {
         connection->refreshAgain = false;
@@ -202,6 +204,7 @@ void PulseConnection::PublishDevices(bool known, bool connected)
         if (known)
             directory->known = true;
         directory->connected = connected;
+        directory->listed = connected && listed;
         directory->devices = devices;
         directory->defaultSource = defaultSource;
     }

@@ -29,6 +29,7 @@ struct PulseDirectory {
     std::mutex mutex;
     bool known = false;     // the list was received, or the server is out of reach
     bool connected = false; // the list is the server's own, not the empty one of no server
+    bool listed = false;    // connected, and the server's list of sources has arrived since
     std::vector<PulseDevice> devices;
     std::string defaultSource;
     WakeCounter changed; // signalled after every change of the above
@@ -100,6 +101,7 @@ private:
     std::vector<PulseDevice> devices;
     std::vector<PulseDevice> collecting;
     bool refreshing = false;
+    bool listed = false; // the list of sources arrived since this context reached Ready
     bool refreshAgain = false;
     std::string defaultSource;
 };
