@@ -77,6 +77,7 @@ QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t 
     struct Label {
         QRect box;
         QString text;
+        bool moved;   // inwards from its tick, at the ruler's end
     };
     std::vector<Label> labels;
     std::vector<QRect> taken;   // the ticks and the labels, which the title must not cover
@@ -98,19 +99,28 @@ QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t 
             box = QRect(pos - width / 2, 15, width, fm.height());
         else
             box = QRect(std::max(1, right - 15 - width), pos + 5 - fm.ascent(), width, fm.height());
-        // A label at the very end of the ruler moves inwards rather than losing its digits; a
-        // label that would then run into one already placed is left out, so that no two read as
-        // one number.
+        // A label at the very end of the ruler moves inwards rather than losing its digits.
+        const QRect natural = box;
         if (horizontal)
             box.moveLeft(std::clamp(box.left(), 0, std::max(0, client.width() - width)));
         else
             box.moveTop(std::clamp(box.top(), 0, std::max(0, client.height() - fm.height())));
-        const QRect spaced = box.adjusted(-LabelGap, -LabelGap, LabelGap, LabelGap);
-        if (std::any_of(labels.begin(), labels.end(), [&](const Label& l) { return l.box.intersects(spaced); }))
-            continue;
-        labels.push_back({box, label});
-        taken.push_back(box);
+        labels.push_back({box, label, box != natural});
     }
+    // Two labels too close read as one number: of such a pair, the one moved inwards is left
+    // out (its neighbour stands where its tick is), else the later one.
+    std::vector<Label> kept;
+    for (const Label& label : labels) {
+        const bool clash = !kept.empty()
+                           && kept.back().box.adjusted(-LabelGap, -LabelGap, LabelGap, LabelGap).intersects(label.box);
+        if (!clash)
+            kept.push_back(label);
+        else if (kept.back().moved && !label.moved)
+            kept.back() = label;
+    }
+    labels = std::move(kept);
+    for (const Label& label : labels)
+        taken.push_back(label.box);
 
     // The title goes in the labels' row of the bottom ruler, as far right as it stays clear
     // of every tick and label, and upright along the left edge of the left ruler, as high as
