@@ -109,6 +109,12 @@ constexpr float WidestBurgBandwidthHz = 1000.0f;
 // resonances between formants; only a narrower one is then taken as a formant dropped.
 constexpr float SparsePitchHz = 240.0f;
 constexpr float WidestDroppedBandwidthHz = 500.0f;
+// No vowel of any speaker has its F2 above this line over F1: the highest, a child's /i/, lies
+// near 3200 Hz at F1 370, an open front vowel near 2300 at F1 1000. A harmonic reading above
+// it has dropped a weak F2 and taken F3 in its place; a resonance of the waveform model's
+// between the two, of any formant's bandwidth, is then that F2, at any pitch.
+constexpr float HighestF2AtNoF1Hz = 4200.0f;
+constexpr float HighestF2FallPerF1Hz = 1.29f;
 // A matched first formant: the waveform model's frequency at and below the first pitch, the
 // harmonic fit's at and above the second, and between them a geometric blend.
 constexpr float WaveformF1BelowHz = 170.0f;
@@ -173,22 +179,30 @@ void GuideByWaveform(const PreciseBurg::Fit& waveform, float pitchHz, Formants& 
     const float waveformShare =
         std::clamp((HarmonicF1AboveHz - pitchHz) / (HarmonicF1AboveHz - WaveformF1BelowHz), 0.0f, 1.0f);
     const float widestDropped = pitchHz < SparsePitchHz ? WidestBurgBandwidthHz : WidestDroppedBandwidthHz;
+    const bool f2Dropped =
+        harmonic.count >= 2 && harmonic.hz[1] > HighestF2AtNoF1Hz - HighestF2FallPerF1Hz * harmonic.hz[0];
+    auto inF2Gap = [&](float hz) { return f2Dropped && hz > harmonic.hz[0] && hz < harmonic.hz[1]; };
     std::array<float, 5> merged{};
     int count = 0;
     for (int j = 0; j < harmonic.count; ++j)
         merged[count++] = harmonic.hz[j];
+    // Where F2 was dropped, the waveform model's F1 and F2 may both lie near the harmonic F1;
+    // each harmonic formant then answers one of them only.
+    int taken = -1;
     for (int k = 0; k < 2; ++k) {
         const float g = guide[k].hz;
         int match = -1;
         for (int j = 0; j < harmonic.count && match < 0; ++j) {
-            if (std::fabs(std::log(harmonic.hz[j] / g)) < GuideReach)
+            if (j != taken && std::fabs(std::log(harmonic.hz[j] / g)) < GuideReach)
                 match = j;
         }
+        if (f2Dropped)
+            taken = match;
         // Below the second harmonic the waveform model has one harmonic to place a formant by,
         // and the harmonic fit has refined it (see RefineReachHz).
         if (match >= 0 && k == 0 && merged[match] >= 2 * pitchHz)
             merged[match] = std::exp((1 - waveformShare) * std::log(merged[match]) + waveformShare * std::log(g));
-        else if (match < 0 && guide[k].bandwidth < widestDropped)
+        else if (match < 0 && (guide[k].bandwidth < widestDropped || inF2Gap(g)))
             merged[count++] = g;
     }
     for (int i = 1; i < count; ++i) {

@@ -172,7 +172,7 @@ TEST(PreciseMethod, SwitchingBackGivesStandardAsANewEngine)
 
 // A source unlike the synthesiser's: impulses through a one-pole fall, then a cascade of
 // resonances (Hz, bandwidth Hz).
-std::vector<int16_t> ImpulseVowel(double f0, std::initializer_list<std::pair<double, double>> formants)
+std::vector<int16_t> ImpulseVowel(double f0, const std::vector<std::pair<double, double>>& formants)
 {
     std::vector<double> x(SampleRate, 0.0);
     for (double t = 0; t < SampleRate; t += SampleRate / f0)
@@ -191,16 +191,28 @@ std::vector<int16_t> ImpulseVowel(double f0, std::initializer_list<std::pair<dou
 TEST(PreciseMethod, AWeakSecondFormantOfABackVowelIsNotReadAsTheThird)
 {
     // F2 as wide as a back vowel's often is: a fit to the harmonics alone drops it and reads F3.
-    for (const double f0 : {150.0, 200.0}) {
-        SCOPED_TRACE(f0);
-        const auto results = Analyse(ImpulseVowel(f0, {{350, 90}, {850, 800}, {2700, 200}, {3500, 250}, {4300, 300}}));
+    // A high voice's open back vowel, its F2 close above F1, is the hardest case.
+    struct Case {
+        double f0;
+        std::vector<std::pair<double, double>> formants;   // Hz and bandwidth
+    };
+    const Case cases[] = {
+        {150, {{350, 90}, {850, 800}, {2700, 200}, {3500, 250}, {4300, 300}}},
+        {200, {{350, 90}, {850, 800}, {2700, 200}, {3500, 250}, {4300, 300}}},
+        {285, {{800, 160}, {1150, 800}, {2700, 1500}, {3500, 220}, {4600, 400}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.f0);
+        const double f1 = c.formants[0].first;
+        const double f2 = c.formants[1].first;
+        const auto results = Analyse(ImpulseVowel(c.f0, c.formants));
         int read = 0;
         for (const auto& r : results) {
             if (r.candidates[0].confidence < 20)
                 continue;
             ++read;
-            EXPECT_NEAR(r.candidates[0].point.x, 850, 0.15 * 850);   // F2 across
-            EXPECT_NEAR(r.candidates[0].point.y, 350, 0.15 * 350);   // F1 down
+            EXPECT_NEAR(r.candidates[0].point.x, f2, 0.15 * f2);   // F2 across
+            EXPECT_NEAR(r.candidates[0].point.y, f1, 0.15 * f1);   // F1 down
         }
         EXPECT_GE(read, static_cast<int>(results.size()) - 1);
     }
