@@ -117,8 +117,8 @@ constexpr float HighestF2AtNoF1Hz = 4200.0f;
 constexpr float HighestF2FallPerF1Hz = 1.29f;
 // A matched first formant: the waveform model's frequency at and below the first pitch, the
 // harmonic fit's at and above the second, and between them a geometric blend.
-constexpr float WaveformF1BelowHz = 170.0f;
-constexpr float HarmonicF1AboveHz = 270.0f;
+constexpr float WaveformF1BelowHz = 160.0f;
+constexpr float HarmonicF1AboveHz = 310.0f;
 
 // A frame this far below the loudest stretch of its 0.37 s (in dB of mean power over
 // LoudnessBlock samples) is a vowel's fading end or the room after it, where periods are still
