@@ -4,6 +4,7 @@
 // paced scripted microphone; playing a recording needs a sound server, a private one with a
 // null sink and a pipe source.
 #include "app/MainWindow.h"
+#include "support/FileDialogs.h"
 #include "app/TargetCommands.h"
 #include "annotations/VowelCapture.h"
 #include "capture/RecordingStretch.h"
@@ -236,7 +237,7 @@ private slots:
         QVERIFY(dialog->nameFilters().contains(QStringLiteral("All files (*)")));
         QVERIFY(dialog->nameFilters().join(' ').contains(QStringLiteral("*.opus")));
         QVERIFY(dialog->nameFilters().join(' ').contains(QStringLiteral("*.mp3")));
-        dialog->selectFile(path);
+        SelectFileIn(dialog, path);
         static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own is protected
 
         QTRY_VERIFY_WITH_TIMEOUT(!window->Transport()->isHidden(), 8000);

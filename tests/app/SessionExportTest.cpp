@@ -2,6 +2,7 @@
 // back, the chart the same after a session is opened again, refused files, and the question at
 // exit.
 #include "support/ChartMouse.h"
+#include "support/FileDialogs.h"
 #include "support/TinyFileLimit.h"
 #include "support/NoDevices.h"
 #include "support/PrivateHome.h"
@@ -77,7 +78,7 @@ std::unique_ptr<QTimer> OnModal(std::function<void(D*)> action)
 std::unique_ptr<QTimer> ChooseFile(const QString& path)
 {
     return OnModal<FileNameDialog>([path](FileNameDialog* dialog) {
-        dialog->selectFile(path);
+        SelectFileIn(dialog, path);
         dialog->accept();
     });
 }

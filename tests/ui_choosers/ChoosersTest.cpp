@@ -1,5 +1,6 @@
 #include "support/KeyboardReach.h"
 #include "support/RecordingPresenter.h"
+#include "support/FileDialogs.h"
 #include "ui/ColourChooser.h"
 #include "settings/AppSettings.h"
 #include "ui/FileChooser.h"
@@ -268,7 +269,7 @@ private slots:
         QVERIFY(boxes.boxes[0].text.contains(QStringLiteral("File not found.")));
         QVERIFY(dialog.isVisible());
         Touch(dir.filePath("there.png"));
-        dialog.selectFile(dir.filePath("there.png"));
+        SelectFileIn(&dialog, dir.filePath("there.png"));
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.ChosenPath(), dir.filePath("there.png"));

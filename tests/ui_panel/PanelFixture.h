@@ -69,6 +69,7 @@ struct PanelWorld {
     explicit PanelWorld(const std::function<void(PanelWorld&)>& beforeStart = {})
     {
         Settings() = AppSettings();
+        Settings().LastFolder = dir.path().toStdString();   // file dialogs open in this world's folder
         if (beforeStart)
             beforeStart(*this);
         AppUndoStack().Clear();

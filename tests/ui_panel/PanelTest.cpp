@@ -1,5 +1,6 @@
 #include "PanelFixture.h"
 
+#include "support/FileDialogs.h"
 #include "ui/ColourChooser.h"
 #include "ui/ColourSwatch.h"
 #include "ui/FileChooser.h"
@@ -284,7 +285,7 @@ void PanelTest::loadUserPicture()
     Settings().ViewArea = Rect{2400, 250, 800, 800};
     const auto watch = OnModal::Of<FileNameDialog>([&](FileNameDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QString("Choose a picture"));
-        dialog->selectFile(path);
+        SelectFileIn(dialog, path);
         dialog->accept();
     });
     QTest::mouseClick(world.Find<QPushButton>("loadPicture2"), Qt::LeftButton);
@@ -306,7 +307,7 @@ void PanelTest::failedPictureResetsItsRow()
     file.write("\x89PNG\r\n\x1a\n not really a picture");
     file.close();
     const auto watch = OnModal::Of<FileNameDialog>([&](FileNameDialog* dialog) {
-        dialog->selectFile(path);
+        SelectFileIn(dialog, path);
         dialog->accept();
     });
     QTest::mouseClick(world.Find<QPushButton>("loadPicture0"), Qt::LeftButton);
@@ -431,7 +432,7 @@ void PanelTest::loadYourOwnRefusesWhatIsNoRegularFile()
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     FifoWatch watch(fifo ? path : world.dir.filePath("unused"));
     const auto chooser = OnModal::Of<FileNameDialog>([&](FileNameDialog* dialog) {
-        dialog->selectFile(path);
+        SelectFileIn(dialog, path);
         dialog->accept();
         if (dialog->isVisible())   // refused by the dialog itself
             dialog->reject();
@@ -464,7 +465,7 @@ void PanelTest::saveCommands()
     const QString path = world.dir.filePath("saved.bmp");
     const auto watch = OnModal::Of<FileNameDialog>([&](FileNameDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QString("Save picture as ..."));
-        dialog->selectFile(path);
+        SelectFileIn(dialog, path);
         dialog->accept();
     });
     QTest::mouseClick(world.Find<QPushButton>(qPrintable(button)), Qt::LeftButton);
