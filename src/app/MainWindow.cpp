@@ -6,6 +6,7 @@
 #include "app/AboutDialog.h"
 #include "app/ChartFailures.h"
 #include "app/HelpWindow.h"
+#include "app/OpenDialogs.h"
 #include "messages/Messages.h"
 #include "app/ProductNames.h"
 #include "app/SingleInstance.h"
@@ -583,7 +584,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 void MainWindow::CloseForSignal()
 {
     endedBySignal = true;
-    close();
+    // The dialogs use the analyser, the chart and the panel that closing ends: they go first.
+    EndOpenDialogs(this, [this] { close(); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
