@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,5 +193,16 @@ INSTANTIATE_TEST_SUITE_P(EachDialog, EndedBySignal,
                          [](const ::testing::TestParamInfo<OpenDialog>& info) {
                              return std::string(info.param.name) + "_" + std::to_string(info.param.signal);
                          });
+
+// The settings file is a pipe, so General > Exit says they could not be saved; a signal
+// while that box is up ends the program at once, and the text goes to standard error.
+TEST_F(SignalRun, EndsTheExitBoxAndPrintsItsText)
+{
+    ASSERT_EQ(mkfifo(SettingsFile().c_str(), 0600), 0);
+    ASSERT_TRUE(Launch({"exitBox", "QMessageBox", SIGTERM}));
+    ASSERT_TRUE(WaitFor([&] { return Shown(); }, 20s)) << "the exit box did not open";
+    EXPECT_EQ(EndWith(SIGTERM), 0);
+    EXPECT_NE(ReadFile(log).find("the settings could not be saved"), std::string::npos) << ReadFile(log);
+}
 
 } // namespace
