@@ -3,6 +3,7 @@
 // asked for is on screen. program_signals_test then ends it with a signal.
 //   sonagrove-signal-driver CASE CLASS FOLDER
 // FOLDER receives a user picture; the settings remember it as the last folder.
+#include "annotations/VowelTargetList.h"
 #include "app/MainWindow.h"
 #include "app/ProductNames.h"
 #include "app/Startup.h"
@@ -99,6 +100,17 @@ const std::map<QString, std::function<void(MainWindow&)>>& Openers()
              w.OpenRecording(QString::fromStdString(Settings().LastFolder) + QStringLiteral("/missing.wav"));
          }},
         {"exitBox", [](MainWindow& w) { Trigger(w, "actionExit"); }},
+        // A target not saved in a session: Exit asks first.
+        {"exitQuestion",
+         [](MainWindow& w) {
+             VowelTarget target;
+             target.label = "a";
+             target.f1 = 700;
+             target.f2 = 1200;
+             target.count = 10;
+             w.Chart()->Targets().Add(target);
+             Trigger(w, "actionExit");
+         }},
     };
     return openers;
 }

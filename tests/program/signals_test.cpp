@@ -189,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(EachDialog, EndedBySignal,
                                            OpenDialog{"openRecording", "QFileDialog", SIGTERM},
                                            OpenDialog{"export", "ChartExportDialog", SIGTERM},
                                            OpenDialog{"targetsLoad", "QFileDialog", SIGTERM},
-                                           OpenDialog{"messageBox", "QMessageBox", SIGTERM}),
+                                           OpenDialog{"messageBox", "QMessageBox", SIGTERM},
+                                           OpenDialog{"exitQuestion", "QMessageBox", SIGTERM}),
                          [](const ::testing::TestParamInfo<OpenDialog>& info) {
                              return std::string(info.param.name) + "_" + std::to_string(info.param.signal);
                          });
