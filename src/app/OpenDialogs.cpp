@@ -27,10 +27,11 @@ std::vector<Waiting>& WaitingCalls()
 
 QWidget* TopmostDialog()
 {
-    if (QWidget* modal = QApplication::activeModalWidget())
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
         return modal;
-    // The modeless ones (Put Text, the rescale wizard) lend themselves the chart's clicks.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
+    // The modeless ones (Put Text, the rescale wizard) lend themselves the chart's clicks;
+    // where windows cannot place themselves they are inside the main window.
+    for (QWidget* widget : QApplication::allWidgets()) {
         if (widget->isVisible() && qobject_cast<QDialog*>(widget))
             return widget;
     }

@@ -148,7 +148,8 @@ int main(int argc, char** argv)
          });
     When(
         [shownClass] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
+            // Put Text and the rescale wizard are inside the window on Wayland.
+            for (QWidget* widget : QApplication::allWidgets()) {
                 if (widget->isVisible() && widget->inherits(shownClass.constData()))
                     return true;
             }

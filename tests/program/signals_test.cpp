@@ -123,7 +123,14 @@ protected:
         for (const char* keep : {"PATH", "LANG", "LC_ALL", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
             if (const char* value = std::getenv(keep))
                 environment.push_back(std::string(keep) + "=" + value);
-        environment.push_back("QT_QPA_PLATFORM=offscreen");
+        // Offscreen, unless the test runs under a Wayland compositor (wayland_run).
+        const std::string platform = Env("QT_QPA_PLATFORM");
+        if (platform.rfind("wayland", 0) == 0) {
+            environment.push_back("QT_QPA_PLATFORM=" + platform);
+            environment.push_back("WAYLAND_DISPLAY=" + Env("WAYLAND_DISPLAY"));
+        } else {
+            environment.push_back("QT_QPA_PLATFORM=offscreen");
+        }
         environment.push_back("HOME=" + (work / "home").string());
         environment.push_back("XDG_CONFIG_HOME=" + (work / "config").string());
         environment.push_back("XDG_RUNTIME_DIR=" + (work / "runtime").string());
