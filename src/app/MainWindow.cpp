@@ -6,6 +6,7 @@
 #include "app/AboutDialog.h"
 #include "app/ChartFailures.h"
 #include "app/HelpWindow.h"
+#include "app/OpenDialogs.h"
 #include "messages/Messages.h"
 #include "app/ProductNames.h"
 #include "app/SingleInstance.h"
@@ -583,7 +584,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 void MainWindow::CloseForSignal()
 {
     endedBySignal = true;
-    close();
+    // The dialogs use the analyser, the chart and the panel that closing ends: they go first.
+    EndOpenDialogs(this, [this] { close(); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -690,15 +692,16 @@ void MainWindow::Shutdown()
         // Once, as the program ends: the store has kept what it held, and the user should know
         // that this session's changes are not in it.
         const SaveOutcome saved = SaveSettings();
-        if (!saved && endedBySignal) {
-            // Nobody may be there to answer a box while the session ends.
-            std::fprintf(stderr, "sonagrove: the settings could not be saved: %s\n", saved.reason.c_str());
-        } else if (!saved) {
+        // Nobody may be there to answer a box while the session ends.
+        if (!saved && !endedBySignal) {
             ShowMessage(nullptr, MsgIconError, ErrorCaption(),
                         tr("The settings could not be saved, so the changes made since the start are "
                            "lost.\n\n%1")
                             .arg(QString::fromStdString(saved.reason)));
         }
+        // A signal while the box was up has ended it; the text still reaches someone.
+        if (!saved && endedBySignal)
+            std::fprintf(stderr, "sonagrove: the settings could not be saved: %s\n", saved.reason.c_str());
     }
     if (instance)
         instance->Release();

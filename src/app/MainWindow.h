@@ -106,8 +106,9 @@ public:
     // not be saved; runs once, on close or at destruction.
     void Shutdown();
     bool IsShutDown() const { return shutDown; }
-    // Closes as General > Exit does, for a signal that ends the session: what cannot be
-    // asked or shown then goes to standard error.
+    // Closes as General > Exit does, for a signal that ends the session: open dialogs and
+    // boxes end first as Escape would, and what cannot be asked or shown then goes to
+    // standard error.
     void CloseForSignal();
 
     ControlPanel* Panel() const { return panel; }

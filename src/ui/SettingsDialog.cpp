@@ -242,6 +242,13 @@ void SettingsDialog::reject()
     });
 }
 
+void SettingsDialog::Abandon()
+{
+    ++request; // an outcome still on its way finds the dialog gone
+    restoring = false;
+    QDialog::reject();
+}
+
 bool RunSettingsDialog(int initialPage, QWidget* owner, VoiceAnalyzer* analyser, ChartView* chart)
 {
     SettingsDialog dialog(owner, analyser, chart, initialPage);

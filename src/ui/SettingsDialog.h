@@ -66,6 +66,9 @@ public slots:
     void accept() override;
     // Cancel, Escape and the close box: the previous card comes back; nothing is stored.
     void reject() override;
+    // Closes as Cancel does but leaves the card as it is, for a session that ends: the card
+    // closes with the analyser anyway, and the server may not answer a restore in time.
+    void Abandon();
 
 private:
     void RunTest();
