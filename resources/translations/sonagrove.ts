@@ -163,10 +163,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>it is not a regular file</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Vowel chart</source>
         <translation type="unfinished"></translation>
     </message>
@@ -800,6 +796,10 @@ The application may be unstable.</source>
         <source>Not a regular file</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Larger than any picture that can be shown</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PictureLayers</name>
@@ -1022,10 +1022,6 @@ You&apos;d better press Cancel to minimize the disaster</source>
 <context>
     <name>SessionFile</name>
     <message>
-        <source>it is not a regular file</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 is not a whole number from %2 to %3</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1173,6 +1169,14 @@ You&apos;d better press Cancel to minimize the disaster</source>
         <source>the number of frames captured for target %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>it would be larger than %1 MiB, the most a session holds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is larger than %1 MiB, the most a session holds</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>
@@ -1238,10 +1242,6 @@ At least %1Hz span required.</source>
 <context>
     <name>SettingsStore</name>
     <message>
-        <source>it is not a regular file</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>it could not be opened</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1303,6 +1303,10 @@ At least %1Hz span required.</source>
     </message>
     <message>
         <source>%1 could not be replaced: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is larger than %1 KiB, far more than any settings file</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1427,10 +1431,6 @@ Do you want to continue?</source>
     <name>TargetsWindow</name>
     <message>
         <source>Targets (*.csv)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>it is not a regular file</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1725,6 +1725,17 @@ Replace the current targets with them, or add them?</source>
     </message>
     <message>
         <source>captured &quot;%1&quot; is not a whole number of at least the count (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WholeFile</name>
+    <message>
+        <source>it is not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is too large</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -163,10 +163,6 @@
         <translation>Document PDF (*.pdf)</translation>
     </message>
     <message>
-        <source>it is not a regular file</source>
-        <translation>ce n&apos;est pas un fichier ordinaire</translation>
-    </message>
-    <message>
         <source>Vowel chart</source>
         <translation>Diagramme des voyelles</translation>
     </message>
@@ -821,6 +817,10 @@ Le programme risque d&apos;être instable.</translation>
         <source>Not a regular file</source>
         <translation>Ce n&apos;est pas un fichier ordinaire</translation>
     </message>
+    <message>
+        <source>Larger than any picture that can be shown</source>
+        <translation>Plus grand que toute image affichable</translation>
+    </message>
 </context>
 <context>
     <name>PictureLayers</name>
@@ -1045,10 +1045,6 @@ Mieux vaut cliquer sur Annuler pour limiter les dégâts</translation>
 <context>
     <name>SessionFile</name>
     <message>
-        <source>it is not a regular file</source>
-        <translation>ce n&apos;est pas un fichier ordinaire</translation>
-    </message>
-    <message>
         <source>%1 is not a whole number from %2 to %3</source>
         <translation>%1 n&apos;est pas un nombre entier de %2 à %3</translation>
     </message>
@@ -1196,6 +1192,14 @@ Mieux vaut cliquer sur Annuler pour limiter les dégâts</translation>
         <source>the number of frames captured for target %1</source>
         <translation>le nombre de trames capturées pour la cible %1</translation>
     </message>
+    <message>
+        <source>it would be larger than %1 MiB, the most a session holds</source>
+        <translation>elle dépasserait %1 Mio, le plus que contienne une session</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 MiB, the most a session holds</source>
+        <translation>il dépasse %1 Mio, le plus que contienne une session</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>
@@ -1264,10 +1268,6 @@ Un écart d&apos;au moins %1 Hz est nécessaire.</translation>
 <context>
     <name>SettingsStore</name>
     <message>
-        <source>it is not a regular file</source>
-        <translation>ce n&apos;est pas un fichier ordinaire</translation>
-    </message>
-    <message>
         <source>it could not be opened</source>
         <translation>il n&apos;a pas pu être ouvert</translation>
     </message>
@@ -1330,6 +1330,10 @@ Un écart d&apos;au moins %1 Hz est nécessaire.</translation>
     <message>
         <source>%1 could not be replaced: %2.</source>
         <translation>%1 n&apos;a pas pu être remplacé&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 KiB, far more than any settings file</source>
+        <translation>il dépasse %1 Kio, bien plus que tout fichier de réglages</translation>
     </message>
 </context>
 <context>
@@ -1456,10 +1460,6 @@ Voulez-vous continuer&#xa0;?</translation>
     <message>
         <source>Targets (*.csv)</source>
         <translation>Cibles (*.csv)</translation>
-    </message>
-    <message>
-        <source>it is not a regular file</source>
-        <translation>ce n&apos;est pas un fichier ordinaire</translation>
     </message>
     <message>
         <source>it is too large for a list of targets</source>
@@ -1760,6 +1760,17 @@ Remplacer les cibles actuelles par celles-ci, ou les ajouter ?</translation>
     <message>
         <source>captured &quot;%1&quot; is not a whole number of at least the count (%2)</source>
         <translation>le nombre de trames capturées « %1 » n&apos;est pas un entier au moins égal au nombre de trames moyennées (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>WholeFile</name>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>ce n&apos;est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>it is too large</source>
+        <translation>il est trop grand</translation>
     </message>
 </context>
 </TS>

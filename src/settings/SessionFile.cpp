@@ -1,10 +1,6 @@
 #include "settings/SessionFile.h"
 
-#include "core/RegularFile.h"
-
-#include <QCoreApplication>
-#include <QFile>
-#include <QSaveFile>
+#include "settings/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -12,15 +8,10 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
-#include <unistd.h>
-
 namespace {
-
 
 constexpr int MinSpan = 10;
 constexpr int MaxCoordinate = 9999;
@@ -300,55 +291,22 @@ std::optional<SessionRecord> SessionFromJson(const QByteArray& text, QString* er
     return s;
 }
 
-namespace {
-
-QString NotRegular()
-{
-    return QCoreApplication::translate("SessionFile", "it is not a regular file");
-}
-
-} // namespace
-
 bool WriteSessionFile(const QString& path, const SessionRecord& session, QString* reason)
 {
-    const int status = RegularFileStatus(QFile::encodeName(path).constData());
-    if (status != 0 && status != ENOENT) {
-        *reason = status == NotARegularFile ? NotRegular() : QString::fromLocal8Bit(std::strerror(status));
-        return false;
-    }
-    QSaveFile file(path);
     const QByteArray text = SessionToJson(session);
-    // A write the buffer took may still fail when it is flushed, which commit does not see.
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() || !file.commit()) {
-        *reason = file.errorString();
+    // Saved, it would be refused when opened.
+    if (text.size() > MaxSessionFileBytes) {
+        *reason = QCoreApplication::translate("SessionFile", "it would be larger than %1 MiB, the most a session holds")
+                      .arg(MaxSessionFileBytes >> 20);
         return false;
     }
-    return true;
+    return WriteWholeFile(path, text, reason);
 }
 
 std::optional<QByteArray> ReadSessionFile(const QString& path, QString* reason)
 {
-    int status = 0;
-    const int fd = OpenRegularFile(QFile::encodeName(path).constData(), &status);
-    if (fd < 0) {
-        *reason = status == NotARegularFile ? NotRegular() : QString::fromLocal8Bit(std::strerror(status));
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            *reason = QString::fromLocal8Bit(std::strerror(errno));
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-    }
-    ::close(fd);
-    return bytes;
+    return ReadWholeFile(path, MaxSessionFileBytes,
+                         QCoreApplication::translate("SessionFile", "it is larger than %1 MiB, the most a session holds")
+                             .arg(MaxSessionFileBytes >> 20),
+                         reason);
 }

@@ -3,8 +3,8 @@
 #include "annotations/TargetUndo.h"
 #include "chart/ChartView.h"
 #include "chart/TargetPainter.h"
-#include "core/RegularFile.h"
 #include "messages/Messages.h"
+#include "settings/WholeFile.h"
 #include "ui/FileChooser.h"
 
 #include <QCoreApplication>
@@ -15,17 +15,13 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <set>
 
-#include <unistd.h>
 
 namespace {
 
@@ -51,40 +47,6 @@ QString FaultText(const TargetsCsvFault& fault)
     if (fault.line <= 0)
         return what;
     return QCoreApplication::translate("VowelTargets", TargetsCsvFault::LineForm).arg(QString::number(fault.line), what);
-}
-
-QString StatusReason(int status)
-{
-    if (status == NotARegularFile)
-        return QCoreApplication::translate("TargetsWindow", "it is not a regular file");
-    return QString::fromLocal8Bit(std::strerror(status));
-}
-
-// The whole of a regular file, never waiting on one that may not answer.
-bool ReadSmallFile(const QString& path, QByteArray& bytes, QString& reason)
-{
-    int status = 0;
-    const int fd = OpenRegularFile(QFile::encodeName(path).constData(), &status);
-    if (fd < 0) {
-        reason = StatusReason(status);
-        return false;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        reason = file.errorString();
-        return false;
-    }
-    if (file.size() > MaxTargetsFileBytes) {
-        reason = QCoreApplication::translate("TargetsWindow", "it is too large for a list of targets");
-        return false;
-    }
-    bytes = file.read(MaxTargetsFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString();
-        return false;
-    }
-    return true;
 }
 
 QString KindText(VowelTarget::Kind kind)
@@ -216,13 +178,8 @@ bool TargetsWindow::ExportTo(const QString& path)
     if (!chart)
         return false;
     const std::string text = TargetsToCsv(chart->Targets().Targets());
-    // The old file stays whole until the new one is complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) !=
-                                                  static_cast<qint64>(text.size()) ||
-        !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!WriteWholeFile(path, QByteArray::fromStdString(text), &reason)) {
         ShowMessage(this, MsgOk | MsgIconError, tr("Export targets"),
                     tr("The targets could not be written to\n%1\n%2").arg(QDir::toNativeSeparators(path), reason));
         return false;
@@ -241,15 +198,13 @@ void TargetsWindow::LoadFrom(const QString& path)
 {
     if (!chart)
         return;
-    QByteArray bytes;
     QString reason;
     std::vector<VowelTarget> read;
     TargetsCsvFault fault;
-    if (!ReadSmallFile(path, bytes, reason)) {
-        // reason is set
-    } else if (!TargetsFromCsv(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), &read, &fault)) {
+    const std::optional<QByteArray> bytes =
+        ReadWholeFile(path, MaxTargetsFileBytes, tr("it is too large for a list of targets"), &reason);
+    if (bytes && !TargetsFromCsv(std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())), &read, &fault))
         reason = FaultText(fault);
-    }
     if (!reason.isEmpty()) {
         ShowMessage(this, MsgOk | MsgIconError, tr("Load targets"),
                     tr("The targets could not be loaded from\n%1\n%2").arg(QDir::toNativeSeparators(path), reason));

@@ -19,6 +19,7 @@
 #include "support/PrivateHome.h"
 #include "support/RecordingPresenter.h"
 #include "support/TaskThreadLoop.h"
+#include "support/TinyFileLimit.h"
 
 #include <QAction>
 #include <QFile>
@@ -31,7 +32,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -314,6 +318,35 @@ private slots:
         const QString nowhere = dir.filePath("missing/targets.csv");
         QVERIFY(!table->ExportTo(nowhere));
         QVERIFY(presenter->boxes.back().text.contains(QStringLiteral("missing/targets.csv")));
+    }
+
+    // An export that cannot be written whole says so and leaves the old file (a full disk),
+    // or whatever stands there in its place (a named pipe), as it was.
+    void failedExportKeepsWhatWasThere()
+    {
+        chart->Targets().Replace({MakeTarget("heed", VowelTarget::Kind::Target, 280.5, 2250),
+                                  MakeTarget("hard", VowelTarget::Kind::Attempt, 750, 1300.5)});
+        commands->ShowTable();
+        TargetsWindow* table = commands->Table();
+        const QString path = dir.filePath("old.csv");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the old list");
+        old.close();
+        bool written = true;
+        WithTinyFileLimit([&] { written = table->ExportTo(path); });
+        QVERIFY(!written);
+        QString text = presenter->TextOf("Export targets");
+        QVERIFY2(text.contains("old.csv") && text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+                 qPrintable(text));
+        QCOMPARE(Contents(path), QByteArray("the old list"));
+
+        const QString pipe = dir.filePath("pipe.csv");
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        QVERIFY(!table->ExportTo(pipe));
+        QVERIFY(presenter->TextOf("Export targets").contains("pipe.csv"));
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
     }
 
     void tableRemovesTheSelectedRows()

@@ -1,8 +1,10 @@
 #include "settings/SessionFile.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -115,4 +117,25 @@ TEST(SessionFile, RefusesDamagedFilesSayingWhat)
         EXPECT_FALSE(SessionFromJson(c.text, &error)) << c.error.toStdString();
         EXPECT_TRUE(error.startsWith(c.error)) << error.toStdString();
     }
+}
+
+// A file larger than any session is refused before it is read, saying so.
+TEST(SessionFile, ReadsNoFileLargerThanASession)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.sonagrove-session");
+    {
+        QFile huge(path);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(MaxSessionFileBytes + 1));   // sparse: costs no disk
+    }
+    QString reason;
+    EXPECT_FALSE(ReadSessionFile(path, &reason));
+    EXPECT_EQ(reason, "it is larger than 64 MiB, the most a session holds");
+
+    const QString small = dir.filePath("small.sonagrove-session");
+    ASSERT_TRUE(WriteSessionFile(small, Sample(), &reason)) << reason.toStdString();
+    const auto bytes = ReadSessionFile(small, &reason);
+    ASSERT_TRUE(bytes) << reason.toStdString();
+    EXPECT_EQ(*bytes, SessionToJson(Sample()));
 }
