@@ -1200,6 +1200,10 @@ Mieux vaut cliquer sur Annuler pour limiter les dégâts</translation>
         <source>it is larger than %1 MiB, the most a session holds</source>
         <translation>il dépasse %1 Mio, le plus que contienne une session</translation>
     </message>
+    <message>
+        <source>target %1: %2</source>
+        <translation>cible %1&#xa0;: %2</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>
@@ -1435,6 +1439,10 @@ Voulez-vous continuer&#xa0;?</translation>
         <source>Too few voiced frames to capture a vowel: %1 with a marker in the stretch, at least %2 are needed. Choose a longer stretch, or one where the vowel sounds.</source>
         <translation>Trop peu de trames voisées pour capturer une voyelle : %1 avec un repère dans l&apos;extrait, il en faut au moins %2. Choisissez un extrait plus long, ou un extrait où la voyelle se fait entendre.</translation>
     </message>
+    <message>
+        <source>The chart keeps %1 targets, the most it holds. Remove some to capture another.</source>
+        <translation>Le graphique contient %1 cibles, le maximum. Supprimez-en pour en capturer une autre.</translation>
+    </message>
 </context>
 <context>
     <name>TargetLabelDialog</name>
@@ -1568,6 +1576,38 @@ Remplacer les cibles actuelles par celles-ci, ou les ajouter ?</translation>
     <message>
         <source>Frames averaged: %1 of the %2 captured. Those left out lay at the vowel&apos;s onset or offset, or strayed from its centre.</source>
         <translation>Trames moyennées&#xa0;: %1 sur les %2 capturées. Celles laissées de côté se trouvaient au début ou à la fin de la voyelle, ou s&apos;écartaient de son centre.</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>et %1 de plus</translation>
+    </message>
+    <message>
+        <source>No row holds a target:
+%1</source>
+        <translation>Aucune ligne ne contient de cible&#xa0;:
+%1</translation>
+    </message>
+    <message>
+        <source>Rows skipped:
+%1</source>
+        <translation>Lignes ignorées&#xa0;:
+%1</translation>
+    </message>
+    <message>
+        <source>Only %1 of the %2 targets read from
+%3
+were added: a chart keeps at most %4 targets.</source>
+        <translation>Seules %1 des %2 cibles lues dans
+%3
+ont été ajoutées&#xa0;: un graphique contient au plus %4 cibles.</translation>
+    </message>
+    <message>
+        <source>Targets read from
+%1: %2
+%3</source>
+        <translation>Cibles lues dans
+%1&#xa0;: %2
+%3</translation>
     </message>
 </context>
 <context>
@@ -1760,6 +1800,14 @@ Remplacer les cibles actuelles par celles-ci, ou les ajouter ?</translation>
     <message>
         <source>captured &quot;%1&quot; is not a whole number of at least the count (%2)</source>
         <translation>le nombre de trames capturées « %1 » n&apos;est pas un entier au moins égal au nombre de trames moyennées (%2)</translation>
+    </message>
+    <message>
+        <source>the numbers of frames do not add up</source>
+        <translation>les nombres de trames ne concordent pas</translation>
+    </message>
+    <message>
+        <source>left out with the %1 rows after it: a chart keeps at most %2 targets</source>
+        <translation>ignorée avec les %1 lignes suivantes&#xa0;: un graphique contient au plus %2 cibles</translation>
     </message>
 </context>
 <context>

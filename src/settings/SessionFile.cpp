@@ -19,7 +19,6 @@ constexpr int MaxCoordinate = 9999;
 constexpr qsizetype MaxDrawings = 100000;
 constexpr qsizetype MaxPoints = 1000000;
 constexpr qsizetype MaxTextChars = 1000;
-constexpr qsizetype MaxTargets = 10000;
 
 const char* const KindNames[] = {"stroke", "mark", "text", "voiceStroke"};
 
@@ -271,16 +270,21 @@ std::optional<SessionRecord> SessionFromJson(const QByteArray& text, QString* er
         if (kind != QLatin1String("target") && kind != QLatin1String("attempt"))
             r.Fail(QCoreApplication::translate("SessionFile", "target %1 is neither a target nor an attempt").arg(i + 1));
         t.kind = kind == QLatin1String("attempt") ? VowelTarget::Kind::Attempt : VowelTarget::Kind::Target;
-        t.f1 = r.Real(o.value("f1"), QCoreApplication::translate("SessionFile", "the F1 of target %1").arg(i + 1), 1, MaxCoordinate);
-        t.f2 = r.Real(o.value("f2"), QCoreApplication::translate("SessionFile", "the F2 of target %1").arg(i + 1), 1, MaxCoordinate);
-        t.sdF1 = r.Real(o.value("sdF1"), QCoreApplication::translate("SessionFile", "the spread of F1 of target %1").arg(i + 1), 0, MaxCoordinate);
-        t.sdF2 = r.Real(o.value("sdF2"), QCoreApplication::translate("SessionFile", "the spread of F2 of target %1").arg(i + 1), 0, MaxCoordinate);
+        t.f1 = r.Real(o.value("f1"), QCoreApplication::translate("SessionFile", "the F1 of target %1").arg(i + 1), MinTargetHz, MaxTargetHz);
+        t.f2 = r.Real(o.value("f2"), QCoreApplication::translate("SessionFile", "the F2 of target %1").arg(i + 1), MinTargetHz, MaxTargetHz);
+        t.sdF1 = r.Real(o.value("sdF1"), QCoreApplication::translate("SessionFile", "the spread of F1 of target %1").arg(i + 1), 0, MaxTargetSpreadHz);
+        t.sdF2 = r.Real(o.value("sdF2"), QCoreApplication::translate("SessionFile", "the spread of F2 of target %1").arg(i + 1), 0, MaxTargetSpreadHz);
         t.correlation = r.Real(o.value("correlation"), QCoreApplication::translate("SessionFile", "the correlation of target %1").arg(i + 1), -1, 1);
         t.count = r.Int(o.value("count"), QCoreApplication::translate("SessionFile", "the count of target %1").arg(i + 1), 1, std::numeric_limits<int32_t>::max());
         // Missing from sessions saved before it, which averaged every frame captured.
         if (o.contains(QLatin1String("captured")) && !r.Failed())
             t.leftOut = r.Int(o.value("captured"), QCoreApplication::translate("SessionFile", "the number of frames captured for target %1").arg(i + 1),
                               t.count, std::numeric_limits<int32_t>::max()) - t.count;
+        // The limits every target meets, whichever way it came in (the label's included).
+        if (const char* fault = r.Failed() ? nullptr : TargetFault(t))
+            r.Fail(QCoreApplication::translate("SessionFile", "target %1: %2")
+                       .arg(i + 1)
+                       .arg(QCoreApplication::translate("VowelTargets", fault)));
         s.targets.push_back(std::move(t));
     }
 

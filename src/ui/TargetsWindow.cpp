@@ -25,8 +25,9 @@
 
 namespace {
 
-// Larger than any list of targets a person makes; a larger file is not one.
-constexpr qint64 MaxTargetsFileBytes = 1 << 20;
+// Room for the most targets a chart keeps, each with the longest label quoted; a larger file
+// is not a list of targets.
+constexpr qint64 MaxTargetsFileBytes = 8 << 20;
 
 const std::vector<FileFilter>& CsvFilters()
 {
@@ -47,6 +48,18 @@ QString FaultText(const TargetsCsvFault& fault)
     if (fault.line <= 0)
         return what;
     return QCoreApplication::translate("VowelTargets", TargetsCsvFault::LineForm).arg(QString::number(fault.line), what);
+}
+
+// What the rows a load skipped held, a few of them by line, for a message.
+QString SkippedText(const std::vector<TargetsCsvFault>& skipped)
+{
+    constexpr size_t Shown = 8;
+    QStringList lines;
+    for (size_t k = 0; k < skipped.size() && k < Shown; ++k)
+        lines << FaultText(skipped[k]);
+    if (skipped.size() > Shown)
+        lines << QCoreApplication::translate("TargetsWindow", "and %1 more").arg(skipped.size() - Shown);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString KindText(VowelTarget::Kind kind)
@@ -200,33 +213,50 @@ void TargetsWindow::LoadFrom(const QString& path)
         return;
     QString reason;
     std::vector<VowelTarget> read;
+    std::vector<TargetsCsvFault> skipped;
     TargetsCsvFault fault;
     const std::optional<QByteArray> bytes =
         ReadWholeFile(path, MaxTargetsFileBytes, tr("it is too large for a list of targets"), &reason);
-    if (bytes && !TargetsFromCsv(std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())), &read, &fault))
+    if (bytes && !TargetsFromCsv(std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())), &read,
+                                 &fault, &skipped))
         reason = FaultText(fault);
+    else if (bytes && read.empty() && !skipped.empty())
+        reason = tr("No row holds a target:\n%1").arg(SkippedText(skipped));
     if (!reason.isEmpty()) {
         ShowMessage(this, MsgOk | MsgIconError, tr("Load targets"),
                     tr("The targets could not be loaded from\n%1\n%2").arg(QDir::toNativeSeparators(path), reason));
         return;
     }
-    auto apply = [list = &chart->Targets(), read](bool add) {
+    const QString skips = skipped.empty() ? QString() : tr("Rows skipped:\n%1").arg(SkippedText(skipped));
+    auto apply = [this, list = &chart->Targets(), read, path](bool add) {
+        // Added to, the list keeps what it holds and takes what fits.
+        const size_t room = MaxTargets - (add ? std::min(list->Count(), MaxTargets) : 0);
+        const size_t taken = std::min(read.size(), room);
         ChangeTargetsUndoably(*list, [&](VowelTargetList& l) {
             std::vector<VowelTarget> all = add ? l.Targets() : std::vector<VowelTarget>();
-            all.insert(all.end(), read.begin(), read.end());
+            all.insert(all.end(), read.begin(), read.begin() + static_cast<std::ptrdiff_t>(taken));
             l.Replace(std::move(all));
         });
+        if (taken < read.size())
+            ShowMessage(this, MsgOk | MsgIconWarning, tr("Load targets"),
+                        tr("Only %1 of the %2 targets read from\n%3\nwere added: a chart keeps at most %4 targets.")
+                            .arg(QString::number(taken), QString::number(read.size()),
+                                 QDir::toNativeSeparators(path), QString::number(MaxTargets)));
     };
     if (chart->Targets().Count() == 0) {
         apply(false);
+        if (!skips.isEmpty())
+            ShowMessage(this, MsgOk | MsgIconWarning, tr("Load targets"),
+                        tr("Targets read from\n%1: %2\n%3")
+                            .arg(QDir::toNativeSeparators(path), QString::number(read.size()), skips));
         return;
     }
     if (question)
         question->close();
     auto* box = new QMessageBox(QMessageBox::Question, tr("Load targets"),
                                 tr("Targets read from\n%1: %2\nReplace the current targets with them, or add them?")
-                                    .arg(QDir::toNativeSeparators(path))
-                                    .arg(read.size()),
+                                        .arg(QDir::toNativeSeparators(path), QString::number(read.size())) +
+                                    (skips.isEmpty() ? QString() : QStringLiteral("\n\n") + skips),
                                 QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("loadTargetsQuestion"));
     connect(box, &QMessageBox::finished, this, [this, box] {

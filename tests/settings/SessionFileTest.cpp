@@ -109,6 +109,13 @@ TEST(SessionFile, RefusesDamagedFilesSayingWhat)
                                                   {"sdF1", 1}, {"sdF2", 1}, {"correlation", 0}, {"count", 4},
                                                   {"captured", 3}}}),
          "It is damaged: the number of frames captured for target 1 is not a whole number from 4 to 2147483647."},
+        // Refused by the same limits as a target loaded from a list of targets.
+        {Edited("targets", QJsonArray{QJsonObject{{"label", "a\tb"}, {"kind", "target"}, {"f1", 300}, {"f2", 2200},
+                                                  {"sdF1", 1}, {"sdF2", 1}, {"correlation", 0}, {"count", 2}}}),
+         "It is damaged: target 1: the label is empty, too long or holds control characters."},
+        {Edited("targets", QJsonArray{QJsonObject{{"label", "i"}, {"kind", "target"}, {"f1", 0.5}, {"f2", 2200},
+                                                  {"sdF1", 1}, {"sdF2", 1}, {"correlation", 0}, {"count", 2}}}),
+         "It is damaged: the F1 of target 1 is not a number from 1 to 9999."},
         {Edited("drawings", QJsonValue()), "It is damaged: the list of drawings is missing."},
         {QJsonDocument(badDrawing).toJson(), "It is damaged: drawing 2 is of no known type."},
     };
