@@ -210,7 +210,12 @@ std::optional<SessionRecord> SessionFromJson(const QByteArray& text, QString* er
     Reader r;
     SessionRecord s;
     s.viewArea = r.ViewRect(root.value("viewArea"), QCoreApplication::translate("SessionFile", "the view area"));
-    s.picColor = DefaultPicColors;
+    // A layer the list leaves out is as it is at first start, not blank: a calibration of
+    // nothing would be refused once the session is saved again.
+    const AppSettings defaults;
+    s.showPicture = defaults.ShowPicture;
+    s.picColor = defaults.PicColor;
+    s.picScale = defaults.PicScale;
     const QJsonArray pictures = r.Array(root.value("pictures"), QCoreApplication::translate("SessionFile", "the list of pictures"), PictureLayerCount);
     for (const QJsonValue& v : pictures) {
         const QJsonObject p = v.toObject();

@@ -126,6 +126,33 @@ TEST(SessionFile, RefusesDamagedFilesSayingWhat)
     }
 }
 
+// A layer the list leaves out opens as at first start, so that the session saved again opens
+// again.
+TEST(SessionFile, GivesLayersLeftOutTheirDefaults)
+{
+    QJsonObject root = QJsonDocument::fromJson(SessionToJson(Sample())).object();
+    const QJsonArray all = root.value("pictures").toArray();
+    root.insert("pictures", QJsonArray{all[1], all[UserPicture2]});
+    QString error;
+    const auto opened = SessionFromJson(QJsonDocument(root).toJson(), &error);
+    ASSERT_TRUE(opened) << error.toStdString();
+    const SessionRecord sample = Sample();
+    const AppSettings defaults;
+    for (int layer = 0; layer < PictureLayerCount; ++layer) {
+        const bool listed = layer == 1 || layer == UserPicture2;
+        EXPECT_EQ(opened->showPicture[layer], listed ? sample.showPicture[layer] : defaults.ShowPicture[layer]) << layer;
+        EXPECT_EQ(opened->picColor[layer], listed ? sample.picColor[layer] : defaults.PicColor[layer]) << layer;
+    }
+    for (int k = 0; k < UserPictureCount; ++k) {
+        const bool listed = k == UserPicture2 - UserPicture1;
+        EXPECT_EQ(opened->picScale[k], listed ? sample.picScale[k] : defaults.PicScale[k]) << k;
+        EXPECT_EQ(opened->userPicFile[k], listed ? sample.userPicFile[k] : std::string()) << k;
+    }
+    const auto again = SessionFromJson(SessionToJson(*opened), &error);
+    ASSERT_TRUE(again) << error.toStdString();
+    EXPECT_EQ(*again, *opened);
+}
+
 // A file larger than any session is refused before it is read, saying so.
 TEST(SessionFile, ReadsNoFileLargerThanASession)
 {
