@@ -1566,6 +1566,7 @@ were added: a chart keeps at most %4 targets.</source>
     <message>
         <source>Targets read from
 %1: %2
+
 %3</source>
         <translation type="unfinished"></translation>
     </message>

@@ -1604,9 +1604,11 @@ ont été ajoutées&#xa0;: un graphique contient au plus %4 cibles.</translation
     <message>
         <source>Targets read from
 %1: %2
+
 %3</source>
         <translation>Cibles lues dans
 %1&#xa0;: %2
+
 %3</translation>
     </message>
 </context>

@@ -247,7 +247,7 @@ void TargetsWindow::LoadFrom(const QString& path)
         apply(false);
         if (!skips.isEmpty())
             ShowMessage(this, MsgOk | MsgIconWarning, tr("Load targets"),
-                        tr("Targets read from\n%1: %2\n%3")
+                        tr("Targets read from\n%1: %2\n\n%3")
                             .arg(QDir::toNativeSeparators(path), QString::number(read.size()), skips));
         return;
     }
