@@ -182,6 +182,9 @@ int WriteRegularFile(const char* path, const void* data, size_t size, unsigned n
         return errno;
     if (exists && !S_ISREG(old.st_mode))
         return NotARegularFile;
+    // The rename would pass over a file kept read-only, which its owner means to keep.
+    if (exists && ::access(target.c_str(), W_OK) != 0)
+        return errno;
 
     const std::string base = FolderOf(target) + '/' + NameOf(target).substr(0, MaxTemporaryBase) + '.';
     std::string temporary;

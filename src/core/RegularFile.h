@@ -31,7 +31,8 @@ int ReadRegularFile(const char* path, size_t maxBytes, std::string* bytes);
 // over the old one, then the folder is flushed too. A link is followed to the file it names.
 // The old file keeps its permissions and owner; a new one is made with newFileMode (less the
 // umask). 0 when done; NotARegularFile, and nothing written, when something other than a
-// regular file stands there; otherwise the errno of the step that failed, the old file whole.
+// regular file stands there; otherwise the errno of the step that failed (EACCES for a file
+// that may not be written), the old file whole.
 int WriteRegularFile(const char* path, const void* data, size_t size, unsigned newFileMode = 0666);
 
 // Puts what was written to the regular file at path, and its name in its folder, on the disk,

@@ -138,6 +138,14 @@ TEST_F(RegularFileTest, LeavesWhatIsNotARegularFile)
     EXPECT_TRUE(fs::is_symlink(dir / "null"));
     EXPECT_EQ(Names(), (std::set<std::string>{"folder", "null", "pipe"}));
     EXPECT_EQ(Write(Path("no/such/folder.csv"), "text"), ENOENT);
+
+    // A file kept read-only stays as it is, as long as its owner cannot write it either.
+    Put(Path("kept.csv"), "kept");
+    ::chmod(Path("kept.csv").c_str(), 0444);
+    if (::access(Path("kept.csv").c_str(), W_OK) != 0) {
+        EXPECT_EQ(Write(Path("kept.csv"), "text"), EACCES);
+        EXPECT_EQ(Get(Path("kept.csv")), "kept");
+    }
 }
 
 TEST_F(RegularFileTest, AFullDiskLeavesTheOldFileWholeAndIsTold)
