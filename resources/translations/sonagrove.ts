@@ -163,10 +163,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>it is not a regular file</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Vowel chart</source>
         <translation type="unfinished"></translation>
     </message>
@@ -800,6 +796,10 @@ The application may be unstable.</source>
         <source>Not a regular file</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Larger than any picture that can be shown</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PictureLayers</name>
@@ -1022,10 +1022,6 @@ You&apos;d better press Cancel to minimize the disaster</source>
 <context>
     <name>SessionFile</name>
     <message>
-        <source>it is not a regular file</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 is not a whole number from %2 to %3</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1173,6 +1169,18 @@ You&apos;d better press Cancel to minimize the disaster</source>
         <source>the number of frames captured for target %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>it would be larger than %1 MiB, the most a session holds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is larger than %1 MiB, the most a session holds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>target %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>
@@ -1238,10 +1246,6 @@ At least %1Hz span required.</source>
 <context>
     <name>SettingsStore</name>
     <message>
-        <source>it is not a regular file</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>it could not be opened</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1303,6 +1307,10 @@ At least %1Hz span required.</source>
     </message>
     <message>
         <source>%1 could not be replaced: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is larger than %1 KiB, far more than any settings file</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1403,6 +1411,10 @@ Do you want to continue?</source>
         <source>Too few voiced frames to capture a vowel: %1 with a marker in the stretch, at least %2 are needed. Choose a longer stretch, or one where the vowel sounds.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The chart keeps %1 targets, the most it holds. Remove some to capture another.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TargetLabelDialog</name>
@@ -1427,10 +1439,6 @@ Do you want to continue?</source>
     <name>TargetsWindow</name>
     <message>
         <source>Targets (*.csv)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>it is not a regular file</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1533,6 +1541,33 @@ Replace the current targets with them, or add them?</source>
     </message>
     <message>
         <source>Frames averaged: %1 of the %2 captured. Those left out lay at the vowel&apos;s onset or offset, or strayed from its centre.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No row holds a target:
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rows skipped:
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only %1 of the %2 targets read from
+%3
+were added: a chart keeps at most %4 targets.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Targets read from
+%1: %2
+
+%3</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1725,6 +1760,25 @@ Replace the current targets with them, or add them?</source>
     </message>
     <message>
         <source>captured &quot;%1&quot; is not a whole number of at least the count (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the numbers of frames do not add up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>left out with the %1 rows after it: a chart keeps at most %2 targets</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WholeFile</name>
+    <message>
+        <source>it is not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is too large</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

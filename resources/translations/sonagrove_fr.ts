@@ -163,10 +163,6 @@
         <translation>Document PDF (*.pdf)</translation>
     </message>
     <message>
-        <source>it is not a regular file</source>
-        <translation>ce n&apos;est pas un fichier ordinaire</translation>
-    </message>
-    <message>
         <source>Vowel chart</source>
         <translation>Diagramme des voyelles</translation>
     </message>
@@ -821,6 +817,10 @@ Le programme risque d&apos;être instable.</translation>
         <source>Not a regular file</source>
         <translation>Ce n&apos;est pas un fichier ordinaire</translation>
     </message>
+    <message>
+        <source>Larger than any picture that can be shown</source>
+        <translation>Plus grand que toute image affichable</translation>
+    </message>
 </context>
 <context>
     <name>PictureLayers</name>
@@ -1045,10 +1045,6 @@ Mieux vaut cliquer sur Annuler pour limiter les dégâts</translation>
 <context>
     <name>SessionFile</name>
     <message>
-        <source>it is not a regular file</source>
-        <translation>ce n&apos;est pas un fichier ordinaire</translation>
-    </message>
-    <message>
         <source>%1 is not a whole number from %2 to %3</source>
         <translation>%1 n&apos;est pas un nombre entier de %2 à %3</translation>
     </message>
@@ -1196,6 +1192,18 @@ Mieux vaut cliquer sur Annuler pour limiter les dégâts</translation>
         <source>the number of frames captured for target %1</source>
         <translation>le nombre de trames capturées pour la cible %1</translation>
     </message>
+    <message>
+        <source>it would be larger than %1 MiB, the most a session holds</source>
+        <translation>elle dépasserait %1 Mio, le plus que contienne une session</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 MiB, the most a session holds</source>
+        <translation>il dépasse %1 Mio, le plus que contienne une session</translation>
+    </message>
+    <message>
+        <source>target %1: %2</source>
+        <translation>cible %1&#xa0;: %2</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>
@@ -1264,10 +1272,6 @@ Un écart d&apos;au moins %1 Hz est nécessaire.</translation>
 <context>
     <name>SettingsStore</name>
     <message>
-        <source>it is not a regular file</source>
-        <translation>ce n&apos;est pas un fichier ordinaire</translation>
-    </message>
-    <message>
         <source>it could not be opened</source>
         <translation>il n&apos;a pas pu être ouvert</translation>
     </message>
@@ -1330,6 +1334,10 @@ Un écart d&apos;au moins %1 Hz est nécessaire.</translation>
     <message>
         <source>%1 could not be replaced: %2.</source>
         <translation>%1 n&apos;a pas pu être remplacé&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 KiB, far more than any settings file</source>
+        <translation>il dépasse %1 Kio, bien plus que tout fichier de réglages</translation>
     </message>
 </context>
 <context>
@@ -1431,6 +1439,10 @@ Voulez-vous continuer&#xa0;?</translation>
         <source>Too few voiced frames to capture a vowel: %1 with a marker in the stretch, at least %2 are needed. Choose a longer stretch, or one where the vowel sounds.</source>
         <translation>Trop peu de trames voisées pour capturer une voyelle : %1 avec un repère dans l&apos;extrait, il en faut au moins %2. Choisissez un extrait plus long, ou un extrait où la voyelle se fait entendre.</translation>
     </message>
+    <message>
+        <source>The chart keeps %1 targets, the most it holds. Remove some to capture another.</source>
+        <translation>Le graphique contient %1 cibles, le maximum. Supprimez-en pour en capturer une autre.</translation>
+    </message>
 </context>
 <context>
     <name>TargetLabelDialog</name>
@@ -1456,10 +1468,6 @@ Voulez-vous continuer&#xa0;?</translation>
     <message>
         <source>Targets (*.csv)</source>
         <translation>Cibles (*.csv)</translation>
-    </message>
-    <message>
-        <source>it is not a regular file</source>
-        <translation>ce n&apos;est pas un fichier ordinaire</translation>
     </message>
     <message>
         <source>it is too large for a list of targets</source>
@@ -1568,6 +1576,40 @@ Remplacer les cibles actuelles par celles-ci, ou les ajouter ?</translation>
     <message>
         <source>Frames averaged: %1 of the %2 captured. Those left out lay at the vowel&apos;s onset or offset, or strayed from its centre.</source>
         <translation>Trames moyennées&#xa0;: %1 sur les %2 capturées. Celles laissées de côté se trouvaient au début ou à la fin de la voyelle, ou s&apos;écartaient de son centre.</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>et %1 de plus</translation>
+    </message>
+    <message>
+        <source>No row holds a target:
+%1</source>
+        <translation>Aucune ligne ne contient de cible&#xa0;:
+%1</translation>
+    </message>
+    <message>
+        <source>Rows skipped:
+%1</source>
+        <translation>Lignes ignorées&#xa0;:
+%1</translation>
+    </message>
+    <message>
+        <source>Only %1 of the %2 targets read from
+%3
+were added: a chart keeps at most %4 targets.</source>
+        <translation>Seules %1 des %2 cibles lues dans
+%3
+ont été ajoutées&#xa0;: un graphique contient au plus %4 cibles.</translation>
+    </message>
+    <message>
+        <source>Targets read from
+%1: %2
+
+%3</source>
+        <translation>Cibles lues dans
+%1&#xa0;: %2
+
+%3</translation>
     </message>
 </context>
 <context>
@@ -1760,6 +1802,25 @@ Remplacer les cibles actuelles par celles-ci, ou les ajouter ?</translation>
     <message>
         <source>captured &quot;%1&quot; is not a whole number of at least the count (%2)</source>
         <translation>le nombre de trames capturées « %1 » n&apos;est pas un entier au moins égal au nombre de trames moyennées (%2)</translation>
+    </message>
+    <message>
+        <source>the numbers of frames do not add up</source>
+        <translation>les nombres de trames ne concordent pas</translation>
+    </message>
+    <message>
+        <source>left out with the %1 rows after it: a chart keeps at most %2 targets</source>
+        <translation>ignorée avec les %1 lignes suivantes&#xa0;: un graphique contient au plus %2 cibles</translation>
+    </message>
+</context>
+<context>
+    <name>WholeFile</name>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>ce n&apos;est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>it is too large</source>
+        <translation>il est trop grand</translation>
     </message>
 </context>
 </TS>

@@ -1,8 +1,9 @@
 #include "annotations/BitmapWriter.h"
 
+#include "settings/WholeFile.h"
+
 #include <QBuffer>
 #include <QImage>
-#include <QSaveFile>
 
 #include <limits>
 #include <new>
@@ -33,14 +34,8 @@ void Put32(char*& p, uint32_t v)
 
 bool SaveAtomically(const QByteArray& data, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    QString reason;
+    return WriteWholeFile(path, data, &reason);
 }
 
 } // namespace

@@ -169,9 +169,18 @@ void TargetCommands::Finish()
     AskLabel(capture.Result(std::string(), lastKind));
 }
 
+bool TargetCommands::RoomForTarget()
+{
+    if (chart->Targets().Count() < MaxTargets)
+        return true;
+    ShowMessage(window, MsgOk | MsgIconWarning, tr("Capture vowel"),
+                tr("The chart keeps %1 targets, the most it holds. Remove some to capture another.").arg(MaxTargets));
+    return false;
+}
+
 void TargetCommands::AskLabel(VowelTarget target)
 {
-    if (!chart)
+    if (!chart || !RoomForTarget())
         return;
     const QString label = tr("Vowel %1").arg(chart->Targets().Count() + 1);
     auto* dialog = new TargetLabelDialog(window, label, lastKind);
@@ -183,7 +192,8 @@ void TargetCommands::AskLabel(VowelTarget target)
         dialog->deleteLater();
     });
     connect(dialog, &QDialog::accepted, this, [this, dialog, target]() mutable {
-        if (!chart)
+        // A load may have filled the list while the vowel was being named.
+        if (!chart || !RoomForTarget())
             return;
         target.label = dialog->Label().toStdString();
         target.kind = dialog->Kind();

@@ -61,6 +61,8 @@ private:
     void SetCapturing(bool on);
     void ShowNotice(bool on);
     void Finish();
+    // True when the list has room for one more target; otherwise says so.
+    bool RoomForTarget();
     void AskLabel(VowelTarget target);
     void PollStretch();
 

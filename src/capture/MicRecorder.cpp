@@ -1,6 +1,7 @@
 #include "capture/MicRecorder.h"
 
 #include "core/Frame.h"
+#include "core/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -131,6 +132,11 @@ void MicRecorder::Writer::Run()
             }
             // The header then always matches the samples, whatever ends the program.
             sf_command(file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+            if (sf_error(file) != SF_ERR_NO_ERROR) {
+                outcome.error = QCoreApplication::translate("MicRecorder", "Writing \"%1\" failed: %2")
+                                    .arg(QDir::toNativeSeparators(target), QString::fromUtf8(sf_strerror(file)));
+                break;
+            }
         }
         if (last)
             break;
@@ -148,6 +154,11 @@ void MicRecorder::Writer::Run()
     }
     if (renamed == 0) {
         outcome.path = finished;
+        // sf_write_sync tells nothing of a flush that failed.
+        const int flushed = FlushRegularFile(QFile::encodeName(finished).constData());
+        if (flushed > 0 && outcome.error.isEmpty())
+            outcome.error = QCoreApplication::translate("MicRecorder", "Finishing \"%1\" failed: %2")
+                                .arg(QDir::toNativeSeparators(finished), SystemReason(flushed));
     } else {
         const QString reason = SystemReason(errno);
         outcome.path = part;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -15,8 +16,6 @@ constexpr int ColumnCount = 9;
 // Files written before "captured" lack it.
 constexpr int RequiredColumns = 8;
 constexpr int CapturedColumn = 8;
-// Longer than any label the chart's text field takes; a longer one is not ours.
-constexpr size_t MaxLabelBytes = 200;
 
 std::string Number(double value)
 {
@@ -115,7 +114,7 @@ std::optional<double> ParseNumber(const std::string& text)
 
 bool ValidLabel(const std::string& label)
 {
-    if (label.empty() || label.size() > MaxLabelBytes)
+    if (label.empty() || label.size() > MaxTargetLabelBytes)
         return false;
     return std::none_of(label.begin(), label.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
@@ -265,6 +264,69 @@ HzPoint TargetPoint(const VowelTarget& target, const Rect& viewArea)
     return F1IsVertical(viewArea) ? HzPoint{f2, f1} : HzPoint{f1, f2};
 }
 
+namespace {
+
+// The target of one row, or none with *fault saying why (its line left for the caller).
+std::optional<VowelTarget> TargetOfRow(const std::vector<std::string>& cells, size_t columns,
+                                       const std::array<int, ColumnCount>& at, TargetsCsvFault* fault)
+{
+    const auto fail = [fault](const char* form, std::vector<std::string> parts = {}) {
+        *fault = TargetsCsvFault{0, form, std::move(parts)};
+        return std::nullopt;
+    };
+    if (cells.size() != columns)
+        return fail(SG_TR_NOOP("VowelTargets", "%1 fields where the header has %2"),
+                    {std::to_string(cells.size()), std::to_string(columns)});
+    VowelTarget t;
+    t.label = cells[at[0]];
+    if (cells[at[1]] == "target")
+        t.kind = VowelTarget::Kind::Target;
+    else if (cells[at[1]] == "attempt")
+        t.kind = VowelTarget::Kind::Attempt;
+    else
+        return fail(SG_TR_NOOP("VowelTargets", "kind \"%1\" is neither \"target\" nor \"attempt\""), {cells[at[1]]});
+    double* numbers[] = {&t.f1, &t.f2, &t.sdF1, &t.sdF2, &t.correlation};
+    for (int k = 0; k < 5; ++k) {
+        const auto value = ParseNumber(cells[at[2 + k]]);
+        if (!value)
+            return fail(SG_TR_NOOP("VowelTargets", "%1 \"%2\" is not a number"), {Columns[2 + k], cells[at[2 + k]]});
+        *numbers[k] = *value;
+    }
+    const std::string& countText = cells[at[7]];
+    if (!ParseWhole(countText, &t.count) || t.count < 1)
+        return fail(SG_TR_NOOP("VowelTargets", "count \"%1\" is not a whole number of at least 1"), {countText});
+    if (at[CapturedColumn] >= 0) {
+        const std::string& capturedText = cells[at[CapturedColumn]];
+        int captured = 0;
+        if (!ParseWhole(capturedText, &captured) || captured < t.count)
+            return fail(SG_TR_NOOP("VowelTargets", "captured \"%1\" is not a whole number of at least the count (%2)"),
+                        {capturedText, countText});
+        t.leftOut = captured - t.count;
+    }
+    if (const char* form = TargetFault(t))
+        return fail(form);
+    return t;
+}
+
+} // namespace
+
+const char* TargetFault(const VowelTarget& t)
+{
+    if (!ValidLabel(t.label))
+        return SG_TR_NOOP("VowelTargets", "the label is empty, too long or holds control characters");
+    // Written so that a value that is not a number lies outside too.
+    const auto within = [](double v, double low, double high) { return v >= low && v <= high; };
+    if (!within(t.f1, MinTargetHz, MaxTargetHz) || !within(t.f2, MinTargetHz, MaxTargetHz))
+        return SG_TR_NOOP("VowelTargets", "a formant lies outside 1 to 9999 Hz");
+    if (!within(t.sdF1, 0, MaxTargetSpreadHz) || !within(t.sdF2, 0, MaxTargetSpreadHz))
+        return SG_TR_NOOP("VowelTargets", "a standard deviation lies outside 0 to 9999 Hz");
+    if (!within(t.correlation, -1, 1))
+        return SG_TR_NOOP("VowelTargets", "the correlation lies outside -1 to 1");
+    if (t.count < 1 || t.leftOut < 0 || t.leftOut > std::numeric_limits<int>::max() - t.count)
+        return SG_TR_NOOP("VowelTargets", "the numbers of frames do not add up");
+    return nullptr;
+}
+
 std::string TargetsToCsv(const std::vector<VowelTarget>& targets)
 {
     std::string out;
@@ -294,7 +356,8 @@ std::string TargetsCsvFault::English() const
     return line > 0 ? FillText(LineForm, {std::to_string(line), what}) : what;
 }
 
-bool TargetsFromCsv(std::string_view text, std::vector<VowelTarget>* targets, TargetsCsvFault* fault)
+bool TargetsFromCsv(std::string_view text, std::vector<VowelTarget>* targets, TargetsCsvFault* fault,
+                    std::vector<TargetsCsvFault>* skipped, int room)
 {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
@@ -318,48 +381,22 @@ bool TargetsFromCsv(std::string_view text, std::vector<VowelTarget>* targets, Ta
         at[c] = found == header.end() ? -1 : static_cast<int>(found - header.begin());
     }
     std::vector<VowelTarget> read;
+    std::vector<TargetsCsvFault> left;
     for (size_t r = 1; r < records.size(); ++r) {
-        const auto& cells = records[r];
         const int line = lines[r];
-        if (cells.size() != records[0].size())
-            return fail(line, SG_TR_NOOP("VowelTargets", "%1 fields where the header has %2"),
-                        {std::to_string(cells.size()), std::to_string(records[0].size())});
-        VowelTarget t;
-        t.label = cells[at[0]];
-        if (!ValidLabel(t.label))
-            return fail(line, SG_TR_NOOP("VowelTargets", "the label is empty, too long or holds control characters"));
-        if (cells[at[1]] == "target")
-            t.kind = VowelTarget::Kind::Target;
-        else if (cells[at[1]] == "attempt")
-            t.kind = VowelTarget::Kind::Attempt;
+        if (static_cast<int>(read.size()) >= room) {
+            left.push_back(TargetsCsvFault{
+                line, SG_TR_NOOP("VowelTargets", "left out with the %1 rows after it: a chart keeps at most %2 targets"),
+                {std::to_string(records.size() - 1 - r), std::to_string(MaxTargets)}});
+            break;
+        }
+        TargetsCsvFault rowFault;
+        if (std::optional<VowelTarget> t = TargetOfRow(records[r], records[0].size(), at, &rowFault))
+            read.push_back(std::move(*t));
         else
-            return fail(line, SG_TR_NOOP("VowelTargets", "kind \"%1\" is neither \"target\" nor \"attempt\""), {cells[at[1]]});
-        double* numbers[] = {&t.f1, &t.f2, &t.sdF1, &t.sdF2, &t.correlation};
-        for (int k = 0; k < 5; ++k) {
-            const auto value = ParseNumber(cells[at[2 + k]]);
-            if (!value)
-                return fail(line, SG_TR_NOOP("VowelTargets", "%1 \"%2\" is not a number"), {Columns[2 + k], cells[at[2 + k]]});
-            *numbers[k] = *value;
-        }
-        if (t.f1 <= 0 || t.f1 > 9999 || t.f2 <= 0 || t.f2 > 9999)
-            return fail(line, SG_TR_NOOP("VowelTargets", "a formant lies outside 1 to 9999 Hz"));
-        if (t.sdF1 < 0 || t.sdF1 > 9999 || t.sdF2 < 0 || t.sdF2 > 9999)
-            return fail(line, SG_TR_NOOP("VowelTargets", "a standard deviation lies outside 0 to 9999 Hz"));
-        if (t.correlation < -1 || t.correlation > 1)
-            return fail(line, SG_TR_NOOP("VowelTargets", "the correlation lies outside -1 to 1"));
-        const std::string& countText = cells[at[7]];
-        if (!ParseWhole(countText, &t.count) || t.count < 1)
-            return fail(line, SG_TR_NOOP("VowelTargets", "count \"%1\" is not a whole number of at least 1"), {countText});
-        if (at[CapturedColumn] >= 0) {
-            const std::string& capturedText = cells[at[CapturedColumn]];
-            int captured = 0;
-            if (!ParseWhole(capturedText, &captured) || captured < t.count)
-                return fail(line, SG_TR_NOOP("VowelTargets", "captured \"%1\" is not a whole number of at least the count (%2)"),
-                            {capturedText, countText});
-            t.leftOut = captured - t.count;
-        }
-        read.push_back(std::move(t));
+            left.push_back(TargetsCsvFault{line, rowFault.form, std::move(rowFault.parts)});
     }
     *targets = std::move(read);
+    *skipped = std::move(left);
     return true;
 }

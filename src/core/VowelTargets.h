@@ -29,6 +29,18 @@ struct VowelTarget {
     friend bool operator==(const VowelTarget&, const VowelTarget&) = default;
 };
 
+// What a target may hold, wherever it comes from (a capture, a targets file, a session), and
+// how many one chart keeps: what the program holds it can then always save and open again.
+inline constexpr double MinTargetHz = 1;        // F1 and F2
+inline constexpr double MaxTargetHz = 9999;
+inline constexpr double MaxTargetSpreadHz = 9999;
+inline constexpr size_t MaxTargetLabelBytes = 200;   // UTF-8; longer than the label field takes
+inline constexpr int MaxTargets = 10000;
+
+// What in a target lies outside those limits: an English form (marked for translation in
+// context "VowelTargets"), or null when nothing does.
+const char* TargetFault(const VowelTarget& target);
+
 // Mean and spread of (F1, F2) samples, gathered one frame at a time (Welford's updates, so
 // a long capture loses no precision to cancellation).
 class SpreadAccumulator {
@@ -96,5 +108,9 @@ struct TargetsCsvFault {
 
 // The targets of a text written by TargetsToCsv (columns in any order, by the header's
 // names; a file without the "captured" column, written before it, takes every frame as
-// averaged). On a fault: false, *fault names the line and what is wrong, *targets untouched.
-bool TargetsFromCsv(std::string_view text, std::vector<VowelTarget>* targets, TargetsCsvFault* fault);
+// averaged). A row that holds no target within the limits is skipped, and so are the rows
+// after the first `room` targets; each skip is told in *skipped (those past the room in one
+// fault, on the first of them). A text that is not a targets file at all: false, *fault
+// names the line and what is wrong, *targets and *skipped untouched.
+bool TargetsFromCsv(std::string_view text, std::vector<VowelTarget>* targets, TargetsCsvFault* fault,
+                    std::vector<TargetsCsvFault>* skipped, int room = MaxTargets);

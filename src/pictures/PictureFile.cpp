@@ -2,21 +2,27 @@
 
 #include "core/RegularFile.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
 #include <cstring>
-
-#include <unistd.h>
+#include <string>
 
 namespace {
 
 const char* const NotRegularFile = QT_TRANSLATE_NOOP("PictureFile", "Not a regular file");
 
+// The decoder's default allocation limit (256 MiB) with room for a file's headers: a larger
+// file would hardly decode within it, so it is refused before it is read.
+constexpr size_t MaxPictureFileBytes = size_t(257) << 20;
+
 QString StatusText(int status)
 {
+    if (status == FileTooLarge)
+        return QCoreApplication::translate("PictureFile", "Larger than any picture that can be shown");
     return status == NotARegularFile ? QCoreApplication::translate("PictureFile", NotRegularFile)
                                      : QString::fromLocal8Bit(std::strerror(status));
 }
@@ -33,18 +39,16 @@ bool IsPictureFile(const QString& path, QString& reason)
 
 QImage ReadPictureFile(const QString& path, QString& reason)
 {
-    int status = 0;
-    const int fd = OpenRegularFile(QFile::encodeName(path).constData(), &status);
-    if (fd < 0) {
+    std::string bytes;
+    const int status = ReadRegularFile(QFile::encodeName(path).constData(), MaxPictureFileBytes, &bytes);
+    if (status != 0) {
         reason = StatusText(status);
         return {};
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        reason = file.errorString();
-        return {};
-    }
+    QByteArray data = QByteArray::fromStdString(bytes);
+    bytes = std::string();
+    QBuffer file(&data);
+    file.open(QIODevice::ReadOnly);
     // The name's extension is the first guess at the format, as when reading by name; the
     // content decides when it does not fit. The reader keeps its default allocation limit,
     // so an image too large to decode fails here instead of exhausting memory.

@@ -1,10 +1,6 @@
 #include "settings/SessionFile.h"
 
-#include "core/RegularFile.h"
-
-#include <QCoreApplication>
-#include <QFile>
-#include <QSaveFile>
+#include "settings/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -12,15 +8,10 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
-#include <unistd.h>
-
 namespace {
-
 
 constexpr int MinSpan = 10;
 constexpr int MaxCoordinate = 9999;
@@ -28,7 +19,6 @@ constexpr int MaxCoordinate = 9999;
 constexpr qsizetype MaxDrawings = 100000;
 constexpr qsizetype MaxPoints = 1000000;
 constexpr qsizetype MaxTextChars = 1000;
-constexpr qsizetype MaxTargets = 10000;
 
 const char* const KindNames[] = {"stroke", "mark", "text", "voiceStroke"};
 
@@ -220,7 +210,12 @@ std::optional<SessionRecord> SessionFromJson(const QByteArray& text, QString* er
     Reader r;
     SessionRecord s;
     s.viewArea = r.ViewRect(root.value("viewArea"), QCoreApplication::translate("SessionFile", "the view area"));
-    s.picColor = DefaultPicColors;
+    // A layer the list leaves out is as it is at first start, not blank: a calibration of
+    // nothing would be refused once the session is saved again.
+    const AppSettings defaults;
+    s.showPicture = defaults.ShowPicture;
+    s.picColor = defaults.PicColor;
+    s.picScale = defaults.PicScale;
     const QJsonArray pictures = r.Array(root.value("pictures"), QCoreApplication::translate("SessionFile", "the list of pictures"), PictureLayerCount);
     for (const QJsonValue& v : pictures) {
         const QJsonObject p = v.toObject();
@@ -280,16 +275,21 @@ std::optional<SessionRecord> SessionFromJson(const QByteArray& text, QString* er
         if (kind != QLatin1String("target") && kind != QLatin1String("attempt"))
             r.Fail(QCoreApplication::translate("SessionFile", "target %1 is neither a target nor an attempt").arg(i + 1));
         t.kind = kind == QLatin1String("attempt") ? VowelTarget::Kind::Attempt : VowelTarget::Kind::Target;
-        t.f1 = r.Real(o.value("f1"), QCoreApplication::translate("SessionFile", "the F1 of target %1").arg(i + 1), 1, MaxCoordinate);
-        t.f2 = r.Real(o.value("f2"), QCoreApplication::translate("SessionFile", "the F2 of target %1").arg(i + 1), 1, MaxCoordinate);
-        t.sdF1 = r.Real(o.value("sdF1"), QCoreApplication::translate("SessionFile", "the spread of F1 of target %1").arg(i + 1), 0, MaxCoordinate);
-        t.sdF2 = r.Real(o.value("sdF2"), QCoreApplication::translate("SessionFile", "the spread of F2 of target %1").arg(i + 1), 0, MaxCoordinate);
+        t.f1 = r.Real(o.value("f1"), QCoreApplication::translate("SessionFile", "the F1 of target %1").arg(i + 1), MinTargetHz, MaxTargetHz);
+        t.f2 = r.Real(o.value("f2"), QCoreApplication::translate("SessionFile", "the F2 of target %1").arg(i + 1), MinTargetHz, MaxTargetHz);
+        t.sdF1 = r.Real(o.value("sdF1"), QCoreApplication::translate("SessionFile", "the spread of F1 of target %1").arg(i + 1), 0, MaxTargetSpreadHz);
+        t.sdF2 = r.Real(o.value("sdF2"), QCoreApplication::translate("SessionFile", "the spread of F2 of target %1").arg(i + 1), 0, MaxTargetSpreadHz);
         t.correlation = r.Real(o.value("correlation"), QCoreApplication::translate("SessionFile", "the correlation of target %1").arg(i + 1), -1, 1);
         t.count = r.Int(o.value("count"), QCoreApplication::translate("SessionFile", "the count of target %1").arg(i + 1), 1, std::numeric_limits<int32_t>::max());
         // Missing from sessions saved before it, which averaged every frame captured.
         if (o.contains(QLatin1String("captured")) && !r.Failed())
             t.leftOut = r.Int(o.value("captured"), QCoreApplication::translate("SessionFile", "the number of frames captured for target %1").arg(i + 1),
                               t.count, std::numeric_limits<int32_t>::max()) - t.count;
+        // The limits every target meets, whichever way it came in (the label's included).
+        if (const char* fault = r.Failed() ? nullptr : TargetFault(t))
+            r.Fail(QCoreApplication::translate("SessionFile", "target %1: %2")
+                       .arg(i + 1)
+                       .arg(QCoreApplication::translate("VowelTargets", fault)));
         s.targets.push_back(std::move(t));
     }
 
@@ -300,55 +300,22 @@ std::optional<SessionRecord> SessionFromJson(const QByteArray& text, QString* er
     return s;
 }
 
-namespace {
-
-QString NotRegular()
-{
-    return QCoreApplication::translate("SessionFile", "it is not a regular file");
-}
-
-} // namespace
-
 bool WriteSessionFile(const QString& path, const SessionRecord& session, QString* reason)
 {
-    const int status = RegularFileStatus(QFile::encodeName(path).constData());
-    if (status != 0 && status != ENOENT) {
-        *reason = status == NotARegularFile ? NotRegular() : QString::fromLocal8Bit(std::strerror(status));
-        return false;
-    }
-    QSaveFile file(path);
     const QByteArray text = SessionToJson(session);
-    // A write the buffer took may still fail when it is flushed, which commit does not see.
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() || !file.commit()) {
-        *reason = file.errorString();
+    // Saved, it would be refused when opened.
+    if (text.size() > MaxSessionFileBytes) {
+        *reason = QCoreApplication::translate("SessionFile", "it would be larger than %1 MiB, the most a session holds")
+                      .arg(MaxSessionFileBytes >> 20);
         return false;
     }
-    return true;
+    return WriteWholeFile(path, text, reason);
 }
 
 std::optional<QByteArray> ReadSessionFile(const QString& path, QString* reason)
 {
-    int status = 0;
-    const int fd = OpenRegularFile(QFile::encodeName(path).constData(), &status);
-    if (fd < 0) {
-        *reason = status == NotARegularFile ? NotRegular() : QString::fromLocal8Bit(std::strerror(status));
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            *reason = QString::fromLocal8Bit(std::strerror(errno));
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-    }
-    ::close(fd);
-    return bytes;
+    return ReadWholeFile(path, MaxSessionFileBytes,
+                         QCoreApplication::translate("SessionFile", "it is larger than %1 MiB, the most a session holds")
+                             .arg(MaxSessionFileBytes >> 20),
+                         reason);
 }

@@ -44,6 +44,10 @@ struct SessionRecord {
 inline constexpr const char* SessionFormatName = "sonagrove-session";
 inline constexpr int SessionFormatVersion = 1;
 
+// Far more than the drawings and targets of a chart make; a larger file is not a session,
+// and reading one whole would cost seconds and gigabytes before refusing it.
+inline constexpr qint64 MaxSessionFileBytes = qint64(64) << 20;
+
 // The session as UTF-8 JSON text (the format is described in docs/session-format.md).
 QByteArray SessionToJson(const SessionRecord& session);
 
@@ -53,10 +57,11 @@ QByteArray SessionToJson(const SessionRecord& session);
 std::optional<SessionRecord> SessionFromJson(const QByteArray& text, QString* error);
 
 // Writes the session to path through a temporary file that replaces it only once complete, so
-// a failed write leaves an old file whole. Refuses to write over anything but a regular file.
-// False with *reason in the user's language.
+// a failed write leaves an old file whole. Refuses to write over anything but a regular file,
+// and a session larger than a reader takes. False with *reason in the user's language.
 bool WriteSessionFile(const QString& path, const SessionRecord& session, QString* reason);
 
 // The bytes of a session file, for a worker thread: only a regular file is opened, never
-// waiting on it. None with *reason in the user's language.
+// waiting on it, and only one of at most MaxSessionFileBytes is read. None with *reason in the
+// user's language.
 std::optional<QByteArray> ReadSessionFile(const QString& path, QString* reason);

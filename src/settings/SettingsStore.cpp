@@ -1,10 +1,10 @@
 #include "settings/SettingsStore.h"
 
 #include "core/RegularFile.h"
+#include "settings/WholeFile.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -159,17 +159,21 @@ private:
     std::vector<std::pair<QString, QVariant>> pending; // full key names
 };
 
+// Far more than every value of the program takes; a larger file is not its settings.
+constexpr size_t MaxSettingsFileBytes = 1 << 20;
+
 // Why a settings file cannot be read, or nothing when it is a regular file that can. What
 // is not a regular file (through links) is not opened at all, as a named pipe would wait
 // for a writer; the file is opened without waiting, should one take its place meanwhile.
 std::optional<QString> Unreadable(const QString& path)
 {
-    int status = 0;
-    const int fd = OpenRegularFile(QFile::encodeName(path).constData(), &status);
-    if (fd < 0)
-        return status == NotARegularFile ? QCoreApplication::translate("SettingsStore", "it is not a regular file")
-                                         : QString::fromLocal8Bit(std::strerror(status));
-    ::close(fd);
+    std::string bytes;
+    const int status = ReadRegularFile(QFile::encodeName(path).constData(), MaxSettingsFileBytes, &bytes);
+    if (status == FileTooLarge)
+        return QCoreApplication::translate("SettingsStore", "it is larger than %1 KiB, far more than any settings file")
+            .arg(MaxSettingsFileBytes >> 10);
+    if (status != 0)
+        return FileStatusText(status);
     return std::nullopt;
 }
 
@@ -315,24 +319,24 @@ SaveOutcome FileKey::Commit()
                                           : QCoreApplication::translate("SettingsStore", "the file system refused them")));
         }
     }
+    // The text QSettings made goes to the file through the program's one safe writer; the
+    // scratch file is removed with `temp`. A new settings file is private to the user.
+    std::string text;
+    const int read = ReadRegularFile(QFile::encodeName(tempName).constData(), 2 * MaxSettingsFileBytes, &text);
+    const int written = read != 0 ? read : WriteRegularFile(nativeTarget.constData(), text.data(), text.size(), 0600);
+    if (written != 0)
+        return Failure(QCoreApplication::translate("SettingsStore", "%1 could not be replaced: %2.")
+                           .arg(shown, FileStatusText(written)));
     // QSettings keeps parsed files by name and trusts an unchanged size and time stamp; make
     // sure a replacement written within the same clock tick does not look unchanged.
-    const QDateTime oldTime = exists ? QFileInfo(target).lastModified() : QDateTime();
-    QFile written(tempName);
-    if (oldTime.isValid() && written.open(QIODevice::ReadWrite)) {
-        const QDateTime newTime = QFileInfo(tempName).lastModified();
-        if (newTime <= oldTime)
-            written.setFileTime(oldTime.addMSecs(1), QFileDevice::FileModificationTime);
-        written.close();
+    // QSettings compares whole milliseconds.
+    const auto millis = [](const struct timespec& t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
+    struct stat now {};
+    if (exists && ::stat(nativeTarget.constData(), &now) == 0 && millis(now.st_mtim) <= millis(st.st_mtim)) {
+        const qint64 later = millis(st.st_mtim) + 1;
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(later / 1000), long(later % 1000) * 1000000}};
+        ::utimensat(AT_FDCWD, nativeTarget.constData(), times, 0);
     }
-    // The new file keeps the old one's permissions (a new one is private to the user).
-    if (exists)
-        QFile::setPermissions(tempName, QFile::permissions(target));
-    // rename() replaces the old file in one step: readers see the old file or the new one.
-    if (std::rename(QFile::encodeName(tempName).constData(), nativeTarget.constData()) != 0)
-        return Failure(QCoreApplication::translate("SettingsStore", "%1 could not be replaced: %2.")
-                           .arg(shown, ErrorText(errno)));
-    temp.setAutoRemove(false);
     pending.clear();
     return SaveOutcome{};
 }

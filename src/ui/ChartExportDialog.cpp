@@ -2,10 +2,11 @@
 
 #include "chart/ChartExport.h"
 #include "chart/ChartView.h"
-#include "core/RegularFile.h"
 #include "messages/Messages.h"
+#include "settings/WholeFile.h"
 #include "ui/FileChooser.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -16,13 +17,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QSvgGenerator>
 #include <QVBoxLayout>
 
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -73,17 +71,10 @@ std::optional<ExportFormat> ExportFormatOfName(const QString& path)
 
 bool WriteChartExport(ChartView& chart, const QString& path, ExportFormat format, QSize size, QString* reason)
 {
-    const int status = RegularFileStatus(QFile::encodeName(path).constData());
-    if (status != 0 && status != ENOENT) {
-        *reason = status == NotARegularFile ? ChartExportDialog::tr("it is not a regular file")
-                                            : QString::fromLocal8Bit(std::strerror(status));
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *reason = file.errorString();
-        return false;
-    }
+    // Drawn whole in memory first, so that the file is written in one piece or not at all.
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    file.open(QIODevice::WriteOnly);
     bool painted = false;
     switch (format) {
     case ExportFormat::Png: {
@@ -111,19 +102,11 @@ bool WriteChartExport(ChartView& chart, const QString& path, ExportFormat format
         break;
     }
     }
-    // A write the buffer took may still fail when it is flushed, which commit does not see.
-    painted = painted && file.flush();
     if (!painted) {
-        *reason = file.error() != QFileDevice::NoError ? file.errorString()
-                                                       : ChartExportDialog::tr("the chart could not be drawn");
-        file.cancelWriting();
+        *reason = ChartExportDialog::tr("the chart could not be drawn");
         return false;
     }
-    if (!file.commit()) {
-        *reason = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, bytes, reason);
 }
 
 ChartExportDialog::ChartExportDialog(QWidget* owner, QSize initialSize) : QDialog(owner)

@@ -3,8 +3,8 @@
 #include "annotations/TargetUndo.h"
 #include "chart/ChartView.h"
 #include "chart/TargetPainter.h"
-#include "core/RegularFile.h"
 #include "messages/Messages.h"
+#include "settings/WholeFile.h"
 #include "ui/FileChooser.h"
 
 #include <QCoreApplication>
@@ -15,22 +15,19 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <set>
 
-#include <unistd.h>
 
 namespace {
 
-// Larger than any list of targets a person makes; a larger file is not one.
-constexpr qint64 MaxTargetsFileBytes = 1 << 20;
+// Room for the most targets a chart keeps, each with the longest label quoted; a larger file
+// is not a list of targets.
+constexpr qint64 MaxTargetsFileBytes = 8 << 20;
 
 const std::vector<FileFilter>& CsvFilters()
 {
@@ -53,38 +50,16 @@ QString FaultText(const TargetsCsvFault& fault)
     return QCoreApplication::translate("VowelTargets", TargetsCsvFault::LineForm).arg(QString::number(fault.line), what);
 }
 
-QString StatusReason(int status)
+// What the rows a load skipped held, a few of them by line, for a message.
+QString SkippedText(const std::vector<TargetsCsvFault>& skipped)
 {
-    if (status == NotARegularFile)
-        return QCoreApplication::translate("TargetsWindow", "it is not a regular file");
-    return QString::fromLocal8Bit(std::strerror(status));
-}
-
-// The whole of a regular file, never waiting on one that may not answer.
-bool ReadSmallFile(const QString& path, QByteArray& bytes, QString& reason)
-{
-    int status = 0;
-    const int fd = OpenRegularFile(QFile::encodeName(path).constData(), &status);
-    if (fd < 0) {
-        reason = StatusReason(status);
-        return false;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        reason = file.errorString();
-        return false;
-    }
-    if (file.size() > MaxTargetsFileBytes) {
-        reason = QCoreApplication::translate("TargetsWindow", "it is too large for a list of targets");
-        return false;
-    }
-    bytes = file.read(MaxTargetsFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString();
-        return false;
-    }
-    return true;
+    constexpr size_t Shown = 8;
+    QStringList lines;
+    for (size_t k = 0; k < skipped.size() && k < Shown; ++k)
+        lines << FaultText(skipped[k]);
+    if (skipped.size() > Shown)
+        lines << QCoreApplication::translate("TargetsWindow", "and %1 more").arg(skipped.size() - Shown);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString KindText(VowelTarget::Kind kind)
@@ -216,13 +191,8 @@ bool TargetsWindow::ExportTo(const QString& path)
     if (!chart)
         return false;
     const std::string text = TargetsToCsv(chart->Targets().Targets());
-    // The old file stays whole until the new one is complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) !=
-                                                  static_cast<qint64>(text.size()) ||
-        !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!WriteWholeFile(path, QByteArray::fromStdString(text), &reason)) {
         ShowMessage(this, MsgOk | MsgIconError, tr("Export targets"),
                     tr("The targets could not be written to\n%1\n%2").arg(QDir::toNativeSeparators(path), reason));
         return false;
@@ -241,37 +211,52 @@ void TargetsWindow::LoadFrom(const QString& path)
 {
     if (!chart)
         return;
-    QByteArray bytes;
     QString reason;
     std::vector<VowelTarget> read;
+    std::vector<TargetsCsvFault> skipped;
     TargetsCsvFault fault;
-    if (!ReadSmallFile(path, bytes, reason)) {
-        // reason is set
-    } else if (!TargetsFromCsv(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), &read, &fault)) {
+    const std::optional<QByteArray> bytes =
+        ReadWholeFile(path, MaxTargetsFileBytes, tr("it is too large for a list of targets"), &reason);
+    if (bytes && !TargetsFromCsv(std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())), &read,
+                                 &fault, &skipped))
         reason = FaultText(fault);
-    }
+    else if (bytes && read.empty() && !skipped.empty())
+        reason = tr("No row holds a target:\n%1").arg(SkippedText(skipped));
     if (!reason.isEmpty()) {
         ShowMessage(this, MsgOk | MsgIconError, tr("Load targets"),
                     tr("The targets could not be loaded from\n%1\n%2").arg(QDir::toNativeSeparators(path), reason));
         return;
     }
-    auto apply = [list = &chart->Targets(), read](bool add) {
+    const QString skips = skipped.empty() ? QString() : tr("Rows skipped:\n%1").arg(SkippedText(skipped));
+    auto apply = [this, list = &chart->Targets(), read, path](bool add) {
+        // Added to, the list keeps what it holds and takes what fits.
+        const size_t room = MaxTargets - (add ? std::min(list->Count(), MaxTargets) : 0);
+        const size_t taken = std::min(read.size(), room);
         ChangeTargetsUndoably(*list, [&](VowelTargetList& l) {
             std::vector<VowelTarget> all = add ? l.Targets() : std::vector<VowelTarget>();
-            all.insert(all.end(), read.begin(), read.end());
+            all.insert(all.end(), read.begin(), read.begin() + static_cast<std::ptrdiff_t>(taken));
             l.Replace(std::move(all));
         });
+        if (taken < read.size())
+            ShowMessage(this, MsgOk | MsgIconWarning, tr("Load targets"),
+                        tr("Only %1 of the %2 targets read from\n%3\nwere added: a chart keeps at most %4 targets.")
+                            .arg(QString::number(taken), QString::number(read.size()),
+                                 QDir::toNativeSeparators(path), QString::number(MaxTargets)));
     };
     if (chart->Targets().Count() == 0) {
         apply(false);
+        if (!skips.isEmpty())
+            ShowMessage(this, MsgOk | MsgIconWarning, tr("Load targets"),
+                        tr("Targets read from\n%1: %2\n\n%3")
+                            .arg(QDir::toNativeSeparators(path), QString::number(read.size()), skips));
         return;
     }
     if (question)
         question->close();
     auto* box = new QMessageBox(QMessageBox::Question, tr("Load targets"),
                                 tr("Targets read from\n%1: %2\nReplace the current targets with them, or add them?")
-                                    .arg(QDir::toNativeSeparators(path))
-                                    .arg(read.size()),
+                                        .arg(QDir::toNativeSeparators(path), QString::number(read.size())) +
+                                    (skips.isEmpty() ? QString() : QStringLiteral("\n\n") + skips),
                                 QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("loadTargetsQuestion"));
     connect(box, &QMessageBox::finished, this, [this, box] {

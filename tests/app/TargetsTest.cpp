@@ -19,6 +19,7 @@
 #include "support/PrivateHome.h"
 #include "support/RecordingPresenter.h"
 #include "support/TaskThreadLoop.h"
+#include "support/TinyFileLimit.h"
 
 #include <QAction>
 #include <QFile>
@@ -31,7 +32,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -299,13 +303,12 @@ private slots:
         QFile damaged(dir.filePath("damaged.csv"));
         QVERIFY(damaged.open(QIODevice::WriteOnly));
         damaged.write("label,kind,F1 (Hz),F2 (Hz),SD F1 (Hz),SD F2 (Hz),correlation,count\n"
-                      "i,target,300,2200,1,1,0,3\n"
                       "u,target,3OO,800,1,1,0,3\n");
         damaged.close();
         table->LoadFrom(damaged.fileName());
         QVERIFY(!table->LoadQuestion());
         const QString text = presenter->boxes.back().text;
-        QVERIFY2(text.contains(QStringLiteral("damaged.csv")) && text.contains(QStringLiteral("line 3")) &&
+        QVERIFY2(text.contains(QStringLiteral("damaged.csv")) && text.contains(QStringLiteral("line 2")) &&
                      text.contains(QStringLiteral("3OO")),
                  qPrintable(text));
         QCOMPARE(chart->Targets().Count(), 4);
@@ -314,6 +317,85 @@ private slots:
         const QString nowhere = dir.filePath("missing/targets.csv");
         QVERIFY(!table->ExportTo(nowhere));
         QVERIFY(presenter->boxes.back().text.contains(QStringLiteral("missing/targets.csv")));
+    }
+
+    // Only targets within the limits a session keeps come in, and no more than a chart keeps;
+    // each row left out is told by its line.
+    void csvLoadSkipsRowsOutsideTheLimits()
+    {
+        const QByteArray head = "label,kind,F1 (Hz),F2 (Hz),SD F1 (Hz),SD F2 (Hz),correlation,count\n";
+        const QByteArray row = "i,target,300,2200,1,1,0,3\n";
+        const auto file = [this](const char* name, const QByteArray& text) {
+            const QString path = dir.filePath(QLatin1String(name));
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(text);
+            return path;
+        };
+        commands->ShowTable();
+        TargetsWindow* table = commands->Table();
+
+        table->LoadFrom(file("low.csv", head + row + "low,target,0.5,2200,1,1,0,3\n" + row));
+        QCOMPARE(chart->Targets().Count(), 2);
+        QString text = presenter->TextOf("Load targets");
+        QVERIFY2(text.contains("low.csv") && text.contains("line 3: a formant lies outside 1 to 9999 Hz"),
+                 qPrintable(text));
+
+        const QByteArray many = head + row.repeated(MaxTargets + 1);
+        table->LoadFrom(file("many.csv", many));
+        QVERIFY(table->LoadQuestion());
+        QVERIFY(table->LoadQuestion()->text().contains("line 10002"));
+        table->LoadQuestion()->findChild<QPushButton*>("replaceTargets")->click();
+        QCOMPARE(chart->Targets().Count(), MaxTargets);
+
+        // Added, the list keeps what it holds and takes what fits.
+        chart->Targets().Replace({MakeTarget("a", VowelTarget::Kind::Target, 300, 2200)});
+        presenter->boxes.clear();
+        table->LoadFrom(file("many.csv", many));
+        table->LoadQuestion()->findChild<QPushButton*>("addTargets")->click();
+        QCOMPARE(chart->Targets().Count(), MaxTargets);
+        QCOMPARE(chart->Targets().Targets().front().label, std::string("a"));
+        text = presenter->TextOf("Load targets");
+        QVERIFY2(text.contains("Only 9999 of the 10000"), qPrintable(text));
+
+        // A full list takes no capture.
+        presenter->boxes.clear();
+        commands->ToggleCapture();
+        SayEh(chart);
+        commands->ToggleCapture();
+        QVERIFY(!commands->Capturing());
+        QVERIFY(!commands->LabelDialog());
+        QCOMPARE(chart->Targets().Count(), MaxTargets);
+        QVERIFY(presenter->TextOf("Capture vowel").contains("10000"));
+    }
+
+    // An export that cannot be written whole says so and leaves the old file (a full disk),
+    // or whatever stands there in its place (a named pipe), as it was.
+    void failedExportKeepsWhatWasThere()
+    {
+        chart->Targets().Replace({MakeTarget("heed", VowelTarget::Kind::Target, 280.5, 2250),
+                                  MakeTarget("hard", VowelTarget::Kind::Attempt, 750, 1300.5)});
+        commands->ShowTable();
+        TargetsWindow* table = commands->Table();
+        const QString path = dir.filePath("old.csv");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the old list");
+        old.close();
+        bool written = true;
+        WithTinyFileLimit([&] { written = table->ExportTo(path); });
+        QVERIFY(!written);
+        QString text = presenter->TextOf("Export targets");
+        QVERIFY2(text.contains("old.csv") && text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+                 qPrintable(text));
+        QCOMPARE(Contents(path), QByteArray("the old list"));
+
+        const QString pipe = dir.filePath("pipe.csv");
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        QVERIFY(!table->ExportTo(pipe));
+        QVERIFY(presenter->TextOf("Export targets").contains("pipe.csv"));
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
     }
 
     void tableRemovesTheSelectedRows()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -84,7 +85,9 @@ TEST(TargetsCsv, ComesBackAsItWasWritten)
               "label,kind,F1 (Hz),F2 (Hz),SD F1 (Hz),SD F2 (Hz),correlation,count,captured");
     std::vector<VowelTarget> read;
     TargetsCsvFault fault;
-    ASSERT_TRUE(TargetsFromCsv(csv, &read, &fault)) << fault.English();
+    std::vector<TargetsCsvFault> skipped;
+    ASSERT_TRUE(TargetsFromCsv(csv, &read, &fault, &skipped)) << fault.English();
+    EXPECT_TRUE(skipped.empty());
     ASSERT_EQ(read.size(), targets.size());
     for (size_t k = 0; k < read.size(); ++k) {
         EXPECT_EQ(read[k].label, targets[k].label);
@@ -107,7 +110,9 @@ TEST(TargetsCsv, TakesWhatSpreadsheetsWrite)
                             "5,\"two, words\",target,2000,350,1,2,0.5\r\n\r\n";
     std::vector<VowelTarget> read;
     TargetsCsvFault fault;
-    ASSERT_TRUE(TargetsFromCsv(csv, &read, &fault)) << fault.English();
+    std::vector<TargetsCsvFault> skipped;
+    ASSERT_TRUE(TargetsFromCsv(csv, &read, &fault, &skipped)) << fault.English();
+    EXPECT_TRUE(skipped.empty());
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].count, 5);
     EXPECT_EQ(read[0].f1, 350);
@@ -116,7 +121,7 @@ TEST(TargetsCsv, TakesWhatSpreadsheetsWrite)
     EXPECT_EQ(read[0].Captured(), 5);
 }
 
-TEST(TargetsCsv, RefusesFaultyTextNamingTheLineAndKeepsWhatWasThere)
+TEST(TargetsCsv, RefusesTextThatIsNoTargetsFileAndKeepsWhatWasThere)
 {
     const std::string head = "label,kind,F1 (Hz),F2 (Hz),SD F1 (Hz),SD F2 (Hz),correlation,count\n";
     const struct {
@@ -125,29 +130,107 @@ TEST(TargetsCsv, RefusesFaultyTextNamingTheLineAndKeepsWhatWasThere)
     } cases[] = {
         {"", "the file is empty"},
         {"label,kind,F1 (Hz)\n", "line 1: no column \"F2 (Hz)\" in the header"},
-        {head + "i,target,300,2200,1,1,0,3\ni,vowel,300,2200,1,1,0,3\n",
-         "line 3: kind \"vowel\" is neither \"target\" nor \"attempt\""},
-        {head + "i,target,3OO,2200,1,1,0,3\n", "line 2: F1 (Hz) \"3OO\" is not a number"},
-        {head + "i,target,300,12000,1,1,0,3\n", "line 2: a formant lies outside 1 to 9999 Hz"},
-        {head + "i,target,300,2200,-1,1,0,3\n", "line 2: a standard deviation lies outside 0 to 9999 Hz"},
-        {head + "i,target,300,2200,1,1,1.5,3\n", "line 2: the correlation lies outside -1 to 1"},
-        {head + "i,target,300,2200,1,1,0,0\n", "line 2: count \"0\" is not a whole number of at least 1"},
-        {head + "i,target,300,2200,1,1,0\n", "line 2: 7 fields where the header has 8"},
-        {"label,kind,F1 (Hz),F2 (Hz),SD F1 (Hz),SD F2 (Hz),correlation,count,captured\ni,target,300,2200,1,1,0,3,2\n",
-         "line 2: captured \"2\" is not a whole number of at least the count (3)"},
-        {"label,kind,F1 (Hz),F2 (Hz),SD F1 (Hz),SD F2 (Hz),correlation,count,captured\ni,target,300,2200,1,1,0,3,\n",
-         "line 2: captured \"\" is not a whole number of at least the count (3)"},
-        {head + ",target,300,2200,1,1,0,3\n", "line 2: the label is empty, too long or holds control characters"},
-        {head + "\"two\nlines\",target,300,2200,1,1,0,3\n", "line 2: the label is empty, too long or holds control characters"},
         {head + "\"open,target,300,2200,1,1,0,3\n", "line 2: a quoted field is not closed"},
     };
     for (const auto& c : cases) {
         std::vector<VowelTarget> targets(1);
         targets[0].label = "kept";
+        std::vector<TargetsCsvFault> skipped(1);
         TargetsCsvFault fault;
-        EXPECT_FALSE(TargetsFromCsv(c.text, &targets, &fault)) << c.text;
+        EXPECT_FALSE(TargetsFromCsv(c.text, &targets, &fault, &skipped)) << c.text;
         EXPECT_EQ(fault.English(), c.error) << c.text;
         ASSERT_EQ(targets.size(), 1u);
         EXPECT_EQ(targets[0].label, "kept");
+        EXPECT_EQ(skipped.size(), 1u);
+    }
+}
+
+// Each faulty row is skipped, naming its line and its fault, and the rows around it are read.
+TEST(TargetsCsv, SkipsRowsOutsideTheLimitsSayingWhy)
+{
+    const std::string head = "label,kind,F1 (Hz),F2 (Hz),SD F1 (Hz),SD F2 (Hz),correlation,count\n";
+    const std::string good = "i,target,300,2200,1,1,0,3\n";
+    const std::string withCaptured = "label,kind,F1 (Hz),F2 (Hz),SD F1 (Hz),SD F2 (Hz),correlation,count,captured\n";
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {head + good + "i,vowel,300,2200,1,1,0,3\n" + good, "line 3: kind \"vowel\" is neither \"target\" nor \"attempt\""},
+        {head + good + "i,target,3OO,2200,1,1,0,3\n" + good, "line 3: F1 (Hz) \"3OO\" is not a number"},
+        {head + good + "i,target,300,12000,1,1,0,3\n" + good, "line 3: a formant lies outside 1 to 9999 Hz"},
+        // Below 1 Hz: a session would not open again with it.
+        {head + good + "i,target,0.5,2200,1,1,0,3\n" + good, "line 3: a formant lies outside 1 to 9999 Hz"},
+        {head + good + "i,target,300,0.999,1,1,0,3\n" + good, "line 3: a formant lies outside 1 to 9999 Hz"},
+        {head + good + "i,target,300,2200,-1,1,0,3\n" + good, "line 3: a standard deviation lies outside 0 to 9999 Hz"},
+        {head + good + "i,target,300,2200,1,1,1.5,3\n" + good, "line 3: the correlation lies outside -1 to 1"},
+        {head + good + "i,target,300,2200,1,1,0,0\n" + good, "line 3: count \"0\" is not a whole number of at least 1"},
+        {head + good + "i,target,300,2200,1,1,0\n" + good, "line 3: 7 fields where the header has 8"},
+        {withCaptured + "i,target,300,2200,1,1,0,3,3\ni,target,300,2200,1,1,0,3,2\ni,target,300,2200,1,1,0,3,3\n",
+         "line 3: captured \"2\" is not a whole number of at least the count (3)"},
+        {head + good + ",target,300,2200,1,1,0,3\n" + good, "line 3: the label is empty, too long or holds control characters"},
+        {head + good + "\"two\nlines\",target,300,2200,1,1,0,3\n" + good,
+         "line 3: the label is empty, too long or holds control characters"},
+    };
+    for (const auto& c : cases) {
+        std::vector<VowelTarget> targets;
+        std::vector<TargetsCsvFault> skipped;
+        TargetsCsvFault fault;
+        ASSERT_TRUE(TargetsFromCsv(c.text, &targets, &fault, &skipped)) << c.text;
+        EXPECT_EQ(targets.size(), 2u) << c.text;
+        ASSERT_EQ(skipped.size(), 1u) << c.text;
+        EXPECT_EQ(skipped[0].English(), c.error) << c.text;
+    }
+}
+
+// The rows past the room are left out in one fault on the first of them: a chart keeps no
+// more, and a session would not open again with more.
+TEST(TargetsCsv, TakesNoMoreThanTheRoom)
+{
+    std::string csv = "label,kind,F1 (Hz),F2 (Hz),SD F1 (Hz),SD F2 (Hz),correlation,count\n";
+    for (int k = 0; k < MaxTargets + 3; ++k)
+        csv += "i,target,300,2200,1,1,0,3\n";
+    const struct {
+        int room;
+        size_t taken;
+        std::string error;
+    } cases[] = {
+        {MaxTargets, MaxTargets, "line 10002: left out with the 2 rows after it: a chart keeps at most 10000 targets"},
+        {2, 2, "line 4: left out with the 10000 rows after it: a chart keeps at most 10000 targets"},
+    };
+    for (const auto& c : cases) {
+        std::vector<VowelTarget> targets;
+        std::vector<TargetsCsvFault> skipped;
+        TargetsCsvFault fault;
+        ASSERT_TRUE(TargetsFromCsv(csv, &targets, &fault, &skipped, c.room));
+        EXPECT_EQ(targets.size(), c.taken);
+        ASSERT_EQ(skipped.size(), 1u);
+        EXPECT_EQ(skipped[0].English(), c.error);
+    }
+}
+
+TEST(TargetLimits, HoldForEveryField)
+{
+    const VowelTarget good{"i", VowelTarget::Kind::Target, 300, 2200, 10, 20, 0.5, 3, 1};
+    EXPECT_EQ(TargetFault(good), nullptr);
+    const struct {
+        void (*change)(VowelTarget&);
+        bool fault;
+    } cases[] = {
+        {[](VowelTarget& t) { t.f1 = MinTargetHz; t.f2 = MaxTargetHz; }, false},
+        {[](VowelTarget& t) { t.f1 = std::nextafter(MinTargetHz, 0.0); }, true},
+        {[](VowelTarget& t) { t.f2 = std::nan(""); }, true},
+        {[](VowelTarget& t) { t.sdF2 = MaxTargetSpreadHz + 1; }, true},
+        {[](VowelTarget& t) { t.correlation = -1.01; }, true},
+        {[](VowelTarget& t) { t.label = std::string(MaxTargetLabelBytes, 'a'); }, false},
+        {[](VowelTarget& t) { t.label = std::string(MaxTargetLabelBytes + 1, 'a'); }, true},
+        {[](VowelTarget& t) { t.label = "a\tb"; }, true},
+        {[](VowelTarget& t) { t.count = 0; }, true},
+        {[](VowelTarget& t) { t.leftOut = -1; }, true},
+        {[](VowelTarget& t) { t.count = 2; t.leftOut = std::numeric_limits<int>::max() - 1; }, true},
+    };
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        VowelTarget t = good;
+        cases[k].change(t);
+        EXPECT_EQ(TargetFault(t) != nullptr, cases[k].fault) << "case " << k;
     }
 }

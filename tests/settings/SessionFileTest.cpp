@@ -1,8 +1,10 @@
 #include "settings/SessionFile.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,13 @@ TEST(SessionFile, RefusesDamagedFilesSayingWhat)
                                                   {"sdF1", 1}, {"sdF2", 1}, {"correlation", 0}, {"count", 4},
                                                   {"captured", 3}}}),
          "It is damaged: the number of frames captured for target 1 is not a whole number from 4 to 2147483647."},
+        // Refused by the same limits as a target loaded from a list of targets.
+        {Edited("targets", QJsonArray{QJsonObject{{"label", "a\tb"}, {"kind", "target"}, {"f1", 300}, {"f2", 2200},
+                                                  {"sdF1", 1}, {"sdF2", 1}, {"correlation", 0}, {"count", 2}}}),
+         "It is damaged: target 1: the label is empty, too long or holds control characters."},
+        {Edited("targets", QJsonArray{QJsonObject{{"label", "i"}, {"kind", "target"}, {"f1", 0.5}, {"f2", 2200},
+                                                  {"sdF1", 1}, {"sdF2", 1}, {"correlation", 0}, {"count", 2}}}),
+         "It is damaged: the F1 of target 1 is not a number from 1 to 9999."},
         {Edited("drawings", QJsonValue()), "It is damaged: the list of drawings is missing."},
         {QJsonDocument(badDrawing).toJson(), "It is damaged: drawing 2 is of no known type."},
     };
@@ -115,4 +124,52 @@ TEST(SessionFile, RefusesDamagedFilesSayingWhat)
         EXPECT_FALSE(SessionFromJson(c.text, &error)) << c.error.toStdString();
         EXPECT_TRUE(error.startsWith(c.error)) << error.toStdString();
     }
+}
+
+// A layer the list leaves out opens as at first start, so that the session saved again opens
+// again.
+TEST(SessionFile, GivesLayersLeftOutTheirDefaults)
+{
+    QJsonObject root = QJsonDocument::fromJson(SessionToJson(Sample())).object();
+    const QJsonArray all = root.value("pictures").toArray();
+    root.insert("pictures", QJsonArray{all[1], all[UserPicture2]});
+    QString error;
+    const auto opened = SessionFromJson(QJsonDocument(root).toJson(), &error);
+    ASSERT_TRUE(opened) << error.toStdString();
+    const SessionRecord sample = Sample();
+    const AppSettings defaults;
+    for (int layer = 0; layer < PictureLayerCount; ++layer) {
+        const bool listed = layer == 1 || layer == UserPicture2;
+        EXPECT_EQ(opened->showPicture[layer], listed ? sample.showPicture[layer] : defaults.ShowPicture[layer]) << layer;
+        EXPECT_EQ(opened->picColor[layer], listed ? sample.picColor[layer] : defaults.PicColor[layer]) << layer;
+    }
+    for (int k = 0; k < UserPictureCount; ++k) {
+        const bool listed = k == UserPicture2 - UserPicture1;
+        EXPECT_EQ(opened->picScale[k], listed ? sample.picScale[k] : defaults.PicScale[k]) << k;
+        EXPECT_EQ(opened->userPicFile[k], listed ? sample.userPicFile[k] : std::string()) << k;
+    }
+    const auto again = SessionFromJson(SessionToJson(*opened), &error);
+    ASSERT_TRUE(again) << error.toStdString();
+    EXPECT_EQ(*again, *opened);
+}
+
+// A file larger than any session is refused before it is read, saying so.
+TEST(SessionFile, ReadsNoFileLargerThanASession)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.sonagrove-session");
+    {
+        QFile huge(path);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(MaxSessionFileBytes + 1));   // sparse: costs no disk
+    }
+    QString reason;
+    EXPECT_FALSE(ReadSessionFile(path, &reason));
+    EXPECT_EQ(reason, "it is larger than 64 MiB, the most a session holds");
+
+    const QString small = dir.filePath("small.sonagrove-session");
+    ASSERT_TRUE(WriteSessionFile(small, Sample(), &reason)) << reason.toStdString();
+    const auto bytes = ReadSessionFile(small, &reason);
+    ASSERT_TRUE(bytes) << reason.toStdString();
+    EXPECT_EQ(*bytes, SessionToJson(Sample()));
 }
