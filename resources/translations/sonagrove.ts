@@ -726,7 +726,7 @@ The application may be unstable.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Show spectrum</source>
+        <source>Show spectrum (unavailable in this version)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -747,8 +747,8 @@ Le programme risque d&apos;être instable.</translation>
         <translation>Affiche des marques supplémentaires aux autres positions possibles des formants en cas d&apos;incertitude</translation>
     </message>
     <message>
-        <source>Show spectrum</source>
-        <translation>Afficher le spectre</translation>
+        <source>Show spectrum (unavailable in this version)</source>
+        <translation>Afficher le spectre (indisponible dans cette version)</translation>
     </message>
     <message>
         <source>Show voice pitch</source>

@@ -103,12 +103,11 @@ MiscPage::MiscPage(const QStringList& deviceNames, QWidget* parent) : QWidget(pa
     altFormants = new QCheckBox(tr("Show multiple formants when unsure"), optionsGroup);
     altFormants->setObjectName(QStringLiteral("altFormants"));
     altFormants->setToolTip(tr("Shows additional marks for other possible formant positions if uncertain"));
-    // This version draws no spectrum: the option is kept, unseen, so that its stored value
-    // goes back to the settings file as it came.
-    spectrum = new QCheckBox(tr("Show spectrum"), optionsGroup);
+    // This version draws no spectrum: the option is shown but cannot be changed, so that its
+    // stored value goes back to the settings file as it came.
+    spectrum = new QCheckBox(tr("Show spectrum (unavailable in this version)"), optionsGroup);
     spectrum->setObjectName(QStringLiteral("spectrum"));
     spectrum->setEnabled(false);
-    spectrum->setVisible(false);
     pitch = new QCheckBox(tr("Show voice pitch"), optionsGroup);
     pitch->setObjectName(QStringLiteral("pitch"));
     const QString autoResetText = tr("Automatically reset sound card after maximizing or minimizing window "

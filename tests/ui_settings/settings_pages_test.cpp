@@ -289,8 +289,10 @@ private slots:
         QCOMPARE(method->count(), 2);
         QVERIFY(!method->toolTip().isEmpty());
 
-        // The user cannot change the spectrum option; the others follow the clicks.
+        // The user sees the spectrum option but cannot change it; the others follow the clicks.
         page.show();
+        QVERIFY(spectrum->isVisible());
+        QCOMPARE(spectrum->text(), QString("Show spectrum (unavailable in this version)"));
         for (QCheckBox* box : {spectrum, alt, pitch, autoReset})
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
         method->setFocus();
