@@ -793,6 +793,22 @@ The application may be unstable.</source>
         <source>A white edge round the marker keeps it visible over pictures and grid lines</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Draw with voice as:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>crosses</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What &quot;Draw with voice&quot; leaves on the chart: a cross for each moment of clear voice, each taken back alone by Undo, or each stretch of voice as one line, taken back whole</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PictureFile</name>

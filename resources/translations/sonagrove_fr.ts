@@ -814,6 +814,22 @@ Le programme risque d&apos;être instable.</translation>
         <source>A white edge round the marker keeps it visible over pictures and grid lines</source>
         <translation>Un bord blanc autour du repère le garde visible sur les images et les lignes de la grille</translation>
     </message>
+    <message>
+        <source>Draw with voice as:</source>
+        <translation>Dessiner avec la voix sous forme de&#xa0;:</translation>
+    </message>
+    <message>
+        <source>crosses</source>
+        <translation>croix</translation>
+    </message>
+    <message>
+        <source>a line</source>
+        <translation>ligne</translation>
+    </message>
+    <message>
+        <source>What &quot;Draw with voice&quot; leaves on the chart: a cross for each moment of clear voice, each taken back alone by Undo, or each stretch of voice as one line, taken back whole</source>
+        <translation>Ce que «&#xa0;Dessiner avec la voix&#xa0;» laisse sur le diagramme&#xa0;: une croix à chaque instant de voix nette, chacune annulée seule par Annuler, ou chaque passage de voix en une seule ligne, annulée en entier</translation>
+    </message>
 </context>
 <context>
     <name>PictureFile</name>

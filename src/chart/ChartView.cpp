@@ -537,8 +537,14 @@ void ChartView::OnVoiceResult(const VoiceResult& r)
         ShowVoiceHint();
     FollowVoiceWithTrail(r);
     if (Settings().VoiceDraw) {
-        ExtendVoiceGlide();
-        Repaint();   // the glide grew
+        if (Settings().VoiceDrawAs == VoiceDrawing::Line) {
+            ExtendVoiceGlide();
+        } else {
+            // A line begun before the choice changed ends where the crosses begin.
+            EndVoiceGlide();
+            MarkCurrentVoice();
+        }
+        Repaint();   // a cross came or the glide grew
     } else {
         EndVoiceGlide();
         RepaintOverlay();

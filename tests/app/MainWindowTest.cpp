@@ -857,12 +857,13 @@ private slots:
         QVERIFY(!w.UndoAction()->isEnabled());
     }
 
-    // A glide drawn with "+" is one stroke, taken back whole by one Ctrl+Z; pressing "+" off
-    // and on again starts the next glide.
+    // A glide drawn with "+" as a line is one stroke, taken back whole by one Ctrl+Z; pressing
+    // "+" off and on again starts the next glide.
     void voiceGlideIsUndoneWithOneCtrlZ()
     {
         TestWindow w;
         QVERIFY(w.Start());
+        Settings().VoiceDrawAs = VoiceDrawing::Line;
         auto* plus = w.Panel()->findChild<QPushButton*>("voiceDraw");
         QTest::mouseClick(plus, Qt::LeftButton);
         QVERIFY(Settings().VoiceDraw);

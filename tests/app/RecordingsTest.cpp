@@ -222,8 +222,9 @@ private slots:
         StartWindow(true);
         const QString path = WriteVowel(files.filePath(QStringLiteral("teacher.wav")));
         QVERIFY(!path.isEmpty());
-        // "+" is on: the recording draws its path.
+        // "+" is on, as a line: the recording draws its path.
         Settings().VoiceDraw = true;
+        Settings().VoiceDrawAs = VoiceDrawing::Line;
         QCOMPARE(window->OpenRecordingAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
         QVERIFY(window->Transport()->isHidden());
         const QRect liveChart = window->ChartRectangle();

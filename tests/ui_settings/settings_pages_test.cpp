@@ -218,6 +218,24 @@ private slots:
         QVERIFY(!stored.MarkerOutline);
     }
 
+    // How "+" draws: shown from the record, crosses first in the list, copied back by StoreOptions.
+    void voiceDrawingChoice()
+    {
+        Settings().VoiceDrawAs = VoiceDrawing::Line;
+        MiscPage page({});
+        auto* choice = page.findChild<QComboBox*>("voiceDrawAs");
+        QVERIFY(choice);
+        QCOMPARE(choice->count(), 2);
+        QCOMPARE(choice->itemText(0), QString("crosses"));
+        QCOMPARE(choice->currentText(), QString("a line"));
+        AppSettings stored;
+        page.StoreOptions(stored);
+        QCOMPARE(stored.VoiceDrawAs, VoiceDrawing::Line);
+        choice->setCurrentIndex(0);
+        page.StoreOptions(stored);
+        QCOMPARE(stored.VoiceDrawAs, VoiceDrawing::Crosses);
+    }
+
     void cardListEndsAtFirstEmptyNameThenAutoSelect_data()
     {
         QTest::addColumn<QStringList>("devices");
