@@ -847,29 +847,20 @@ void MainWindow::OnRecordingNotice(const RecordingNotice& notice)
 void MainWindow::ShowTransport(bool show)
 {
     transport->setVisible(show);
-    QWidget* chartWindow = chart ? chart->ChartWidget() : nullptr;
-    if (!playShortcut && chartWindow) {
-        // The space bar plays and pauses only while the chart window has the focus (it takes
-        // it on a click and when a recording opens), so it still presses a focused button.
-        playShortcut = new QShortcut(QKeySequence(Qt::Key_Space), chartWindow, nullptr, nullptr, Qt::WidgetShortcut);
+    if (!playShortcut) {
+        // The space bar plays and pauses wherever the focus is in the window, so the chart
+        // never needs the focus and a click on it only draws. A text field keeps the key for
+        // typing: it claims it before any shortcut.
+        playShortcut = new QShortcut(QKeySequence(Qt::Key_Space), this);
         playShortcut->setObjectName(QStringLiteral("playShortcut"));
         connect(playShortcut, &QShortcut::activated, this, [this] {
             if (transport && !transport->isHidden())
                 transport->TogglePlay();
         });
     }
-    if (playShortcut)
-        playShortcut->setEnabled(show);
-    if (chart) {
+    playShortcut->setEnabled(show);
+    if (chart)
         chart->SetRecordingSource(show);
-        if (QWidget* window = chart->ChartWidget()) {
-            window->setFocusPolicy(show ? Qt::ClickFocus : Qt::NoFocus);
-            // So that the space bar plays and pauses at once; in an inactive window this is
-            // where the focus returns.
-            if (show)
-                window->setFocus();
-        }
-    }
     LayOutChart();
     update();
 }

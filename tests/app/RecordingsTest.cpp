@@ -17,8 +17,11 @@
 #include "core/Frame.h"
 #include "messages/Messages.h"
 #include "settings/AppSettings.h"
+#include "ui/ControlPanel.h"
 #include "ui/RecordControl.h"
+#include "ui/TextEntryDialog.h"
 #include "ui/TransportBar.h"
+#include "support/ChartMouse.h"
 #include "support/PrivatePulse.h"
 #include "support/RecordingPresenter.h"
 #include "support/TaskThreadLoop.h"
@@ -30,6 +33,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMimeData>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -286,19 +291,45 @@ private slots:
         QVERIFY(window->RecordAction()->isEnabled());
     }
 
-    // Space plays and pauses while the chart has the focus; the slider seeks.
+    // Space plays and pauses wherever the focus is, a focused button included, but not in a
+    // text field; a click on the chart draws and leaves the focus where it was. The slider
+    // seeks.
     void spaceAndSliderDriveThePlayback()
     {
         StartWindow(true);
         const QString path = WriteVowel(files.filePath(QStringLiteral("long.wav")), 6.0);
         window->OpenRecording(path);
         QTRY_VERIFY_WITH_TIMEOUT(window->Analyzer()->RecordingPlaying(), 8000);
-        QWidget* chartWindow = window->Chart()->ChartWidget();
-        chartWindow->setFocus();
-        QTRY_VERIFY(chartWindow->hasFocus());
-        QTest::keyClick(chartWindow, Qt::Key_Space);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto* eye = window->Panel()->findChild<QPushButton*>(QStringLiteral("drawShow"));
+        QVERIFY(eye && eye->isChecked());
+        eye->setFocus();
+        QTRY_VERIFY(eye->hasFocus());
+        QTest::keyClick(eye, Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(!window->Analyzer()->RecordingPlaying(), 4000);
         QVERIFY(!window->Transport()->Playing());
+        QVERIFY(eye->isChecked());   // the key played, it did not press the button
+
+        // With the pencil on, a click on the chart is a stroke of its own, not a way to the keyboard.
+        QWidget* chartWindow = window->Chart()->ChartWidget();
+        const size_t before = window->Chart()->Canvas().Drawings().LiveItems().size();
+        DrawStroke(chartWindow, QPoint(40, 40), QPoint(40, 40));
+        QCOMPARE(window->Chart()->Canvas().Drawings().LiveItems().size(), before + 1);
+        QVERIFY(eye->hasFocus());
+
+        // A text field keeps the key for typing.
+        auto* entry = new TextEntryDialog(window->Chart(), QPoint(100, 100));
+        entry->Open();
+        QTRY_VERIFY(entry->Field()->hasFocus());
+        QTest::keyClicks(entry->Field(), QStringLiteral("a b"));
+        QCOMPARE(entry->Field()->text(), QStringLiteral("a b"));
+        QTest::qWait(300);
+        QVERIFY(!window->Analyzer()->RecordingPlaying());
+        QVERIFY(!window->Transport()->Playing());
+        entry->reject();
+        eye->setFocus();
+        QTRY_VERIFY(eye->hasFocus());
 
         auto* slider = window->Transport()->findChild<QSlider*>(QStringLiteral("transportPosition"));
         slider->setValue(4000);
@@ -306,7 +337,7 @@ private slots:
         QVERIFY(!window->Analyzer()->RecordingPlaying()); // a seek keeps it paused
         QVERIFY(window->Transport()->TimeText().startsWith(QStringLiteral("0:04")));
 
-        QTest::keyClick(chartWindow, Qt::Key_Space);
+        QTest::keyClick(eye, Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(window->Analyzer()->RecordingPlaying(), 4000);
     }
 
