@@ -634,6 +634,10 @@ Play it?</source>
         <source>Analysis method switched to %1, which follows women&apos;s and children&apos;s voices</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Unavailable while a recording is open: the microphone is not listened to then</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>

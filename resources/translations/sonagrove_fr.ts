@@ -653,6 +653,10 @@ L&apos;écouter&#xa0;?</translation>
         <source>Analysis method switched to %1, which follows women&apos;s and children&apos;s voices</source>
         <translation>Méthode d&apos;analyse passée à «&#xa0;%1&#xa0;», qui suit les voix de femmes et d&apos;enfants</translation>
     </message>
+    <message>
+        <source>Unavailable while a recording is open: the microphone is not listened to then</source>
+        <translation>Indisponible tant qu&apos;un enregistrement est ouvert&#xa0;: le micro n&apos;est alors pas écouté</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>

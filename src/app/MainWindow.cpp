@@ -158,6 +158,8 @@ MainWindow::~MainWindow()
 void MainWindow::BuildMenu()
 {
     QMenu* general = menuBar()->addMenu(tr("&General"));
+    // An unavailable item says why (Record while a recording is open).
+    general->setToolTipsVisible(true);
     openRecordingAction = general->addAction(tr("Open recording..."));
     openRecordingAction->setObjectName(QStringLiteral("actionOpenRecording"));
     openRecordingAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -960,9 +962,13 @@ void MainWindow::UpdateRecordingActions()
     recordAction->setText(recording ? tr("Stop recording") : tr("Record"));
     // The microphone is not the source while a recording is open.
     recordAction->setEnabled(recording || !playing);
+    const QString why = recordAction->isEnabled()
+        ? QString()
+        : tr("Unavailable while a recording is open: the microphone is not listened to then");
+    recordAction->setToolTip(why);
     if (recordControl->Recording() != recording)
         recordControl->SetRecording(recording);
-    recordControl->Button()->setEnabled(recordAction->isEnabled());
+    recordControl->SetUnavailable(why);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)

@@ -35,6 +35,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -257,7 +259,15 @@ private slots:
         // The recording's voice is drawn in its own colour; recording the microphone waits.
         QCOMPARE(window->Chart()->VoiceColour(), ChartView::RecordingVoiceColour(Settings().DrawColor));
         QVERIFY(window->Chart()->VoiceColour() != Settings().DrawColor);
+        // Greyed, in the menu and at the button, with a tooltip that says why.
         QVERIFY(!window->RecordAction()->isEnabled());
+        const QString why = QStringLiteral("Unavailable while a recording is open: the microphone is not listened to then");
+        QCOMPARE(window->RecordAction()->toolTip(), why);
+        QMenu* general = window->menuBar()->actions().front()->menu();
+        QVERIFY(general && general->actions().contains(window->RecordAction()) && general->toolTipsVisible());
+        auto* recordButton = window->Recorder()->Button();
+        QVERIFY(!recordButton->isEnabled());
+        QCOMPARE(recordButton->toolTip(), why);
         QVERIFY(presenter->boxes.empty());
 
         // It plays by itself and reaches the end, where the last position stays.
@@ -289,6 +299,9 @@ private slots:
         QCOMPARE(window->Chart()->VoiceColour(), Settings().DrawColor);
         QCOMPARE(window->ChartRectangle(), liveChart);
         QVERIFY(window->RecordAction()->isEnabled());
+        QVERIFY(window->Recorder()->Button()->isEnabled());
+        QCOMPARE(window->Recorder()->Button()->toolTip(), QStringLiteral("Record the microphone to a file in your music folder"));
+        QVERIFY(!window->RecordAction()->toolTip().startsWith(QStringLiteral("Unavailable")));
     }
 
     // Space plays and pauses wherever the focus is, a focused button included, but not in a
