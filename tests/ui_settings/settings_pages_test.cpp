@@ -38,6 +38,37 @@ private slots:
         QCOMPARE(page.Values(), (Rect{2300, 150, 600, 900}));
     }
 
+    // Beside the schematic's axes the page tells which formant each pair of fields gives: the
+    // axis of the lower frequencies carries F1, as typed.
+    void axisTitlesFollowTheFields_data()
+    {
+        QTest::addColumn<Rect>("area");
+        QTest::addColumn<QString>("vertical");
+        QTest::addColumn<QString>("horizontal");
+        QTest::newRow("default") << DefaultViewArea << "F1 (Hz)" << "F2 (Hz)";
+        QTest::newRow("axes swapped") << Rect{250, 3000, 1000, 700} << "F2 (Hz)" << "F1 (Hz)";
+    }
+
+    void axisTitlesFollowTheFields()
+    {
+        QFETCH(Rect, area);
+        QFETCH(QString, vertical);
+        QFETCH(QString, horizontal);
+        Settings().ViewArea = area;
+        ViewAreaPage page;
+        page.show();
+        QVERIFY(page.VerticalTitle()->isVisible() && page.HorizontalTitle()->isVisible());
+        QCOMPARE(page.VerticalTitle()->text(), vertical);
+        QCOMPARE(page.HorizontalTitle()->text(), horizontal);
+        // Typing the other axis's frequencies into the vertical fields turns the titles over.
+        page.TopField()->setText(page.LeftField()->text());
+        page.BottomField()->setText(page.RightField()->text());
+        page.LeftField()->setText(QString::number(area.top));
+        page.RightField()->setText(QString::number(area.bottom));
+        QCOMPARE(page.VerticalTitle()->text(), horizontal);
+        QCOMPARE(page.HorizontalTitle()->text(), vertical);
+    }
+
     void resetPutsTheDefaultsWithoutStoring()
     {
         Settings().ViewArea = Rect{1, 2, 3, 4};
