@@ -395,6 +395,14 @@ Cliquez sur le nom pour réessayer.</translation>
         <source>A symbol at a side of the picture with an arrow and a number: that vowel&apos;s F2 (the number, in Hz) lies beyond the picture&apos;s edge.</source>
         <translation>Un symbole sur un côté de l&apos;image, avec une flèche et un nombre : le F2 de cette voyelle (le nombre, en Hz) se trouve au-delà du bord de l&apos;image.</translation>
     </message>
+    <message>
+        <source>Mark current voice (Ctrl+M)</source>
+        <translation>Marquer la voix actuelle (Ctrl+M)</translation>
+    </message>
+    <message>
+        <source>Draw with voice (Ctrl+D)</source>
+        <translation>Dessiner avec la voix (Ctrl+D)</translation>
+    </message>
 </context>
 <context>
     <name>FileNameDialog</name>
@@ -464,22 +472,6 @@ Vérifiez le nom du fichier et réessayez.</translation>
         <translation>&amp;Général</translation>
     </message>
     <message>
-        <source>Open recording...</source>
-        <translation>Ouvrir un enregistrement...</translation>
-    </message>
-    <message>
-        <source>Record</source>
-        <translation>Enregistrer au micro</translation>
-    </message>
-    <message>
-        <source>Settings...</source>
-        <translation>Paramètres...</translation>
-    </message>
-    <message>
-        <source>Restore default colors</source>
-        <translation>Rétablir les couleurs par défaut</translation>
-    </message>
-    <message>
         <source>E&amp;xit</source>
         <translation>&amp;Quitter</translation>
     </message>
@@ -494,10 +486,6 @@ Vérifiez le nom du fichier et réessayez.</translation>
     <message>
         <source>&amp;Help</source>
         <translation>&amp;Aide</translation>
-    </message>
-    <message>
-        <source>Help...</source>
-        <translation>Aide...</translation>
     </message>
     <message>
         <source>&amp;About ...</source>
@@ -590,36 +578,12 @@ Play it?</source>
 L&apos;écouter&#xa0;?</translation>
     </message>
     <message>
-        <source>Stop recording</source>
-        <translation>Arrêter l&apos;enregistrement</translation>
-    </message>
-    <message>
         <source>&amp;Targets</source>
         <translation>&amp;Cibles</translation>
     </message>
     <message>
         <source>&amp;View</source>
         <translation>Aff&amp;ichage</translation>
-    </message>
-    <message>
-        <source>Ranges for the voice</source>
-        <translation>Plages pour la voix</translation>
-    </message>
-    <message>
-        <source>Full screen</source>
-        <translation>Plein écran</translation>
-    </message>
-    <message>
-        <source>Export chart...</source>
-        <translation>Exporter le diagramme...</translation>
-    </message>
-    <message>
-        <source>Save session...</source>
-        <translation>Enregistrer la séance...</translation>
-    </message>
-    <message>
-        <source>Open session...</source>
-        <translation>Ouvrir une séance...</translation>
     </message>
     <message>
         <source>Save the drawings, texts and targets of this chart as a session before closing?</source>
@@ -656,6 +620,50 @@ L&apos;écouter&#xa0;?</translation>
     <message>
         <source>Unavailable while a recording is open: the microphone is not listened to then</source>
         <translation>Indisponible tant qu&apos;un enregistrement est ouvert&#xa0;: le micro n&apos;est alors pas écouté</translation>
+    </message>
+    <message>
+        <source>&amp;Open recording...</source>
+        <translation>&amp;Ouvrir un enregistrement...</translation>
+    </message>
+    <message>
+        <source>&amp;Record</source>
+        <translation>Enregistrer au &amp;micro</translation>
+    </message>
+    <message>
+        <source>&amp;Export chart...</source>
+        <translation>&amp;Exporter le diagramme...</translation>
+    </message>
+    <message>
+        <source>&amp;Save session...</source>
+        <translation>Enregi&amp;strer la séance...</translation>
+    </message>
+    <message>
+        <source>Open sess&amp;ion...</source>
+        <translation>Ou&amp;vrir une séance...</translation>
+    </message>
+    <message>
+        <source>Se&amp;ttings...</source>
+        <translation>&amp;Paramètres...</translation>
+    </message>
+    <message>
+        <source>Restore &amp;default colors</source>
+        <translation>Rétablir les &amp;couleurs par défaut</translation>
+    </message>
+    <message>
+        <source>&amp;Ranges for the voice</source>
+        <translation>&amp;Plages pour la voix</translation>
+    </message>
+    <message>
+        <source>&amp;Full screen</source>
+        <translation>Plein é&amp;cran</translation>
+    </message>
+    <message>
+        <source>&amp;Help...</source>
+        <translation>&amp;Aide...</translation>
+    </message>
+    <message>
+        <source>Stop &amp;recording</source>
+        <translation>A&amp;rrêter l&apos;enregistrement</translation>
     </message>
 </context>
 <context>
@@ -901,6 +909,25 @@ Le programme risque d&apos;être instable.</translation>
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>RangesMenu</name>
+    <message>
+        <source>&amp;Man</source>
+        <translation>&amp;Homme</translation>
+    </message>
+    <message>
+        <source>&amp;Woman</source>
+        <translation>&amp;Femme</translation>
+    </message>
+    <message>
+        <source>&amp;Child</source>
+        <translation>&amp;Enfant</translation>
+    </message>
+    <message>
+        <source>&amp;Fit to this speaker</source>
+        <translation>&amp;Ajuster à ce locuteur</translation>
     </message>
 </context>
 <context>

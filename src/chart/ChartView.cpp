@@ -571,7 +571,7 @@ QString ChartView::VoiceHintText()
         return shown;
     };
     const QString path = QStringLiteral("%1 > %2 > %3 > %4")
-                             .arg(name("MainWindow", "&General"), name("MainWindow", "Settings..."),
+                             .arg(name("MainWindow", "&General"), name("MainWindow", "Se&ttings..."),
                                   name("SettingsDialog", "Miscellaneous"), name("MiscPage", "Analysis method:"));
     return tr("A high voice: %1 follows it better (%2)").arg(name("MiscPage", "Precise"), path);
 }

@@ -95,6 +95,15 @@ RangeChoiceOutcome ViewAreaForChoice(RangeChoice choice, const SpeakerRangesSour
     return {area, QString()};
 }
 
+std::optional<RangeChoice> PresetShown(const Rect& area)
+{
+    for (const RangeChoice choice : {RangeChoice::Man, RangeChoice::Woman, RangeChoice::Child}) {
+        if (ViewAreaForChoice(choice, {}, area).area == area)
+            return choice;
+    }
+    return std::nullopt;
+}
+
 QImage ViewAreaPage::BuildSchematic(QSize size, const QPalette& palette)
 {
     const int w = size.width();

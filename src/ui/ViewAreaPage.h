@@ -29,6 +29,8 @@ struct RangeChoiceOutcome {
     QString message;
 };
 RangeChoiceOutcome ViewAreaForChoice(RangeChoice choice, const SpeakerRangesSource& speaker, const Rect& current);
+// The preset whose ranges `area` shows with its own axes; none for any other ranges.
+std::optional<RangeChoice> PresetShown(const Rect& area);
 // The choices' names, as the page's buttons and the menu show them.
 QString RangeChoiceName(RangeChoice choice);
 // The analysis method a choice needs: Precise for a woman's or a child's voice, which the

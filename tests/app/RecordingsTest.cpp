@@ -484,16 +484,16 @@ private slots:
     {
         StartWindow(false);
         QVERIFY(!QFileInfo::exists(window->folder));
-        QCOMPARE(window->RecordAction()->text(), QStringLiteral("Record"));
+        QCOMPARE(window->RecordAction()->text(), QStringLiteral("&Record"));
         window->RecordAction()->trigger();
         QVERIFY(window->MicRecording());
-        QCOMPARE(window->RecordAction()->text(), QStringLiteral("Stop recording"));
+        QCOMPARE(window->RecordAction()->text(), QStringLiteral("Stop &recording"));
         QVERIFY(!window->Recorder()->ElapsedLabel()->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(window->Recorder()->ElapsedLabel()->text() == QStringLiteral("0:01"), 8000);
         presenter->yesNoAnswer = AnswerYes;
         window->Recorder()->Button()->click();
         QVERIFY(!window->MicRecording());
-        QCOMPARE(window->RecordAction()->text(), QStringLiteral("Record"));
+        QCOMPARE(window->RecordAction()->text(), QStringLiteral("&Record"));
         QTRY_VERIFY_WITH_TIMEOUT(presenter->Saw(QStringLiteral("Recording saved")), 8000);
         QVERIFY2(!presenter->Saw(QStringLiteral("Problem with recording")), qPrintable(presenter->Listing()));
 
@@ -536,7 +536,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(presenter->Saw(QStringLiteral("Problem with recording")), 8000);
         QVERIFY(presenter->TextOf(QStringLiteral("Problem with recording")).contains(QDir::toNativeSeparators(window->folder)));
         QVERIFY(!window->MicRecording());
-        QCOMPARE(window->RecordAction()->text(), QStringLiteral("Record"));
+        QCOMPARE(window->RecordAction()->text(), QStringLiteral("&Record"));
         QVERIFY(window->Recorder()->ElapsedLabel()->isHidden());
         QVERIFY(MicrophoneCaptures(*window));
     }
