@@ -389,6 +389,14 @@ Click the name to try again.</source>
         <source>A symbol at a side of the picture with an arrow and a number: that vowel&apos;s F2 (the number, in Hz) lies beyond the picture&apos;s edge.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Mark current voice (Ctrl+M)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Draw with voice (Ctrl+D)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FileNameDialog</name>
@@ -454,22 +462,6 @@ Check the file name and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Open recording...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Record</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Settings...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Restore default colors</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>E&amp;xit</source>
         <translation type="unfinished"></translation>
     </message>
@@ -483,10 +475,6 @@ Check the file name and try again.</source>
     </message>
     <message>
         <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Help...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -567,35 +555,11 @@ Play it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Stop recording</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>&amp;Targets</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>&amp;View</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ranges for the voice</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Full screen</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Export chart...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save session...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open session...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -628,6 +592,54 @@ Play it?</source>
     </message>
     <message>
         <source>Analysis method switched to %1, which follows women&apos;s and children&apos;s voices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unavailable while a recording is open: the microphone is not listened to then</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Open recording...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Export chart...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Save session...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open sess&amp;ion...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Se&amp;ttings...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore &amp;default colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Ranges for the voice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Full screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Help...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop &amp;recording</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -722,7 +734,7 @@ The application may be unstable.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Show spectrum</source>
+        <source>Show spectrum (unavailable in this version)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -787,6 +799,22 @@ The application may be unstable.</source>
     </message>
     <message>
         <source>A white edge round the marker keeps it visible over pictures and grid lines</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Draw with voice as:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>crosses</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What &quot;Draw with voice&quot; leaves on the chart: a cross for each moment of clear voice, each taken back alone by Undo, or each stretch of voice as one line, taken back whole</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -859,6 +887,25 @@ The application may be unstable.</source>
     </message>
     <message>
         <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RangesMenu</name>
+    <message>
+        <source>&amp;Man</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Woman</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Child</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Fit to this speaker</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

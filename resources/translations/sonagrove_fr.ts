@@ -391,6 +391,14 @@ Cliquez sur le nom pour réessayer.</translation>
         <source>A symbol at a side of the picture with an arrow and a number: that vowel&apos;s F2 (the number, in Hz) lies beyond the picture&apos;s edge.</source>
         <translation>Un symbole sur un côté de l&apos;image, avec une flèche et un nombre : le F2 de cette voyelle (le nombre, en Hz) se trouve au-delà du bord de l&apos;image.</translation>
     </message>
+    <message>
+        <source>Mark current voice (Ctrl+M)</source>
+        <translation>Marquer la voix actuelle (Ctrl+M)</translation>
+    </message>
+    <message>
+        <source>Draw with voice (Ctrl+D)</source>
+        <translation>Dessiner avec la voix (Ctrl+D)</translation>
+    </message>
 </context>
 <context>
     <name>FileNameDialog</name>
@@ -460,22 +468,6 @@ Vérifiez le nom du fichier et réessayez.</translation>
         <translation>&amp;Général</translation>
     </message>
     <message>
-        <source>Open recording...</source>
-        <translation>Ouvrir un enregistrement...</translation>
-    </message>
-    <message>
-        <source>Record</source>
-        <translation>Enregistrer au micro</translation>
-    </message>
-    <message>
-        <source>Settings...</source>
-        <translation>Paramètres...</translation>
-    </message>
-    <message>
-        <source>Restore default colors</source>
-        <translation>Rétablir les couleurs par défaut</translation>
-    </message>
-    <message>
         <source>E&amp;xit</source>
         <translation>&amp;Quitter</translation>
     </message>
@@ -490,10 +482,6 @@ Vérifiez le nom du fichier et réessayez.</translation>
     <message>
         <source>&amp;Help</source>
         <translation>&amp;Aide</translation>
-    </message>
-    <message>
-        <source>Help...</source>
-        <translation>Aide...</translation>
     </message>
     <message>
         <source>&amp;About ...</source>
@@ -586,36 +574,12 @@ Play it?</source>
 L&apos;écouter&#xa0;?</translation>
     </message>
     <message>
-        <source>Stop recording</source>
-        <translation>Arrêter l&apos;enregistrement</translation>
-    </message>
-    <message>
         <source>&amp;Targets</source>
         <translation>&amp;Cibles</translation>
     </message>
     <message>
         <source>&amp;View</source>
         <translation>Aff&amp;ichage</translation>
-    </message>
-    <message>
-        <source>Ranges for the voice</source>
-        <translation>Plages pour la voix</translation>
-    </message>
-    <message>
-        <source>Full screen</source>
-        <translation>Plein écran</translation>
-    </message>
-    <message>
-        <source>Export chart...</source>
-        <translation>Exporter le diagramme...</translation>
-    </message>
-    <message>
-        <source>Save session...</source>
-        <translation>Enregistrer la séance...</translation>
-    </message>
-    <message>
-        <source>Open session...</source>
-        <translation>Ouvrir une séance...</translation>
     </message>
     <message>
         <source>Save the drawings, texts and targets of this chart as a session before closing?</source>
@@ -648,6 +612,54 @@ L&apos;écouter&#xa0;?</translation>
     <message>
         <source>Analysis method switched to %1, which follows women&apos;s and children&apos;s voices</source>
         <translation>Méthode d&apos;analyse passée à «&#xa0;%1&#xa0;», qui suit les voix de femmes et d&apos;enfants</translation>
+    </message>
+    <message>
+        <source>Unavailable while a recording is open: the microphone is not listened to then</source>
+        <translation>Indisponible tant qu&apos;un enregistrement est ouvert&#xa0;: le micro n&apos;est alors pas écouté</translation>
+    </message>
+    <message>
+        <source>&amp;Open recording...</source>
+        <translation>&amp;Ouvrir un enregistrement...</translation>
+    </message>
+    <message>
+        <source>&amp;Record</source>
+        <translation>Enregistrer au &amp;micro</translation>
+    </message>
+    <message>
+        <source>&amp;Export chart...</source>
+        <translation>&amp;Exporter le diagramme...</translation>
+    </message>
+    <message>
+        <source>&amp;Save session...</source>
+        <translation>Enregi&amp;strer la séance...</translation>
+    </message>
+    <message>
+        <source>Open sess&amp;ion...</source>
+        <translation>Ou&amp;vrir une séance...</translation>
+    </message>
+    <message>
+        <source>Se&amp;ttings...</source>
+        <translation>&amp;Paramètres...</translation>
+    </message>
+    <message>
+        <source>Restore &amp;default colors</source>
+        <translation>Rétablir les &amp;couleurs par défaut</translation>
+    </message>
+    <message>
+        <source>&amp;Ranges for the voice</source>
+        <translation>&amp;Plages pour la voix</translation>
+    </message>
+    <message>
+        <source>&amp;Full screen</source>
+        <translation>Plein é&amp;cran</translation>
+    </message>
+    <message>
+        <source>&amp;Help...</source>
+        <translation>&amp;Aide...</translation>
+    </message>
+    <message>
+        <source>Stop &amp;recording</source>
+        <translation>A&amp;rrêter l&apos;enregistrement</translation>
     </message>
 </context>
 <context>
@@ -743,8 +755,8 @@ Le programme risque d&apos;être instable.</translation>
         <translation>Affiche des marques supplémentaires aux autres positions possibles des formants en cas d&apos;incertitude</translation>
     </message>
     <message>
-        <source>Show spectrum</source>
-        <translation>Afficher le spectre</translation>
+        <source>Show spectrum (unavailable in this version)</source>
+        <translation>Afficher le spectre (indisponible dans cette version)</translation>
     </message>
     <message>
         <source>Show voice pitch</source>
@@ -809,6 +821,22 @@ Le programme risque d&apos;être instable.</translation>
     <message>
         <source>A white edge round the marker keeps it visible over pictures and grid lines</source>
         <translation>Un bord blanc autour du repère le garde visible sur les images et les lignes de la grille</translation>
+    </message>
+    <message>
+        <source>Draw with voice as:</source>
+        <translation>Dessiner avec la voix sous forme de&#xa0;:</translation>
+    </message>
+    <message>
+        <source>crosses</source>
+        <translation>croix</translation>
+    </message>
+    <message>
+        <source>a line</source>
+        <translation>ligne</translation>
+    </message>
+    <message>
+        <source>What &quot;Draw with voice&quot; leaves on the chart: a cross for each moment of clear voice, each taken back alone by Undo, or each stretch of voice as one line, taken back whole</source>
+        <translation>Ce que «&#xa0;Dessiner avec la voix&#xa0;» laisse sur le diagramme&#xa0;: une croix à chaque instant de voix nette, chacune annulée seule par Annuler, ou chaque passage de voix en une seule ligne, annulée en entier</translation>
     </message>
 </context>
 <context>
@@ -881,6 +909,25 @@ Le programme risque d&apos;être instable.</translation>
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>RangesMenu</name>
+    <message>
+        <source>&amp;Man</source>
+        <translation>&amp;Homme</translation>
+    </message>
+    <message>
+        <source>&amp;Woman</source>
+        <translation>&amp;Femme</translation>
+    </message>
+    <message>
+        <source>&amp;Child</source>
+        <translation>&amp;Enfant</translation>
+    </message>
+    <message>
+        <source>&amp;Fit to this speaker</source>
+        <translation>&amp;Ajuster à ce locuteur</translation>
     </message>
 </context>
 <context>

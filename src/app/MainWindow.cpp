@@ -9,6 +9,7 @@
 #include "app/OpenDialogs.h"
 #include "messages/Messages.h"
 #include "app/ProductNames.h"
+#include "app/RangesMenu.h"
 #include "app/SingleInstance.h"
 #include "app/TargetCommands.h"
 #include "capture/CaptureBackend.h"
@@ -159,29 +160,36 @@ MainWindow::~MainWindow()
 void MainWindow::BuildMenu()
 {
     QMenu* general = menuBar()->addMenu(tr("&General"));
-    openRecordingAction = general->addAction(tr("Open recording..."));
+    // An unavailable item says why (Record while a recording is open).
+    general->setToolTipsVisible(true);
+    openRecordingAction = general->addAction(tr("&Open recording..."));
     openRecordingAction->setObjectName(QStringLiteral("actionOpenRecording"));
     openRecordingAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(openRecordingAction, &QAction::triggered, this, &MainWindow::ChooseRecording);
-    recordAction = general->addAction(tr("Record"));
+    recordAction = general->addAction(tr("&Record"));
     recordAction->setObjectName(QStringLiteral("actionRecord"));
     recordAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(recordAction, &QAction::triggered, this, &MainWindow::ToggleRecording);
     general->addSeparator();
-    QAction* exportAction = general->addAction(tr("Export chart..."));
+    QAction* exportAction = general->addAction(tr("&Export chart..."));
     exportAction->setObjectName(QStringLiteral("actionExportChart"));
+    exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(exportAction, &QAction::triggered, this, &MainWindow::ExportChart);
-    QAction* saveSessionAction = general->addAction(tr("Save session..."));
+    QAction* saveSessionAction = general->addAction(tr("&Save session..."));
     saveSessionAction->setObjectName(QStringLiteral("actionSaveSession"));
+    saveSessionAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(saveSessionAction, &QAction::triggered, this, &MainWindow::SaveSession);
-    QAction* openSessionAction = general->addAction(tr("Open session..."));
+    QAction* openSessionAction = general->addAction(tr("Open sess&ion..."));
     openSessionAction->setObjectName(QStringLiteral("actionOpenSession"));
+    // Ctrl+O opens a recording.
+    openSessionAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     connect(openSessionAction, &QAction::triggered, this, &MainWindow::ChooseSession);
     general->addSeparator();
-    settingsAction = general->addAction(tr("Settings..."));
+    settingsAction = general->addAction(tr("Se&ttings..."));
     settingsAction->setObjectName(QStringLiteral("actionSettings"));
+    settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     connect(settingsAction, &QAction::triggered, this, [this] { OpenSettings(0); });
-    restoreColoursAction = general->addAction(tr("Restore default colors"));
+    restoreColoursAction = general->addAction(tr("Restore &default colors"));
     restoreColoursAction->setObjectName(QStringLiteral("actionRestoreColors"));
     connect(restoreColoursAction, &QAction::triggered, this, &MainWindow::RestoreDefaultColours);
     general->addSeparator();
@@ -198,15 +206,11 @@ void MainWindow::BuildMenu()
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     view->setObjectName(QStringLiteral("menuView"));
-    QMenu* ranges = view->addMenu(tr("Ranges for the voice"));
+    QMenu* ranges = view->addMenu(tr("&Ranges for the voice"));
     ranges->setObjectName(QStringLiteral("menuRanges"));
-    for (const RangeChoice choice :
-         {RangeChoice::Man, RangeChoice::Woman, RangeChoice::Child, RangeChoice::FitSpeaker}) {
-        QAction* action = ranges->addAction(RangeChoiceName(choice));
-        connect(action, &QAction::triggered, this, [this, choice] { ApplyRanges(choice); });
-    }
+    new RangesMenu(ranges, [this](RangeChoice choice) { ApplyRanges(choice); });
     view->addSeparator();
-    fullScreenAction = view->addAction(tr("Full screen"));
+    fullScreenAction = view->addAction(tr("&Full screen"));
     fullScreenAction->setObjectName(QStringLiteral("actionFullScreen"));
     fullScreenAction->setCheckable(true);
     fullScreenAction->setShortcut(QKeySequence(Qt::Key_F11));
@@ -214,7 +218,7 @@ void MainWindow::BuildMenu()
     targetCommands = new TargetCommands(this, menuBar()->addMenu(tr("&Targets")));
 
     QMenu* helpMenu = menuBar()->addMenu(tr("&Help"));
-    QAction* helpAction = helpMenu->addAction(tr("Help..."));
+    QAction* helpAction = helpMenu->addAction(tr("&Help..."));
     helpAction->setObjectName(QStringLiteral("actionHelp"));
     connect(helpAction, &QAction::triggered, this, &MainWindow::ShowHelp);
     helpMenu->addSeparator();
@@ -850,29 +854,20 @@ void MainWindow::OnRecordingNotice(const RecordingNotice& notice)
 void MainWindow::ShowTransport(bool show)
 {
     transport->setVisible(show);
-    QWidget* chartWindow = chart ? chart->ChartWidget() : nullptr;
-    if (!playShortcut && chartWindow) {
-        // The space bar plays and pauses only while the chart window has the focus (it takes
-        // it on a click and when a recording opens), so it still presses a focused button.
-        playShortcut = new QShortcut(QKeySequence(Qt::Key_Space), chartWindow, nullptr, nullptr, Qt::WidgetShortcut);
+    if (!playShortcut) {
+        // The space bar plays and pauses wherever the focus is in the window, so the chart
+        // never needs the focus and a click on it only draws. A text field keeps the key for
+        // typing: it claims it before any shortcut.
+        playShortcut = new QShortcut(QKeySequence(Qt::Key_Space), this);
         playShortcut->setObjectName(QStringLiteral("playShortcut"));
         connect(playShortcut, &QShortcut::activated, this, [this] {
             if (transport && !transport->isHidden())
                 transport->TogglePlay();
         });
     }
-    if (playShortcut)
-        playShortcut->setEnabled(show);
-    if (chart) {
+    playShortcut->setEnabled(show);
+    if (chart)
         chart->SetRecordingSource(show);
-        if (QWidget* window = chart->ChartWidget()) {
-            window->setFocusPolicy(show ? Qt::ClickFocus : Qt::NoFocus);
-            // So that the space bar plays and pauses at once; in an inactive window this is
-            // where the focus returns.
-            if (show)
-                window->setFocus();
-        }
-    }
     LayOutChart();
     update();
 }
@@ -969,12 +964,16 @@ void MainWindow::UpdateRecordingActions()
         return;
     const bool recording = MicRecording();
     const bool playing = analyzer && (analyzer->RecordingOpen() || analyzer->RecordingOpening());
-    recordAction->setText(recording ? tr("Stop recording") : tr("Record"));
+    recordAction->setText(recording ? tr("Stop &recording") : tr("&Record"));
     // The microphone is not the source while a recording is open.
     recordAction->setEnabled(recording || !playing);
+    const QString why = recordAction->isEnabled()
+        ? QString()
+        : tr("Unavailable while a recording is open: the microphone is not listened to then");
+    recordAction->setToolTip(why);
     if (recordControl->Recording() != recording)
         recordControl->SetRecording(recording);
-    recordControl->Button()->setEnabled(recordAction->isEnabled());
+    recordControl->SetUnavailable(why);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)

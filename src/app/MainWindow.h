@@ -209,7 +209,7 @@ private:
     TransportBar* transport = nullptr;
     TargetCommands* targetCommands = nullptr; // a child: the Targets menu and its commands
     RecordControl* recordControl = nullptr;
-    QPointer<QShortcut> playShortcut; // on the chart window, made with the first recording
+    QPointer<QShortcut> playShortcut; // made with the first recording
     std::unique_ptr<MicRecorder> micRecorder;
     // Where the writer thread's outcome goes; cleared under its lock before the window goes.
     struct RecorderInbox;

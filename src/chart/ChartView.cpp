@@ -537,8 +537,14 @@ void ChartView::OnVoiceResult(const VoiceResult& r)
         ShowVoiceHint();
     FollowVoiceWithTrail(r);
     if (Settings().VoiceDraw) {
-        ExtendVoiceGlide();
-        Repaint();   // the glide grew
+        if (Settings().VoiceDrawAs == VoiceDrawing::Line) {
+            ExtendVoiceGlide();
+        } else {
+            // A line begun before the choice changed ends where the crosses begin.
+            EndVoiceGlide();
+            MarkCurrentVoice();
+        }
+        Repaint();   // a cross came or the glide grew
     } else {
         EndVoiceGlide();
         RepaintOverlay();
@@ -565,7 +571,7 @@ QString ChartView::VoiceHintText()
         return shown;
     };
     const QString path = QStringLiteral("%1 > %2 > %3 > %4")
-                             .arg(name("MainWindow", "&General"), name("MainWindow", "Settings..."),
+                             .arg(name("MainWindow", "&General"), name("MainWindow", "Se&ttings..."),
                                   name("SettingsDialog", "Miscellaneous"), name("MiscPage", "Analysis method:"));
     return tr("A high voice: %1 follows it better (%2)").arg(name("MiscPage", "Precise"), path);
 }

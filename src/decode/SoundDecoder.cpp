@@ -226,6 +226,16 @@ const char* const TruncatedTimeForm = DecodeReasonForms[4];
 const char* const TruncatedShareForm = DecodeReasonForms[5];
 const char* const TruncatedStreamForm = DecodeReasonForms[6];
 
+// A library's own text as a part of one of the reasons: without the full stop it may end
+// with, since the sentence it goes into ends with its own.
+std::string LibraryText(const char* text)
+{
+    std::string part = text ? text : "";
+    while (!part.empty() && (part.back() == '.' || part.back() == ' '))
+        part.pop_back();
+    return part;
+}
+
 std::string Seconds(double s)
 {
     char text[32];
@@ -277,7 +287,7 @@ bool SoundDecoder::Open(const std::string& filePath, std::string& message)
             message = SG_TR_NOOP("Reasons", "not a readable audio file (it starts like MPEG audio, but no MPEG "
                                             "audio frame in it could be decoded)");
         else
-            message = FillText(NotReadableForm, {sf_strerror(nullptr)});
+            message = FillText(NotReadableForm, {LibraryText(sf_strerror(nullptr))});
         return false;
     }
     if (info.channels < 1 || info.samplerate < 1) {
@@ -294,7 +304,7 @@ bool SoundDecoder::Open(const std::string& filePath, std::string& message)
         handles->resampler.reset(soxr_create(info.samplerate, SampleRate, 1, &soxrError, &io, &quality,
                                              nullptr));
         if (!handles->resampler || soxrError) {
-            message = FillText(CannotResampleForm, {soxrError ? soxrError : "unknown error"});
+            message = FillText(CannotResampleForm, {soxrError ? LibraryText(soxrError) : "unknown error"});
             handles->file.reset();
             handles->resampler.reset();
             return false;
@@ -336,7 +346,7 @@ DecodeOutcome SoundDecoder::Decode(const SampleSink& sink, std::string& message,
                                           &consumed, resampled.data(), resampled.size(),
                                           &produced);
             if (e) {
-                message = FillText(ResamplingFailedForm, {e});
+                message = FillText(ResamplingFailedForm, {LibraryText(e)});
                 return false;
             }
             used += consumed;
@@ -371,7 +381,7 @@ DecodeOutcome SoundDecoder::Decode(const SampleSink& sink, std::string& message,
     if (!go)
         return DecodeOutcome::Complete;
     if (ok && sf_error(file) != SF_ERR_NO_ERROR) {
-        message = FillText(ReadFailedForm, {sf_strerror(file)});
+        message = FillText(ReadFailedForm, {LibraryText(sf_strerror(file))});
         ok = false;
     }
     if (ok && resampler)

@@ -44,6 +44,10 @@ inline constexpr double MaxTrailSeconds = 10.0;
 inline constexpr int DefaultMarkerSize = 6, MinMarkerSize = 4, MaxMarkerSize = 20;
 inline constexpr int DefaultMarkerLineWidth = 2, MinMarkerLineWidth = 1, MaxMarkerLineWidth = 6;
 
+// What voice drawing leaves: a cross per confident result, each its own undo step, or each
+// stretch of voice as one line, one undo step per glide.
+enum class VoiceDrawing { Crosses, Line };
+
 // The one record of everything the user sets. Only the user-interface thread touches it;
 // whoever changes a field refreshes the views concerned.
 struct AppSettings {
@@ -64,6 +68,7 @@ struct AppSettings {
     bool DrawShow = true;
     Colour DrawColor = 0x008CFF;
     bool VoiceDraw = false;
+    VoiceDrawing VoiceDrawAs = VoiceDrawing::Crosses;
     bool TrailShown = false;
     double TrailSeconds = DefaultTrailSeconds;                  // MinTrailSeconds to MaxTrailSeconds
     // The voice marker: half-size of the plus sign and its line width in logical pixels, and

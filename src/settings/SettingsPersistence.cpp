@@ -209,6 +209,9 @@ bool LoadSettings()
     readIn("MarkerLineWidth", MinMarkerLineWidth, MaxMarkerLineWidth, s.MarkerLineWidth);
     if (const std::optional<uint32_t> v = key->ReadNumber("MarkerOutline"); v && *v <= 1)
         s.MarkerOutline = *v == 1;
+    // 0 crosses, 1 a line; anything else keeps the crosses.
+    if (const std::optional<uint32_t> v = key->ReadNumber("VoiceDrawAs"); v && *v <= 1)
+        s.VoiceDrawAs = *v == 1 ? VoiceDrawing::Line : VoiceDrawing::Crosses;
 
     s.Loaded = true;
     return true;
@@ -265,6 +268,7 @@ SaveOutcome SaveSettings()
     key->WriteNumber("MarkerSize", static_cast<uint32_t>(s.MarkerSize));
     key->WriteNumber("MarkerLineWidth", static_cast<uint32_t>(s.MarkerLineWidth));
     key->WriteNumber("MarkerOutline", s.MarkerOutline ? 1 : 0);
+    key->WriteNumber("VoiceDrawAs", s.VoiceDrawAs == VoiceDrawing::Line ? 1 : 0);
 
     return key->Commit();
 }

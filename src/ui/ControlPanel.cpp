@@ -23,6 +23,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -291,9 +292,16 @@ void ControlPanel::BuildDrawing(QGridLayout* grid)
     voiceMark = MakePushButton<ManualCheckButton>(this, "voiceMark", tr("Vox"));
     voiceMark->setCheckable(true);
     voiceMark->setFixedSize(ToolButtonSize);
-    voiceMark->setToolTip(tr("Mark current voice"));
     voiceDraw = MakeToggle(this, "voiceDraw", "+", NarrowToolButtonSize);
-    voiceDraw->setToolTip(tr("Draw with voice"));
+    // The tooltip tells the key; a screen reader has the name alone, and the key from the button.
+    const auto keyed = [](QPushButton* button, const QString& name, const QString& tip, QKeySequence key) {
+        button->setShortcut(key);
+        button->setToolTip(tip);
+        button->setAccessibleName(name);
+        button->setAccessibleDescription(tip);
+    };
+    keyed(voiceMark, tr("Mark current voice"), tr("Mark current voice (Ctrl+M)"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    keyed(voiceDraw, tr("Draw with voice"), tr("Draw with voice (Ctrl+D)"), QKeySequence(Qt::CTRL | Qt::Key_D));
     clearColour = MakeButton(this, "clearColour", tr("ClrCol"), ToolButtonSize);
     clearColour->setToolTip(tr("Clear current color"));
     clearAll = MakeButton(this, "clearAll", tr("ClrAll"), ToolButtonSize);
@@ -344,9 +352,14 @@ void ControlPanel::AssignIcons()
     if (!icons.complete)
         return;
     auto assign = [](QPushButton* button, const QIcon& icon, QSize size) {
-        // A screen reader names the button as its tooltip does; the caption where it has none.
-        button->setAccessibleName(button->toolTip().isEmpty() ? button->text() : button->toolTip());
+        // A screen reader names the button as its tooltip does, the caption where it has none,
+        // unless it was given a name of its own.
+        if (button->accessibleName().isEmpty())
+            button->setAccessibleName(button->toolTip().isEmpty() ? button->text() : button->toolTip());
+        // Setting the text sets the button's key to the text's mnemonic; the key stays.
+        const QKeySequence key = button->shortcut();
         button->setText(QString());
+        button->setShortcut(key);
         button->setIcon(icon);
         button->setIconSize(size);
     };

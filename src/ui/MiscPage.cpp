@@ -103,12 +103,11 @@ MiscPage::MiscPage(const QStringList& deviceNames, QWidget* parent) : QWidget(pa
     altFormants = new QCheckBox(tr("Show multiple formants when unsure"), optionsGroup);
     altFormants->setObjectName(QStringLiteral("altFormants"));
     altFormants->setToolTip(tr("Shows additional marks for other possible formant positions if uncertain"));
-    // This version draws no spectrum: the option is kept, unseen, so that its stored value
-    // goes back to the settings file as it came.
-    spectrum = new QCheckBox(tr("Show spectrum"), optionsGroup);
+    // This version draws no spectrum: the option is shown but cannot be changed, so that its
+    // stored value goes back to the settings file as it came.
+    spectrum = new QCheckBox(tr("Show spectrum (unavailable in this version)"), optionsGroup);
     spectrum->setObjectName(QStringLiteral("spectrum"));
     spectrum->setEnabled(false);
-    spectrum->setVisible(false);
     pitch = new QCheckBox(tr("Show voice pitch"), optionsGroup);
     pitch->setObjectName(QStringLiteral("pitch"));
     const QString autoResetText = tr("Automatically reset sound card after maximizing or minimizing window "
@@ -166,6 +165,20 @@ MiscPage::MiscPage(const QStringList& deviceNames, QWidget* parent) : QWidget(pa
     trailRow->addWidget(trailLabel);
     trailRow->addWidget(trailSeconds);
     trailRow->addStretch(1);
+    auto* voiceDrawLabel = new QLabel(tr("Draw with voice as:"), optionsGroup);
+    voiceDrawAs = new QComboBox(optionsGroup);
+    voiceDrawAs->setObjectName(QStringLiteral("voiceDrawAs"));
+    voiceDrawAs->addItem(tr("crosses"), static_cast<int>(VoiceDrawing::Crosses));
+    voiceDrawAs->addItem(tr("a line"), static_cast<int>(VoiceDrawing::Line));
+    voiceDrawAs->setCurrentIndex(voiceDrawAs->findData(static_cast<int>(settings.VoiceDrawAs)));
+    voiceDrawAs->setToolTip(tr("What \"Draw with voice\" leaves on the chart: a cross for each moment of clear "
+                               "voice, each taken back alone by Undo, or each stretch of voice as one line, "
+                               "taken back whole"));
+    voiceDrawLabel->setBuddy(voiceDrawAs);
+    auto* voiceDrawRow = new QHBoxLayout;
+    voiceDrawRow->addWidget(voiceDrawLabel);
+    voiceDrawRow->addWidget(voiceDrawAs);
+    voiceDrawRow->addStretch(1);
     // The marker's look, larger for a projector.
     auto* markerRow = new QHBoxLayout;
     const auto addSpin = [&](const QString& text, const char* name, int low, int high, int value) {
@@ -197,8 +210,9 @@ MiscPage::MiscPage(const QStringList& deviceNames, QWidget* parent) : QWidget(pa
     options->addWidget(autoResetLabel, 3, 1);
     options->addLayout(methodRow, 4, 0, 1, 2);
     options->addLayout(trailRow, 5, 0, 1, 2);
-    options->addLayout(markerRow, 6, 0, 1, 2);
-    options->addWidget(markerOutline, 7, 0, 1, 2);
+    options->addLayout(voiceDrawRow, 6, 0, 1, 2);
+    options->addLayout(markerRow, 7, 0, 1, 2);
+    options->addWidget(markerOutline, 8, 0, 1, 2);
     options->setColumnStretch(1, 1);
 
     // Where everything is kept.
@@ -253,4 +267,5 @@ void MiscPage::StoreOptions(AppSettings& settings) const
     settings.MarkerSize = markerSize->value();
     settings.MarkerLineWidth = markerLineWidth->value();
     settings.MarkerOutline = markerOutline->isChecked();
+    settings.VoiceDrawAs = static_cast<VoiceDrawing>(voiceDrawAs->currentData().toInt());
 }

@@ -37,8 +37,8 @@ public:
     // A method's name, as the list shows it.
     static QString MethodName(AnalysisMethod method);
 
-    // Copies the four options, the analysis method, the trail and the marker's look into the
-    // record.
+    // Copies the four options, the analysis method, the trail, how the voice draws and the
+    // marker's look into the record.
     void StoreOptions(AppSettings& settings) const;
 
 signals:
@@ -53,6 +53,7 @@ private:
     QCheckBox* pitch = nullptr;
     QCheckBox* autoReset = nullptr;
     QComboBox* methodList = nullptr;
+    QComboBox* voiceDrawAs = nullptr;
     QCheckBox* trail = nullptr;
     QDoubleSpinBox* trailSeconds = nullptr;
     QSpinBox* markerSize = nullptr;

@@ -50,12 +50,27 @@ void RecordControl::SetRecording(bool on)
     recording = on;
     button->setIcon(RecordIcon(on));
     button->setAccessibleName(on ? tr("Stop recording") : tr("Record"));
-    button->setToolTip(on ? tr("Stop recording and keep the file")
-                          : tr("Record the microphone to a file in your music folder"));
-    button->setAccessibleDescription(button->toolTip());
+    ShowTip();
     elapsed->setVisible(on);
     if (on)
         SetElapsed(0);
+}
+
+void RecordControl::SetUnavailable(const QString& why)
+{
+    unavailable = why;
+    button->setEnabled(why.isEmpty());
+    ShowTip();
+}
+
+void RecordControl::ShowTip()
+{
+    if (!unavailable.isEmpty())
+        button->setToolTip(unavailable);
+    else
+        button->setToolTip(recording ? tr("Stop recording and keep the file")
+                                     : tr("Record the microphone to a file in your music folder"));
+    button->setAccessibleDescription(button->toolTip());
 }
 
 void RecordControl::SetElapsed(int64_t ms)

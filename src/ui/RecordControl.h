@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
@@ -15,6 +16,8 @@ public:
     explicit RecordControl(QWidget* parent);
 
     void SetRecording(bool on);
+    // Greys the button, with `why` as its tooltip; an empty text makes it available again.
+    void SetUnavailable(const QString& why);
     // The length recorded so far; shown only while recording.
     void SetElapsed(int64_t ms);
 
@@ -30,4 +33,6 @@ private:
     QToolButton* button = nullptr;
     QLabel* elapsed = nullptr;
     bool recording = false;
+    QString unavailable;
+    void ShowTip();
 };

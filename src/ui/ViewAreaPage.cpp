@@ -1,5 +1,6 @@
 #include "ui/ViewAreaPage.h"
 
+#include "chart/AxisTitles.h"
 #include "messages/Messages.h"
 #include "settings/AppSettings.h"
 
@@ -94,6 +95,15 @@ RangeChoiceOutcome ViewAreaForChoice(RangeChoice choice, const SpeakerRangesSour
     return {area, QString()};
 }
 
+std::optional<RangeChoice> PresetShown(const Rect& area)
+{
+    for (const RangeChoice choice : {RangeChoice::Man, RangeChoice::Woman, RangeChoice::Child}) {
+        if (ViewAreaForChoice(choice, {}, area).area == area)
+            return choice;
+    }
+    return std::nullopt;
+}
+
 QImage ViewAreaPage::BuildSchematic(QSize size, const QPalette& palette)
 {
     const int w = size.width();
@@ -142,6 +152,15 @@ ViewAreaPage::ViewAreaPage(QWidget* parent) : QWidget(parent)
     schematic->setFixedSize(pictureSize);
     schematic->setPixmap(QPixmap::fromImage(SharedSchematic(pictureSize, palette())));
 
+    // The axis with the lower frequencies carries F1, as on the chart; the titles follow the
+    // fields as they are typed.
+    verticalTitle = new QLabel(this);
+    verticalTitle->setObjectName(QStringLiteral("verticalTitle"));
+    horizontalTitle = new QLabel(this);
+    horizontalTitle->setObjectName(QStringLiteral("horizontalTitle"));
+    for (QLineEdit* field : {top, bottom, left, right})
+        connect(field, &QLineEdit::textChanged, this, &ViewAreaPage::ShowAxisTitles);
+
     auto* reset = new QPushButton(tr("Reset to default"), this);
     reset->setObjectName(QStringLiteral("resetButton"));
     connect(reset, &QPushButton::clicked, this, &ViewAreaPage::ResetToDefault);
@@ -173,6 +192,8 @@ ViewAreaPage::ViewAreaPage(QWidget* parent) : QWidget(parent)
     grid->addWidget(caption, 0, 0, 1, 5, Qt::AlignHCenter);
     grid->addWidget(top, 1, 0, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(bottom, 3, 0, Qt::AlignRight | Qt::AlignBottom);
+    grid->addWidget(verticalTitle, 2, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(horizontalTitle, 4, 2, Qt::AlignHCenter | Qt::AlignTop);
     grid->addWidget(schematic, 1, 1, 3, 3);
     grid->addWidget(left, 4, 1, Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(right, 4, 3, Qt::AlignRight | Qt::AlignTop);
@@ -194,6 +215,13 @@ ViewAreaPage::ViewAreaPage(QWidget* parent) : QWidget(parent)
     }
 
     SetValues(Settings().ViewArea);
+}
+
+void ViewAreaPage::ShowAxisTitles()
+{
+    const bool f1Vertical = F1IsVertical(Values());
+    verticalTitle->setText(AxisTitle(f1Vertical));
+    horizontalTitle->setText(AxisTitle(!f1Vertical));
 }
 
 void ViewAreaPage::SetValues(const Rect& area)

@@ -29,6 +29,8 @@ struct RangeChoiceOutcome {
     QString message;
 };
 RangeChoiceOutcome ViewAreaForChoice(RangeChoice choice, const SpeakerRangesSource& speaker, const Rect& current);
+// The preset whose ranges `area` shows with its own axes; none for any other ranges.
+std::optional<RangeChoice> PresetShown(const Rect& area);
 // The choices' names, as the page's buttons and the menu show them.
 QString RangeChoiceName(RangeChoice choice);
 // The analysis method a choice needs: Precise for a woman's or a child's voice, which the
@@ -59,6 +61,10 @@ public:
     void SetSpeakerRanges(SpeakerRangesSource source) { speaker = std::move(source); }
     QPushButton* ChoiceButton(RangeChoice choice) const { return choiceButtons[static_cast<size_t>(choice)]; }
 
+    // Beside the schematic's axes: which formant the fields of each axis give, as they stand.
+    QLabel* VerticalTitle() const { return verticalTitle; }
+    QLabel* HorizontalTitle() const { return horizontalTitle; }
+
     QLineEdit* TopField() const { return top; }
     QLineEdit* BottomField() const { return bottom; }
     QLineEdit* LeftField() const { return left; }
@@ -75,11 +81,15 @@ signals:
     void methodWanted(AnalysisMethod method);
 
 private:
+    void ShowAxisTitles();
+
     QLineEdit* top = nullptr;
     QLineEdit* bottom = nullptr;
     QLineEdit* left = nullptr;
     QLineEdit* right = nullptr;
     QLabel* schematic = nullptr;
+    QLabel* verticalTitle = nullptr;
+    QLabel* horizontalTitle = nullptr;
     QLabel* note = nullptr;
     std::array<QPushButton*, 4> choiceButtons{};
     SpeakerRangesSource speaker;

@@ -178,7 +178,53 @@ private slots:
         QCOMPARE(boxes.boxes.size(), size_t(2));
     }
 
-    // A glide with "+" on is one voice stroke and one undo entry: a line 2 pixels wide, baked
+    // "+" leaves a cross per confident result, each its own undo step, unless the settings ask
+    // for a line; a change of choice ends the line where the crosses begin.
+    void voiceDrawsCrossesUnlessALineIsChosen()
+    {
+        ChartView view(nullptr, QRect(0, 0, 445, 345));
+        view.show();
+        const DrawingLayer& drawings = view.Canvas().Drawings();
+        QCOMPARE(AppSettings().VoiceDrawAs, VoiceDrawing::Crosses);
+        Settings().VoiceDraw = true;
+        const HzPoint a{2000, 400}, b{1800, 450}, c{1500, 500}, d{1200, 600};
+        const auto mark = [&](size_t live) {
+            return dynamic_cast<const VoiceMarkItem*>(drawings.LiveItems().at(live).get());
+        };
+
+        view.OnVoiceResult(Voice(a));
+        view.OnVoiceResult(Voice(b, 19));   // not confident: nothing
+        view.OnVoiceResult(Voice(b));
+        QCOMPARE(drawings.LiveItems().size(), size_t(2));
+        QCOMPARE(AppUndoStack().Count(), 2);
+        QVERIFY(mark(0) && mark(1));
+        QCOMPARE(mark(0)->Position(), a);
+        QCOMPARE(mark(1)->Position(), b);
+        view.OnVoiceResult(Voice(b, 0));   // the voice stops; no marker covers the cross
+        const HzPoint px = view.HzToPixel(b);
+        QVERIFY(RedAt(ShownClient(view.ChartWidget()), QPoint(px.x + 3, px.y)));
+
+        Settings().VoiceDrawAs = VoiceDrawing::Line;
+        view.OnVoiceResult(Voice(c));
+        view.OnVoiceResult(Voice(d));
+        Settings().VoiceDrawAs = VoiceDrawing::Crosses;
+        view.OnVoiceResult(Voice(a));
+        QCOMPARE(drawings.LiveItems().size(), size_t(4));
+        QCOMPARE(AppUndoStack().Count(), 4);
+        QCOMPARE(VoiceStroke(drawings, 2)->Points(), (std::vector<HzPoint>{c, d}));
+        QVERIFY(VoiceStroke(drawings, 2)->IsFinished());
+        QVERIFY(mark(3));
+
+        // One step takes one cross back.
+        AppUndoStack().UndoLast();
+        QCOMPARE(drawings.LiveItems().size(), size_t(3));
+        AppUndoStack().UndoLast();
+        AppUndoStack().UndoLast();
+        QCOMPARE(drawings.LiveItems().size(), size_t(1));
+        QCOMPARE(mark(0)->Position(), a);
+    }
+
+    // As a line, a glide with "+" on is one voice stroke and one undo entry: a line 2 pixels wide, baked
     // and saved like any item; the mouse's moves never reach it.
     void voiceGlideIsOneStroke()
     {
@@ -187,6 +233,7 @@ private slots:
         QWidget* chart = view.ChartWidget();
         const DrawingLayer& drawings = view.Canvas().Drawings();
         Settings().VoiceDraw = true;
+        Settings().VoiceDrawAs = VoiceDrawing::Line;
         const std::vector<HzPoint> glide = GlidePoints(27);   // 3 seconds of results
         for (const HzPoint& p : glide)
             view.OnVoiceResult(Voice(p));
@@ -234,6 +281,7 @@ private slots:
         view.show();
         const DrawingLayer& drawings = view.Canvas().Drawings();
         Settings().VoiceDraw = true;
+        Settings().VoiceDrawAs = VoiceDrawing::Line;
         const HzPoint a{2000, 400}, b{1800, 450}, c{1200, 600};
 
         view.OnVoiceResult(Voice(a));

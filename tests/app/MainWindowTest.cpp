@@ -3,6 +3,7 @@
 #include "support/PrivateHome.h"
 #include "annotations/UndoStack.h"
 #include "support/KeyboardReach.h"
+#include "support/MenuKeys.h"
 #include "app/AboutDialog.h"
 #include "app/HelpWindow.h"
 #include "app/MainWindow.h"
@@ -219,15 +220,66 @@ private slots:
                 texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
             return texts;
         };
-        QCOMPARE(items(0), (QStringList{"Open recording...", "Record", "-", "Export chart...", "Save session...",
-                                        "Open session...", "-", "Settings...", "Restore default colors", "-", "E&xit"}));
+        QCOMPARE(items(0), (QStringList{"&Open recording...", "&Record", "-", "&Export chart...", "&Save session...",
+                                        "Open sess&ion...", "-", "Se&ttings...", "Restore &default colors", "-",
+                                        "E&xit"}));
         QCOMPARE(items(1), QStringList{"&Undo"});
-        QCOMPARE(items(2), (QStringList{"Ranges for the voice", "-", "Full screen"}));
+        QCOMPARE(items(2), (QStringList{"&Ranges for the voice", "-", "&Full screen"}));
         QCOMPARE(items(3), (QStringList{"&Capture vowel", "Capture vowel from &recording...", "-", "&Targets...",
                                         "C&lear targets"}));
-        QCOMPARE(items(4), (QStringList{"Help...", "-", "&About ..."}));
-        QCOMPARE(w.UndoAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-        QCOMPARE(w.OpenRecordingAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+        QCOMPARE(items(4), (QStringList{"&Help...", "-", "&About ..."}));
+        // Every menu and item, the ranges' submenu included, has a key of its own in its menu.
+        QVERIFY2(AcceleratorFaults(w.menuBar()).isEmpty(), qPrintable(AcceleratorFaults(w.menuBar()).join('\n')));
+    }
+
+    // The commands used most have keys, and no key does two things (the space bar, made with
+    // the first recording, included).
+    void commandKeys_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::newRow("undo") << "actionUndo" << QKeySequence(Qt::CTRL | Qt::Key_Z);
+        QTest::newRow("open recording") << "actionOpenRecording" << QKeySequence(Qt::CTRL | Qt::Key_O);
+        QTest::newRow("record") << "actionRecord" << QKeySequence(Qt::CTRL | Qt::Key_R);
+        QTest::newRow("export chart") << "actionExportChart" << QKeySequence(Qt::CTRL | Qt::Key_E);
+        QTest::newRow("save session") << "actionSaveSession" << QKeySequence(Qt::CTRL | Qt::Key_S);
+        QTest::newRow("open session") << "actionOpenSession" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
+        QTest::newRow("settings") << "actionSettings" << QKeySequence(Qt::CTRL | Qt::Key_Comma);
+        QTest::newRow("mark current voice") << "voiceMark" << QKeySequence(Qt::CTRL | Qt::Key_M);
+        QTest::newRow("draw with voice") << "voiceDraw" << QKeySequence(Qt::CTRL | Qt::Key_D);
+    }
+
+    void commandKeys()
+    {
+        QFETCH(QString, command);
+        QFETCH(QKeySequence, key);
+        TestWindow w;
+        QVERIFY(w.Start());
+        if (auto* action = w.findChild<QAction*>(command))
+            QCOMPARE(action->shortcut(), key);
+        else if (auto* button = w.findChild<QAbstractButton*>(command))
+            QCOMPARE(button->shortcut(), key);
+        else
+            QFAIL("no such command");
+        const QStringList clashes = KeyClashes(&w);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join('\n')));
+    }
+
+    // The voice's two buttons answer their keys as they answer a click.
+    void voiceButtonsFromTheKeyboard()
+    {
+        TestWindow w;
+        QVERIFY(w.Start());
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.Chart()->OnVoiceResult(VoiceResult{150, 80, 40, {{{1500, 450}, 80}, {}, {}}});
+        QTest::keyClick(&w, Qt::Key_M, Qt::ControlModifier);
+        QTRY_COMPARE(w.Chart()->Canvas().Drawings().LiveItems().size(), size_t(1));
+        QVERIFY(!Settings().VoiceDraw);
+        QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier);
+        QTRY_VERIFY(Settings().VoiceDraw);
+        QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier);
+        QTRY_VERIFY(!Settings().VoiceDraw);
     }
 
     void startWithStoredSettings()
@@ -857,12 +909,13 @@ private slots:
         QVERIFY(!w.UndoAction()->isEnabled());
     }
 
-    // A glide drawn with "+" is one stroke, taken back whole by one Ctrl+Z; pressing "+" off
-    // and on again starts the next glide.
+    // A glide drawn with "+" as a line is one stroke, taken back whole by one Ctrl+Z; pressing
+    // "+" off and on again starts the next glide.
     void voiceGlideIsUndoneWithOneCtrlZ()
     {
         TestWindow w;
         QVERIFY(w.Start());
+        Settings().VoiceDrawAs = VoiceDrawing::Line;
         auto* plus = w.Panel()->findChild<QPushButton*>("voiceDraw");
         QTest::mouseClick(plus, Qt::LeftButton);
         QVERIFY(Settings().VoiceDraw);
@@ -1018,12 +1071,13 @@ private slots:
             const QVariant image = w.Help()->Browser()->loadResource(QTextDocument::ImageResource, QUrl(QLatin1String(picture)));
             QVERIFY2(!qvariant_cast<QImage>(image).isNull() || !image.toByteArray().isEmpty(), picture);
         }
-        // The drawing tools show pictures, not captions: the guide names each by its tooltip.
+        // The drawing tools show pictures, not captions: the guide names each as its tooltip
+        // does (the name, without the key some tooltips add).
         for (const char* name : {"drawShow", "drawEnable", "drawColour", "drawText", "drawSave", "voiceMark",
                                  "voiceDraw", "clearColour", "clearAll"}) {
             const auto* button = w.findChild<QAbstractButton*>(QLatin1String(name));
-            QVERIFY2(button && !button->toolTip().isEmpty(), name);
-            QVERIFY2(guide.contains(QLatin1Char('"') + button->toolTip() + QLatin1Char('"')), name);
+            QVERIFY2(button && !button->accessibleName().isEmpty() && button->toolTip().startsWith(button->accessibleName()), name);
+            QVERIFY2(guide.contains(QLatin1Char('"') + button->accessibleName() + QLatin1Char('"')), name);
         }
         // A second request shows the same window.
         HelpWindow* first = w.Help();

@@ -18,8 +18,11 @@
 #include "core/Frame.h"
 #include "messages/Messages.h"
 #include "settings/AppSettings.h"
+#include "ui/ControlPanel.h"
 #include "ui/RecordControl.h"
+#include "ui/TextEntryDialog.h"
 #include "ui/TransportBar.h"
+#include "support/ChartMouse.h"
 #include "support/PrivatePulse.h"
 #include "support/RecordingPresenter.h"
 #include "support/TaskThreadLoop.h"
@@ -31,6 +34,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -223,8 +230,9 @@ private slots:
         StartWindow(true);
         const QString path = WriteVowel(files.filePath(QStringLiteral("teacher.wav")));
         QVERIFY(!path.isEmpty());
-        // "+" is on: the recording draws its path.
+        // "+" is on, as a line: the recording draws its path.
         Settings().VoiceDraw = true;
+        Settings().VoiceDrawAs = VoiceDrawing::Line;
         QCOMPARE(window->OpenRecordingAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
         QVERIFY(window->Transport()->isHidden());
         const QRect liveChart = window->ChartRectangle();
@@ -252,7 +260,15 @@ private slots:
         // The recording's voice is drawn in its own colour; recording the microphone waits.
         QCOMPARE(window->Chart()->VoiceColour(), ChartView::RecordingVoiceColour(Settings().DrawColor));
         QVERIFY(window->Chart()->VoiceColour() != Settings().DrawColor);
+        // Greyed, in the menu and at the button, with a tooltip that says why.
         QVERIFY(!window->RecordAction()->isEnabled());
+        const QString why = QStringLiteral("Unavailable while a recording is open: the microphone is not listened to then");
+        QCOMPARE(window->RecordAction()->toolTip(), why);
+        QMenu* general = window->menuBar()->actions().front()->menu();
+        QVERIFY(general && general->actions().contains(window->RecordAction()) && general->toolTipsVisible());
+        auto* recordButton = window->Recorder()->Button();
+        QVERIFY(!recordButton->isEnabled());
+        QCOMPARE(recordButton->toolTip(), why);
         QVERIFY(presenter->boxes.empty());
 
         // It plays by itself and reaches the end, where the last position stays.
@@ -284,21 +300,50 @@ private slots:
         QCOMPARE(window->Chart()->VoiceColour(), Settings().DrawColor);
         QCOMPARE(window->ChartRectangle(), liveChart);
         QVERIFY(window->RecordAction()->isEnabled());
+        QVERIFY(window->Recorder()->Button()->isEnabled());
+        QCOMPARE(window->Recorder()->Button()->toolTip(), QStringLiteral("Record the microphone to a file in your music folder"));
+        QVERIFY(!window->RecordAction()->toolTip().startsWith(QStringLiteral("Unavailable")));
     }
 
-    // Space plays and pauses while the chart has the focus; the slider seeks.
+    // Space plays and pauses wherever the focus is, a focused button included, but not in a
+    // text field; a click on the chart draws and leaves the focus where it was. The slider
+    // seeks.
     void spaceAndSliderDriveThePlayback()
     {
         StartWindow(true);
         const QString path = WriteVowel(files.filePath(QStringLiteral("long.wav")), 6.0);
         window->OpenRecording(path);
         QTRY_VERIFY_WITH_TIMEOUT(window->Analyzer()->RecordingPlaying(), 8000);
-        QWidget* chartWindow = window->Chart()->ChartWidget();
-        chartWindow->setFocus();
-        QTRY_VERIFY(chartWindow->hasFocus());
-        QTest::keyClick(chartWindow, Qt::Key_Space);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto* eye = window->Panel()->findChild<QPushButton*>(QStringLiteral("drawShow"));
+        QVERIFY(eye && eye->isChecked());
+        eye->setFocus();
+        QTRY_VERIFY(eye->hasFocus());
+        QTest::keyClick(eye, Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(!window->Analyzer()->RecordingPlaying(), 4000);
         QVERIFY(!window->Transport()->Playing());
+        QVERIFY(eye->isChecked());   // the key played, it did not press the button
+
+        // With the pencil on, a click on the chart is a stroke of its own, not a way to the keyboard.
+        QWidget* chartWindow = window->Chart()->ChartWidget();
+        const size_t before = window->Chart()->Canvas().Drawings().LiveItems().size();
+        DrawStroke(chartWindow, QPoint(40, 40), QPoint(40, 40));
+        QCOMPARE(window->Chart()->Canvas().Drawings().LiveItems().size(), before + 1);
+        QVERIFY(eye->hasFocus());
+
+        // A text field keeps the key for typing.
+        auto* entry = new TextEntryDialog(window->Chart(), QPoint(100, 100));
+        entry->Open();
+        QTRY_VERIFY(entry->Field()->hasFocus());
+        QTest::keyClicks(entry->Field(), QStringLiteral("a b"));
+        QCOMPARE(entry->Field()->text(), QStringLiteral("a b"));
+        QTest::qWait(300);
+        QVERIFY(!window->Analyzer()->RecordingPlaying());
+        QVERIFY(!window->Transport()->Playing());
+        entry->reject();
+        eye->setFocus();
+        QTRY_VERIFY(eye->hasFocus());
 
         auto* slider = window->Transport()->findChild<QSlider*>(QStringLiteral("transportPosition"));
         slider->setValue(4000);
@@ -306,7 +351,7 @@ private slots:
         QVERIFY(!window->Analyzer()->RecordingPlaying()); // a seek keeps it paused
         QVERIFY(window->Transport()->TimeText().startsWith(QStringLiteral("0:04")));
 
-        QTest::keyClick(chartWindow, Qt::Key_Space);
+        QTest::keyClick(eye, Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(window->Analyzer()->RecordingPlaying(), 4000);
     }
 
@@ -440,16 +485,16 @@ private slots:
     {
         StartWindow(false);
         QVERIFY(!QFileInfo::exists(window->folder));
-        QCOMPARE(window->RecordAction()->text(), QStringLiteral("Record"));
+        QCOMPARE(window->RecordAction()->text(), QStringLiteral("&Record"));
         window->RecordAction()->trigger();
         QVERIFY(window->MicRecording());
-        QCOMPARE(window->RecordAction()->text(), QStringLiteral("Stop recording"));
+        QCOMPARE(window->RecordAction()->text(), QStringLiteral("Stop &recording"));
         QVERIFY(!window->Recorder()->ElapsedLabel()->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(window->Recorder()->ElapsedLabel()->text() == QStringLiteral("0:01"), 8000);
         presenter->yesNoAnswer = AnswerYes;
         window->Recorder()->Button()->click();
         QVERIFY(!window->MicRecording());
-        QCOMPARE(window->RecordAction()->text(), QStringLiteral("Record"));
+        QCOMPARE(window->RecordAction()->text(), QStringLiteral("&Record"));
         QTRY_VERIFY_WITH_TIMEOUT(presenter->Saw(QStringLiteral("Recording saved")), 8000);
         QVERIFY2(!presenter->Saw(QStringLiteral("Problem with recording")), qPrintable(presenter->Listing()));
 
@@ -492,7 +537,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(presenter->Saw(QStringLiteral("Problem with recording")), 8000);
         QVERIFY(presenter->TextOf(QStringLiteral("Problem with recording")).contains(QDir::toNativeSeparators(window->folder)));
         QVERIFY(!window->MicRecording());
-        QCOMPARE(window->RecordAction()->text(), QStringLiteral("Record"));
+        QCOMPARE(window->RecordAction()->text(), QStringLiteral("&Record"));
         QVERIFY(window->Recorder()->ElapsedLabel()->isHidden());
         QVERIFY(MicrophoneCaptures(*window));
     }

@@ -452,6 +452,7 @@ private:
         window->Chart()->ApplyViewArea();
         DrawStroke(window->Chart()->ChartWidget(), QPoint(60, 60), QPoint(260, 140));
         Settings().VoiceDraw = true;
+        Settings().VoiceDrawAs = VoiceDrawing::Line;
         for (int k = 0; k < 4; ++k) {
             VoiceResult voiced;
             voiced.candidates[0] = {HzPoint{2000 - 150 * k, 350 + 60 * k}, 80};

@@ -45,7 +45,7 @@ QAction* RangesItem(MainWindow& w, const QString& text)
     if (!ranges)
         return nullptr;
     for (QAction* a : ranges->actions())
-        if (a->text() == text)
+        if (QString(a->text()).remove('&') == text)
             return a;
     return nullptr;
 }
@@ -127,6 +127,34 @@ private slots:
         QCOMPARE(w.Chart()->PixelToHz({0, 0}), (HzPoint{after.left, after.top}));
     }
 
+    // The menu shows which preset the chart's ranges are, as it opens: none for the default
+    // ranges or ranges typed in the settings; fitting to the speaker is no preset.
+    void rangesMenuMarksTheCurrentPreset()
+    {
+        TestWindow w;
+        QVERIFY(w.Start());
+        auto* ranges = w.findChild<QMenu*>("menuRanges");
+        QVERIFY(ranges);
+        const auto checked = [&] {
+            emit ranges->aboutToShow();
+            QStringList names;
+            for (QAction* a : ranges->actions())
+                if (a->isChecked())
+                    names << QString(a->text()).remove('&');
+            return names;
+        };
+        QCOMPARE(checked(), QStringList());
+        QVERIFY(!RangesItem(w, "Fit to this speaker")->isCheckable());
+        RangesItem(w, "Woman")->trigger();
+        QCOMPARE(checked(), QStringList{"Woman"});
+        Settings().ViewArea = Swapped;
+        QCOMPARE(checked(), QStringList());
+        RangesItem(w, "Child")->trigger();   // keeping the swapped axes
+        QCOMPARE(checked(), QStringList{"Child"});
+        RangesItem(w, "Child")->trigger();   // again: still the current one
+        QCOMPARE(checked(), QStringList{"Child"});
+    }
+
     // Woman and Child also switch the analysis to Precise, at once, and say so in the status
     // line; Man leaves the method, and a method already precise is not announced.
     void womanAndChildSwitchToPrecise_data()
@@ -187,7 +215,8 @@ private slots:
 
         QString general = w.menuBar()->actions().at(0)->text();
         general.remove('&');
-        const QString path = QString("%1 > %2 > Miscellaneous > Analysis method").arg(general, w.SettingsAction()->text());
+        const QString path = QString("%1 > %2 > Miscellaneous > Analysis method")
+                                 .arg(general, QString(w.SettingsAction()->text()).remove('&'));
         QCOMPARE(hint->text(), QString("A high voice: Precise follows it better (%1)").arg(path));
         const QRect chartArea = chart->ChartWidget()->rect();
         QVERIFY(chartArea.contains(hint->geometry()));

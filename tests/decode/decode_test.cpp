@@ -134,6 +134,8 @@ TEST_F(DecodeTest, WhatCannotBeReadSaysWhy)
         std::string message;
         EXPECT_FALSE(DecodeWholeFile(Path(c.name), sound, message));
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        // A part of a sentence that ends with its own full stop.
+        EXPECT_TRUE(!message.empty() && message.back() != '.' && message.find(".)") == std::string::npos) << message;
         EXPECT_TRUE(sound.samples.empty() && sound.frames.empty());
     }
 }

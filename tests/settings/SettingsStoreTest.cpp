@@ -168,6 +168,7 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesBackEveryPersistentField)
     s.MarkerSize = 20;
     s.MarkerLineWidth = 1;
     s.MarkerOutline = true;
+    s.VoiceDrawAs = VoiceDrawing::Line;
     const AppSettings saved = s;
     ASSERT_TRUE(SaveSettings());
 
@@ -194,6 +195,7 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesBackEveryPersistentField)
     EXPECT_EQ(l.MarkerSize, 20);
     EXPECT_EQ(l.MarkerLineWidth, 1);
     EXPECT_TRUE(l.MarkerOutline);
+    EXPECT_EQ(l.VoiceDrawAs, VoiceDrawing::Line);
 }
 
 // The stored layout is what other writers and older files share: check it byte by byte.
@@ -255,6 +257,10 @@ TEST_F(SettingsStoreTest, EachValueIsJudgedOnItsOwn)
              EXPECT_EQ(s.MarkerLineWidth, 2);
              EXPECT_FALSE(s.MarkerOutline);
          }},
+        {"voice drawing as a line", {{"VoiceDrawAs", 1}},
+         [](const AppSettings& s) { EXPECT_EQ(s.VoiceDrawAs, VoiceDrawing::Line); }},
+        {"voice drawing of an unknown kind keeps the crosses", {{"VoiceDrawAs", 2}},
+         [](const AppSettings& s) { EXPECT_EQ(s.VoiceDrawAs, VoiceDrawing::Crosses); }},
         {"marker size below the range and as text",
          {{"MarkerSize", 3}, {"MarkerLineWidth", "wide"}},
          [](const AppSettings& s) {

@@ -3,6 +3,7 @@
 // shipped translation keeping each text's placeholders and keyboard accelerators. The whole
 // run is French (QLocale::setDefault before the translation is installed, as at start-up).
 #include "support/NoDevices.h"
+#include "support/MenuKeys.h"
 #include "support/PrivateHome.h"
 #include "annotations/UndoStack.h"
 #include "app/MainWindow.h"
@@ -50,14 +51,6 @@ protected:
         return std::make_unique<VoiceAnalyzer>(this, std::make_unique<NoDevices>());
     }
 };
-
-// The keyboard accelerator of a menu text ('&' before a letter; "&&" is a plain '&'), or 0.
-QChar Accelerator(QString text)
-{
-    text.replace(QLatin1String("&&"), QString());
-    const qsizetype at = text.indexOf(QLatin1Char('&'));
-    return at >= 0 && at + 1 < text.size() ? text[at + 1].toLower() : QChar();
-}
 
 // What a translation must keep of its source: the places (%1, %2, ...) in any order, the
 // accelerator marks and the plain '&'s.
@@ -167,20 +160,11 @@ private slots:
         QStringList items;
         for (QAction* a : general->actions())
             items << a->text();
-        QVERIFY2(items.contains("Ouvrir un enregistrement...") && items.contains("&Quitter"), qPrintable(items.join('|')));
+        QVERIFY2(items.contains("&Ouvrir un enregistrement...") && items.contains("&Quitter"), qPrintable(items.join('|')));
 
-        // Within the menu bar and within each menu, no two entries share an accelerator.
-        QList<QList<QAction*>> levels{w.menuBar()->actions()};
-        for (QAction* a : w.menuBar()->actions())
-            levels << a->menu()->actions();
-        for (const QList<QAction*>& level : levels) {
-            QSet<QChar> seen;
-            for (QAction* a : level) {
-                const QChar key = Accelerator(a->text());
-                QVERIFY2(key.isNull() || !seen.contains(key), qPrintable(a->text()));
-                seen.insert(key);
-            }
-        }
+        // Every menu and item, submenus included, has an accelerator, and none is shared
+        // within the menu bar or within one menu.
+        QVERIFY2(AcceleratorFaults(w.menuBar()).isEmpty(), qPrintable(AcceleratorFaults(w.menuBar()).join('\n')));
 
         auto* panel = w.findChild<ControlPanel*>();
         QVERIFY(panel);

@@ -64,7 +64,8 @@ void PanelTest::initialState()
              QString("Used only if multiple pictures active; \"O\" - use original colors"));
     QVERIFY(world.Find<QPushButton>("pictureColour6")->toolTip().isEmpty());
     QCOMPARE(world.Find<QPushButton>("rescaleY1")->toolTip(), QString("Set vertical scale"));
-    QCOMPARE(world.Find<QPushButton>("voiceDraw")->toolTip(), QString("Draw with voice"));
+    QCOMPARE(world.Find<QPushButton>("voiceDraw")->toolTip(), QString("Draw with voice (Ctrl+D)"));
+    QCOMPARE(world.Find<QPushButton>("voiceDraw")->accessibleName(), QString("Draw with voice"));
     // The icons replace the captions; screen readers name the buttons as their tooltips do.
     QVERIFY(!world.Find<QPushButton>("drawText")->icon().isNull());
     QCOMPARE(world.Find<QPushButton>("drawText")->accessibleName(), QString("Place text"));

@@ -38,6 +38,37 @@ private slots:
         QCOMPARE(page.Values(), (Rect{2300, 150, 600, 900}));
     }
 
+    // Beside the schematic's axes the page tells which formant each pair of fields gives: the
+    // axis of the lower frequencies carries F1, as typed.
+    void axisTitlesFollowTheFields_data()
+    {
+        QTest::addColumn<Rect>("area");
+        QTest::addColumn<QString>("vertical");
+        QTest::addColumn<QString>("horizontal");
+        QTest::newRow("default") << DefaultViewArea << "F1 (Hz)" << "F2 (Hz)";
+        QTest::newRow("axes swapped") << Rect{250, 3000, 1000, 700} << "F2 (Hz)" << "F1 (Hz)";
+    }
+
+    void axisTitlesFollowTheFields()
+    {
+        QFETCH(Rect, area);
+        QFETCH(QString, vertical);
+        QFETCH(QString, horizontal);
+        Settings().ViewArea = area;
+        ViewAreaPage page;
+        page.show();
+        QVERIFY(page.VerticalTitle()->isVisible() && page.HorizontalTitle()->isVisible());
+        QCOMPARE(page.VerticalTitle()->text(), vertical);
+        QCOMPARE(page.HorizontalTitle()->text(), horizontal);
+        // Typing the other axis's frequencies into the vertical fields turns the titles over.
+        page.TopField()->setText(page.LeftField()->text());
+        page.BottomField()->setText(page.RightField()->text());
+        page.LeftField()->setText(QString::number(area.top));
+        page.RightField()->setText(QString::number(area.bottom));
+        QCOMPARE(page.VerticalTitle()->text(), horizontal);
+        QCOMPARE(page.HorizontalTitle()->text(), vertical);
+    }
+
     void resetPutsTheDefaultsWithoutStoring()
     {
         Settings().ViewArea = Rect{1, 2, 3, 4};
@@ -218,6 +249,24 @@ private slots:
         QVERIFY(!stored.MarkerOutline);
     }
 
+    // How "+" draws: shown from the record, crosses first in the list, copied back by StoreOptions.
+    void voiceDrawingChoice()
+    {
+        Settings().VoiceDrawAs = VoiceDrawing::Line;
+        MiscPage page({});
+        auto* choice = page.findChild<QComboBox*>("voiceDrawAs");
+        QVERIFY(choice);
+        QCOMPARE(choice->count(), 2);
+        QCOMPARE(choice->itemText(0), QString("crosses"));
+        QCOMPARE(choice->currentText(), QString("a line"));
+        AppSettings stored;
+        page.StoreOptions(stored);
+        QCOMPARE(stored.VoiceDrawAs, VoiceDrawing::Line);
+        choice->setCurrentIndex(0);
+        page.StoreOptions(stored);
+        QCOMPARE(stored.VoiceDrawAs, VoiceDrawing::Crosses);
+    }
+
     void cardListEndsAtFirstEmptyNameThenAutoSelect_data()
     {
         QTest::addColumn<QStringList>("devices");
@@ -289,8 +338,10 @@ private slots:
         QCOMPARE(method->count(), 2);
         QVERIFY(!method->toolTip().isEmpty());
 
-        // The user cannot change the spectrum option; the others follow the clicks.
+        // The user sees the spectrum option but cannot change it; the others follow the clicks.
         page.show();
+        QVERIFY(spectrum->isVisible());
+        QCOMPARE(spectrum->text(), QString("Show spectrum (unavailable in this version)"));
         for (QCheckBox* box : {spectrum, alt, pitch, autoReset})
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
         method->setFocus();
