@@ -1,10 +1,12 @@
 #include "app/ProductNames.h"
 #include "app/Startup.h"
+#include "decode/SoundDecoder.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -20,17 +22,21 @@ bool HaveDisplay()
     return (x && *x) || (wayland && *wayland);
 }
 
-const char* const Usage =
-    "Usage: sonagrove [FILE]\n"
-    "\n"
-    "Shows your voice on a vowel chart as you speak into the microphone. With FILE (WAV, FLAC,\n"
-    "Ogg Vorbis, Opus or MP3), plays that recording on the chart in the microphone's place.\n"
-    "\n"
-    "  --help       show this text\n"
-    "  --version    show the version\n"
-    "\n"
-    "The user guide is under Help > Help... in the program. Settings are kept in\n"
-    "$XDG_CONFIG_HOME/Sonagrove/Sonagrove.conf (usually ~/.config/Sonagrove/Sonagrove.conf).\n";
+// The formats named are those the decoder reads.
+std::string Usage()
+{
+    return "Usage: sonagrove [FILE]\n"
+           "\n"
+           "Shows your voice on a vowel chart as you speak into the microphone. With FILE\n"
+           "(" + SoundFileKindNames() + "), plays that recording on the chart in the\n"
+           "microphone's place.\n"
+           "\n"
+           "  --help       show this text\n"
+           "  --version    show the version\n"
+           "\n"
+           "The user guide is under Help > Help... in the program. Settings are kept in\n"
+           "$XDG_CONFIG_HOME/Sonagrove/Sonagrove.conf (usually ~/.config/Sonagrove/Sonagrove.conf).\n";
+}
 
 } // namespace
 
@@ -42,7 +48,7 @@ int main(int argc, char** argv)
         if (arg == "--")
             break;
         if (arg == "--help" || arg == "-h") {
-            std::fputs(Usage, stdout);
+            std::fputs(Usage().c_str(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (arg == "--version") {
