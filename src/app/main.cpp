@@ -11,12 +11,20 @@
 
 namespace {
 
-// Without a display the toolkit would abort with a long diagnostic; say it in one line.
-bool HaveDisplay()
+// Without a display the toolkit would abort with a long diagnostic; say it in one line. A
+// platform named on the command line (Qt's -platform, also spelt --platform) needs none.
+bool HaveDisplay(int argc, char** argv)
 {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform && *platform)
         return true;
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--")
+            break;
+        if (arg == "-platform" || arg == "--platform")
+            return true;
+    }
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
@@ -56,7 +64,7 @@ int main(int argc, char** argv)
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
     }
-    if (!HaveDisplay()) {
+    if (!HaveDisplay(argc, argv)) {
         std::fprintf(stderr, "sonagrove: no graphical display found (DISPLAY and WAYLAND_DISPLAY are unset); "
                              "start it from a desktop session.\n");
         return 1;
