@@ -1402,6 +1402,13 @@ Do you want to continue?</source>
     </message>
 </context>
 <context>
+    <name>Startup</name>
+    <message>
+        <source>sonagrove: unknown option %1 ignored (sonagrove --help lists the options)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>StretchDialog</name>
     <message>
         <source>Capture vowel from recording</source>

@@ -1430,6 +1430,13 @@ Voulez-vous continuer&#xa0;?</translation>
     </message>
 </context>
 <context>
+    <name>Startup</name>
+    <message>
+        <source>sonagrove: unknown option %1 ignored (sonagrove --help lists the options)</source>
+        <translation>sonagrove&#xa0;: option inconnue %1 ignorée (sonagrove --help donne la liste des options)</translation>
+    </message>
+</context>
+<context>
     <name>StretchDialog</name>
     <message>
         <source>Capture vowel from recording</source>

@@ -1,36 +1,50 @@
 #include "app/ProductNames.h"
 #include "app/Startup.h"
+#include "decode/SoundDecoder.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
 
-// Without a display the toolkit would abort with a long diagnostic; say it in one line.
-bool HaveDisplay()
+// Without a display the toolkit would abort with a long diagnostic; say it in one line. A
+// platform named on the command line (Qt's -platform, also spelt --platform) needs none.
+bool HaveDisplay(int argc, char** argv)
 {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform && *platform)
         return true;
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--")
+            break;
+        if (arg == "-platform" || arg == "--platform")
+            return true;
+    }
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
 }
 
-const char* const Usage =
-    "Usage: sonagrove [FILE]\n"
-    "\n"
-    "Shows your voice on a vowel chart as you speak into the microphone. With FILE (WAV, FLAC,\n"
-    "Ogg Vorbis, Opus or MP3), plays that recording on the chart in the microphone's place.\n"
-    "\n"
-    "  --help       show this text\n"
-    "  --version    show the version\n"
-    "\n"
-    "The user guide is under Help > Help... in the program. Settings are kept in\n"
-    "$XDG_CONFIG_HOME/Sonagrove/Sonagrove.conf (usually ~/.config/Sonagrove/Sonagrove.conf).\n";
+// The formats named are those the decoder reads.
+std::string Usage()
+{
+    return "Usage: sonagrove [FILE]\n"
+           "\n"
+           "Shows your voice on a vowel chart as you speak into the microphone. With FILE\n"
+           "(" + SoundFileKindNames() + "), plays that recording on the chart in the\n"
+           "microphone's place.\n"
+           "\n"
+           "  --help       show this text\n"
+           "  --version    show the version\n"
+           "\n"
+           "The user guide is under Help > Help... in the program. Settings are kept in\n"
+           "$XDG_CONFIG_HOME/Sonagrove/Sonagrove.conf (usually ~/.config/Sonagrove/Sonagrove.conf).\n";
+}
 
 } // namespace
 
@@ -42,7 +56,7 @@ int main(int argc, char** argv)
         if (arg == "--")
             break;
         if (arg == "--help" || arg == "-h") {
-            std::fputs(Usage, stdout);
+            std::fputs(Usage().c_str(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (arg == "--version") {
@@ -50,7 +64,7 @@ int main(int argc, char** argv)
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
     }
-    if (!HaveDisplay()) {
+    if (!HaveDisplay(argc, argv)) {
         std::fprintf(stderr, "sonagrove: no graphical display found (DISPLAY and WAYLAND_DISPLAY are unset); "
                              "start it from a desktop session.\n");
         return 1;

@@ -21,8 +21,10 @@ constexpr int LabelGap = 6;
 
 QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t low, int32_t high,
                        const ScaleSpec& scale, bool blank, const QPalette& palette, double ratio,
-                       const QString& title)
+                       const QString& title, RulerTexts* drawn)
 {
+    if (drawn)
+        *drawn = {};
     if (!std::isfinite(ratio) || ratio <= 0)
         ratio = 1;
     client = client.expandedTo(QSize(1, 1));
@@ -154,7 +156,11 @@ QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t 
             continue;
         painter.fillRect(label.box, face);
         painter.drawText(label.box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label.text);
+        if (drawn)
+            drawn->labels.push_back(label.box);
     }
+    if (drawn)
+        drawn->title = titleBox;
     if (!titleBox.isNull()) {
         if (horizontal) {
             painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title);

@@ -6,7 +6,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
 class QPalette;
+
+// Where a ruler bitmap's texts stand, in logical pixels of its client area.
+struct RulerTexts {
+    std::vector<QRect> labels;
+    QRect title;   // null without a title
+};
 
 // Draws one ruler into a bitmap of the ruler's client size. A horizontal ruler runs along the
 // canvas width under the chart, a vertical one along its height left of the chart; the client
@@ -14,10 +22,11 @@ class QPalette;
 // the ticks line up with canvas pixels. `low`/`high` are the view area's edges along the axis.
 // A blank ruler is only filled with the button face. The bitmap has the device pixels of the
 // client size at ratio and carries the ratio; everything is laid out in logical pixels.
-// A title (the axis' formant) is written where it covers no tick and no label.
+// A title (the axis' formant) is written where it covers no tick and no label. `drawn`, when
+// given, receives the boxes of the texts written.
 QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t low, int32_t high,
                        const ScaleSpec& scale, bool blank, const QPalette& palette, double ratio = 1.0,
-                       const QString& title = QString());
+                       const QString& title = QString(), RulerTexts* drawn = nullptr);
 
 // The titles of the bottom and the left ruler for a view area: which axis carries F1.
 QString HorizontalAxisTitle(const Rect& viewArea);

@@ -1,6 +1,7 @@
 // sonagrove-analyse: the live analysis chain run over recordings, one line of numbers per frame.
 
 #include "cli/BatchAnalyser.h"
+#include "decode/SoundDecoder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,29 +14,33 @@
 
 namespace {
 
-const char* const Usage =
-    "Usage: sonagrove-analyse [--view-area L,T,R,B] [--hop SAMPLES] [--format csv|json]\n"
-    "                         [--method standard|precise] FILE...\n"
-    "\n"
-    "Analyses WAV, FLAC or OGG recordings the way Sonagrove analyses the microphone: the\n"
-    "sound is mixed to mono, resampled to 11025 Hz and analysed in frames of the 4096 newest\n"
-    "samples, one frame per 1212 samples unless --hop says otherwise.\n"
-    "\n"
-    "  --view-area L,T,R,B  chart edges in Hz (default 2500,200,700,750); the axis whose\n"
-    "                       edges sum lower carries F1\n"
-    "  --hop SAMPLES        samples between frame ends, 1 to 40960 (default 1212)\n"
-    "  --format csv|json    output format (default csv)\n"
-    "  --method standard|precise\n"
-    "                       analysis method (default standard): standard looks for the\n"
-    "                       formants within the view area; precise fits the harmonics of\n"
-    "                       the newest 30 to 40 ms and does not depend on the view area\n"
-    "  --help               show this text\n"
-    "  --version            show the version\n"
-    "\n"
-    "CSV columns: time_s,level,pitch_hz,pitch_score,x1,y1,conf1,x2,y2,conf2,x3,y3,conf3\n"
-    "With several files each CSV block is preceded by a line \"# FILE\".\n"
-    "Exit status: 0 on success, 2 when an option or a file could not be used or a file is\n"
-    "truncated, 1 when the output could not be written.\n";
+// The formats named are those the decoder reads.
+std::string Usage()
+{
+    return "Usage: sonagrove-analyse [--view-area L,T,R,B] [--hop SAMPLES] [--format csv|json]\n"
+           "                         [--method standard|precise] FILE...\n"
+           "\n"
+           "Analyses " + SoundFileKindNames() + " recordings the way Sonagrove analyses\n"
+           "the microphone: the sound is mixed to mono, resampled to 11025 Hz and analysed in\n"
+           "frames of the 4096 newest samples, one frame per 1212 samples unless --hop says\n"
+           "otherwise.\n"
+           "\n"
+           "  --view-area L,T,R,B  chart edges in Hz (default 2500,200,700,750); the axis whose\n"
+           "                       edges sum lower carries F1\n"
+           "  --hop SAMPLES        samples between frame ends, 1 to 40960 (default 1212)\n"
+           "  --format csv|json    output format (default csv)\n"
+           "  --method standard|precise\n"
+           "                       analysis method (default standard): standard looks for the\n"
+           "                       formants within the view area; precise fits the harmonics of\n"
+           "                       the newest 30 to 40 ms and does not depend on the view area\n"
+           "  --help               show this text\n"
+           "  --version            show the version\n"
+           "\n"
+           "CSV columns: time_s,level,pitch_hz,pitch_score,x1,y1,conf1,x2,y2,conf2,x3,y3,conf3\n"
+           "With several files each CSV block is preceded by a line \"# FILE\".\n"
+           "Exit status: 0 on success, 2 when an option or a file could not be used or a file is\n"
+           "truncated, 1 when the output could not be written.\n";
+}
 
 // Names and option values come from the command line and may hold anything.
 void Report(const std::string& message)
@@ -107,7 +112,7 @@ int main(int argc, char** argv)
         }
         if (arg == "--help" || arg == "-h") {
             errno = 0;
-            const int written = std::fputs(Usage, stdout) < 0 ? (errno ? errno : EIO) : 0;
+            const int written = std::fputs(Usage().c_str(), stdout) < 0 ? (errno ? errno : EIO) : 0;
             const int error = CloseOutput(written);
             return error ? OutputError(error) : 0;
         }

@@ -245,6 +245,25 @@ std::string Seconds(double s)
 
 } // namespace
 
+const std::array<SoundFileKind, 5> SoundFileKinds{{
+    {"WAV", "*.wav"},
+    {"FLAC", "*.flac"},
+    {"Ogg Vorbis", "*.ogg *.oga"},
+    {"Opus", "*.opus"},
+    {"MP3", "*.mp3"},
+}};
+
+std::string SoundFileKindNames()
+{
+    std::string names;
+    for (std::size_t i = 0; i < SoundFileKinds.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == SoundFileKinds.size() ? " or " : ", ";
+        names += SoundFileKinds[i].name;
+    }
+    return names;
+}
+
 int16_t ToSample16(float x)
 {
     if (!(x == x))

@@ -13,6 +13,18 @@
 // live program's recordings read files through this one path, so both analyse the same
 // samples. No Qt.
 
+// The kinds of sound file read here, by the names the programs' help gives them, with their
+// usual file name endings. A decode test reads a file of each, so that what the help names
+// is what the decoder reads.
+struct SoundFileKind {
+    const char* name;      // "Ogg Vorbis"
+    const char* patterns;  // "*.ogg *.oga"
+};
+extern const std::array<SoundFileKind, 5> SoundFileKinds;
+
+// Their names in running text: "WAV, FLAC, Ogg Vorbis, Opus or MP3".
+std::string SoundFileKindNames();
+
 // One sample of live capture: clamped, rounded, full scale at 32768.
 int16_t ToSample16(float x);
 

@@ -151,10 +151,10 @@ bool LoadSettings()
             s.ShowPicture[UserPicture1 + i] = false;
     }
 
-    // A longer name (earlier versions cut names at 31 UTF-16 units, not bytes) is cut as
-    // the device list cuts it, so that it still names the same card.
-    if (const std::optional<std::string> card = key->ReadText("SoundCard", std::string::npos))
-        s.SoundCardName = FitSoundCardName(card->c_str());
+    // A longer name is not read at all: cut, it could name another card, whereas none
+    // opens the first device and stores its name.
+    if (const std::optional<std::string> card = key->ReadText("SoundCard", SoundCardNameSize))
+        s.SoundCardName = card->c_str();
 
     // Older writers stored a view area of another meaning; only this version's is taken.
     if (flags && (*flags & FlagCurrentVersion)) {

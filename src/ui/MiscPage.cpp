@@ -55,6 +55,11 @@ QString AutoSelectLabel()
     return MiscPage::tr("Default input (system setting)");
 }
 
+QString CardListText(const QString& storedName)
+{
+    return storedName == QLatin1String(VoiceAnalyzer::AutoSelectName) ? AutoSelectLabel() : storedName;
+}
+
 // The settings file's path; a key with no store here is named, as it is not kept anywhere.
 QString SettingsLocationText(const QString& key, const QString& filePath)
 {
@@ -90,9 +95,10 @@ MiscPage::MiscPage(const QStringList& deviceNames, QWidget* parent) : QWidget(pa
     for (const QString& name : deviceNames) {
         if (name.isEmpty())
             break;
-        cardList->addItem(name, name);
+        cardList->addItem(CardListText(name), name);
     }
-    cardList->addItem(AutoSelectLabel(), QString::fromUtf8(VoiceAnalyzer::AutoSelectName));
+    const QString autoSelect = QString::fromUtf8(VoiceAnalyzer::AutoSelectName);
+    cardList->addItem(CardListText(autoSelect), autoSelect);
     // Exact match with letter case ignored; a name no longer listed selects the first entry.
     const int stored = cardList->findData(QString::fromStdString(settings.SoundCardName), Qt::UserRole,
                                           Qt::MatchFixedString);

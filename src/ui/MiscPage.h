@@ -17,6 +17,9 @@ struct AppSettings;
 // VoiceAnalyzer::AutoSelectName.
 QString AutoSelectLabel();
 
+// The sound card list's text for a card by the name the settings keep for it.
+QString CardListText(const QString& storedName);
+
 // The "Miscellaneous" page of the settings dialog: the sound card list with "Test", the
 // display options, and where all settings are stored. The page only shows and edits; the
 // settings dialog opens cards and stores the values.

@@ -11,7 +11,6 @@
 #include "ui/ViewAreaPage.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -65,10 +64,7 @@ void OpenSelectedCard(VoiceAnalyzer& analyser, const QComboBox& list, QWidget* o
         if (!outcome.Ok() && !outcome.Superseded()) {
             ShowMessage(guard.data(), MsgIconError, SettingsDialog::tr("Error"),
                         SettingsDialog::tr("Failed to open sound card '%1':\n%2")
-                            .arg(chosen == VoiceAnalyzer::AutoSelectName
-                                     ? QCoreApplication::translate("VoiceAnalyzer", VoiceAnalyzer::AutoSelectName)
-                                     : QString::fromStdString(chosen),
-                                 outcome.text));
+                            .arg(CardListText(QString::fromStdString(chosen)), outcome.text));
         }
         if (done)
             done(outcome.Ok());

@@ -3,6 +3,7 @@
 #include "analysis/VoiceEngine.h"
 #include "analysis/VowelSignal.h"
 #include "cli/BatchAnalyser.h"
+#include "decode/SoundDecoder.h"
 #include "settings/AppSettings.h"
 
 #include <QJsonArray>
@@ -583,6 +584,8 @@ TEST_F(AnalyseCli, HelpPrintsUsage)
     EXPECT_EQ(r.out.rfind("Usage: sonagrove-analyse", 0), 0u);
     EXPECT_NE(r.out.find(Header), std::string::npos);
     EXPECT_NE(r.out.find("--method standard|precise"), std::string::npos);
+    // The formats it names are those the decoder reads.
+    EXPECT_NE(r.out.find("Analyses " + SoundFileKindNames() + " recordings"), std::string::npos) << r.out;
 }
 
 TEST(BatchParsing, SampleConversionAndOptionValues)

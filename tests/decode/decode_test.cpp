@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -100,6 +101,41 @@ TEST_F(DecodeTest, FilesBecomeCaptureSamplesAndKeepTheirFrames)
         EXPECT_EQ(sound.FrameAt(SampleRate), c.rate);
         EXPECT_EQ(sound.FrameAt(100 * SampleRate), sound.FrameCount());
     }
+}
+
+// Every kind of file the programs' help names is read, under its usual name. A kind added to
+// the list needs a row here, which writes a file of it.
+TEST_F(DecodeTest, EveryNamedKindIsRead)
+{
+    const struct {
+        const char* kind;
+        int format;
+        int rate;
+    } written[] = {
+        {"WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100},
+        {"FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050},
+        {"Ogg Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 16000},
+        {"Opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000},
+        {"MP3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100},
+    };
+    ASSERT_EQ(std::size(written), SoundFileKinds.size());
+    for (const SoundFileKind& kind : SoundFileKinds) {
+        SCOPED_TRACE(kind.name);
+        const auto row = std::find_if(std::begin(written), std::end(written),
+                                      [&](const auto& w) { return std::string(w.kind) == kind.name; });
+        ASSERT_NE(row, std::end(written)) << "no file is written for this kind";
+        const std::string patterns = kind.patterns;
+        ASSERT_EQ(patterns.rfind("*.", 0), 0u) << patterns;
+        const std::string name = "sound" + patterns.substr(1, patterns.find(' ') - 1);
+        ASSERT_TRUE(Write(Path(name), row->format, row->rate, 1, Sine(row->rate, 1, 1.0, 440.0)))
+            << "this libsndfile cannot write " << name;
+        DecodedSound sound;
+        std::string message;
+        ASSERT_TRUE(DecodeWholeFile(Path(name), sound, message)) << message;
+        // Lossy coders add a little at the ends.
+        EXPECT_NEAR(sound.Seconds(), 1.0, 0.1);
+    }
+    EXPECT_EQ(SoundFileKindNames(), "WAV, FLAC, Ogg Vorbis, Opus or MP3");
 }
 
 // Every file that cannot be read whole says why, and holds nothing afterwards.

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -90,13 +91,16 @@ protected:
         server.Stop();
     }
 
-    bool Launch()
+    // options: the program's arguments; with "-platform" among them the platform is not
+    // named in the environment.
+    bool Launch(const std::vector<std::string>& options = {})
     {
         std::vector<std::string> environment;
         for (const char* keep : {"PATH", "LANG", "LC_ALL", "TSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
             if (const char* value = std::getenv(keep))
                 environment.push_back(std::string(keep) + "=" + value);
-        environment.push_back("QT_QPA_PLATFORM=offscreen");
+        if (std::find(options.begin(), options.end(), "-platform") == options.end())
+            environment.push_back("QT_QPA_PLATFORM=offscreen");
         environment.push_back("HOME=" + (work / "home").string());
         environment.push_back("XDG_CONFIG_HOME=" + (work / "config").string());
         environment.push_back("XDG_RUNTIME_DIR=" + (work / "runtime").string());
@@ -107,7 +111,9 @@ protected:
         const std::string tsan = Env("TSAN_OPTIONS");
         environment.push_back("TSAN_OPTIONS=" + tsan + (tsan.empty() ? "" : " ") +
                               "exitcode=" + std::to_string(SanitizerExitCode));
-        pid = SpawnProcess({program.string()}, environment, -1, log);
+        std::vector<std::string> arguments{program.string()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        pid = SpawnProcess(arguments, environment, -1, log);
         return pid > 0;
     }
 
@@ -163,6 +169,21 @@ TEST_F(ProgramRun, RecordsAndOutlivesAStoppedServer)
     EXPECT_EQ(Terminate(), 0);
     EXPECT_NE(StoredSettings().find("SoundCard=ProgramMic"), std::string::npos)
         << "the card was not chosen and kept:\n" << StoredSettings();
+}
+
+// An option the program does not know is named in one line and the program starts; Qt's own
+// options still reach Qt, here the platform, with none named in the environment.
+TEST_F(ProgramRun, NamesAnUnknownOptionAndStarts)
+{
+    ASSERT_TRUE(Launch({"--frobnicate", "-platform", "offscreen"}));
+    ASSERT_TRUE(WaitFor([&] { return Recording(); }, 20s)) << "the program did not start recording";
+    const std::string printed = ReadFile(log);
+    const std::string line = "sonagrove: unknown option --frobnicate ignored (sonagrove --help lists the options)\n";
+    const auto at = printed.find(line);
+    EXPECT_NE(at, std::string::npos) << printed;
+    EXPECT_EQ(printed.find(line, at + 1), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("-platform"), std::string::npos) << printed;
+    EXPECT_EQ(Terminate(), 0);
 }
 
 TEST_F(ProgramRun, StartsWhileTheServerIsStoppedAndEndsCleanly)

@@ -336,9 +336,16 @@ TEST_F(SettingsStoreTest, EachValueIsJudgedOnItsOwn)
         {"a sound card name of 31 characters is read",
          {{"SoundCard", card31}},
          [&](const AppSettings& s) { EXPECT_EQ(s.SoundCardName, card31.toStdString()); }},
-        {"a sound card name of 32 characters is cut to 31",
+        // Cut, it could name another card; not read, the first device opens.
+        {"a sound card name of 32 characters is not read",
          {{"SoundCard", longCard}},
-         [](const AppSettings& s) { EXPECT_EQ(s.SoundCardName, std::string(31, 'x')); }},
+         [](const AppSettings& s) { EXPECT_EQ(s.SoundCardName, ""); }},
+        {"a sound card name of 31 bytes in fewer characters is read",
+         {{"SoundCard", QString::fromUtf8("Microphone intégré analogique")}},
+         [](const AppSettings& s) { EXPECT_EQ(s.SoundCardName, "Microphone intégré analogique"); }},
+        {"a sound card name of 33 bytes in 31 characters is not read",
+         {{"SoundCard", QString::fromUtf8("Microphone intégré analogique 2")}},
+         [](const AppSettings& s) { EXPECT_EQ(s.SoundCardName, ""); }},
         {"flags stored as four bytes are read",
          {{"Flags", Ints({int64_t{FlagCurrentVersion | LayerFlag(2)}})}},
          [](const AppSettings& s) {
@@ -786,20 +793,23 @@ TEST_F(SettingsStoreTest, FailedSaveKeepsTheOldFileAndSaysWhy)
 }
 
 // A sound card name is kept to at most 31 bytes of UTF-8, cut at a whole character, as the
-// device list gives it: such a name comes back exactly, and a longer one, in the record or
-// in the file, comes back cut where the device list cuts it.
+// device list gives it: such a name comes back exactly, and a longer one in the record is
+// stored cut where the device list cuts it. A longer stored one, as an earlier version wrote
+// it (the listed name cut at 31 UTF-16 units), is not read.
 TEST_F(SettingsStoreTest, SoundCardNamesAreCutAtAWholeCharacter)
 {
     struct Case {
         const char* name;
         std::string kept;
         std::string loaded;
+        std::string earlierLoaded;
     };
     const std::vector<Case> cases{
-        {"31 bytes with accents", "Microphone intégré analogique", "Microphone intégré analogique"},
-        {"accents past 31 bytes", "Microphone intégré Analog Stereo", "Microphone intégré Analog Ste"},
-        {"a character across the 31st byte", "内置麦克风模拟立体声输入设备", "内置麦克风模拟立体声"},
-        {"Cyrillic", "Встроенный микрофон Аналоговое стерео", "Встроенный микро"},
+        {"31 bytes with accents", "Microphone intégré analogique", "Microphone intégré analogique",
+         "Microphone intégré analogique"},
+        {"accents past 31 bytes", "Microphone intégré Analog Stereo", "Microphone intégré Analog Ste", ""},
+        {"a character across the 31st byte", "内置麦克风模拟立体声输入设备", "内置麦克风模拟立体声", ""},
+        {"Cyrillic", "Встроенный микрофон Аналоговое стерео", "Встроенный микро", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -812,11 +822,10 @@ TEST_F(SettingsStoreTest, SoundCardNamesAreCutAtAWholeCharacter)
         EXPECT_EQ(Settings().SoundCardName, c.loaded);
         EXPECT_LE(Settings().SoundCardName.size(), 31u);
 
-        // As an earlier version stored it: the listed name cut at 31 UTF-16 units.
         Store({{"SoundCard", QString::fromStdString(c.kept).left(31)}});
         Settings() = AppSettings();
         ASSERT_TRUE(LoadSettings());
-        EXPECT_EQ(Settings().SoundCardName, c.loaded);
+        EXPECT_EQ(Settings().SoundCardName, c.earlierLoaded);
     }
 }
 

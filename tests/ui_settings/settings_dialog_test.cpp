@@ -395,6 +395,32 @@ private slots:
         QCOMPARE(Settings().SoundCardName, std::string("Mic A"));
     }
 
+    // The failure names the card as the list shows it, also the automatic choice, which the
+    // settings keep under another name.
+    void failureNamesTheCardAsListed_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<int>("device");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a device") << 1 << 1 << "Mic B";
+        QTest::newRow("the automatic choice") << 2 << -1 << "Default input (system setting)";
+    }
+
+    void failureNamesTheCardAsListed()
+    {
+        QFETCH(int, entry);
+        QFETCH(int, device);
+        QFETCH(QString, shown);
+        backend->failing = {device};
+        auto dialog = Open(0);
+        Select(*dialog, entry);
+        QCOMPARE(dialog->Misc()->CardList()->currentText(), shown);
+        Click(dialog.get(), "ok");
+        QTRY_COMPARE(messages->boxes.size(), size_t{1});
+        QCOMPARE(messages->boxes[0].text,
+                 QString("Failed to open sound card '%1':\n%2").arg(shown, analyser->ErrorText()));
+    }
+
     // While the chosen card's start waits for the server the dialog stays open with OK and
     // "Test" disabled, and says so after a second. The wait ends in the start's time-out,
     // reported like any failed card, or in Cancel, which gives it up for the previous card.
