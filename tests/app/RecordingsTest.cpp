@@ -314,6 +314,8 @@ private slots:
         const QString path = WriteVowel(files.filePath(QStringLiteral("long.wav")), 6.0);
         window->OpenRecording(path);
         QTRY_VERIFY_WITH_TIMEOUT(window->Analyzer()->RecordingPlaying(), 8000);
+        // The transport learns it from a notice that follows: the key toggles what it shows.
+        QTRY_VERIFY_WITH_TIMEOUT(window->Transport()->Playing(), 8000);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         auto* eye = window->Panel()->findChild<QPushButton*>(QStringLiteral("drawShow"));
