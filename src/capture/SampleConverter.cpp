@@ -1,15 +1,11 @@
 #include "capture/SampleConverter.h"
 
-#include "analysis/VoiceResult.h"
-
-#include <soxr.h>
-
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr size_t SliceFrames = 1024;
+constexpr size_t SliceFrames = ConversionChain::SliceFrames;
 
 size_t BytesPerSample(SampleConverter::Format format)
 {
@@ -49,48 +45,28 @@ float SampleAt(const char* p, SampleConverter::Format format)
 } // namespace
 
 SampleConverter::SampleConverter() = default;
-
-SampleConverter::~SampleConverter()
-{
-    if (resampler)
-        soxr_delete(resampler);
-}
+SampleConverter::~SampleConverter() = default;
 
 bool SampleConverter::Setup(int sampleRate, int channelCount, Format sampleFormat)
 {
-    if (resampler) {
-        soxr_delete(resampler);
-        resampler = nullptr;
-    }
+    ready = false;
     if (sampleRate <= 0 || channelCount <= 0 || channelCount > 64)
         return false;
     channels = channelCount;
     format = sampleFormat;
     bytesPerFrame = BytesPerSample(format) * static_cast<size_t>(channels);
-    if (bytesPerFrame == 0)
+    if (bytesPerFrame == 0 || !chain.Setup(sampleRate, channels))
         return false;
-
-    soxr_error_t error = nullptr;
-    soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
-    io.flags |= SOXR_NO_DITHER; // the analysis wants the signal, not added noise
-    // Minimum phase keeps the converter's delay small; the analysis reads magnitudes only.
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ | SOXR_MINIMUM_PHASE, 0);
-    resampler = soxr_create(sampleRate, SampleRate, 1, &error, &io, &quality, nullptr);
-    if (error || !resampler) {
-        resampler = nullptr;
-        return false;
-    }
     carry.clear();
     carry.reserve(bytesPerFrame);
-    mono.assign(SliceFrames, 0.0f);
-    const double ratio = static_cast<double>(SampleRate) / sampleRate;
-    output.assign(static_cast<size_t>(SliceFrames * ratio) + 4096, 0);
+    frames.assign(SliceFrames * static_cast<size_t>(channels), 0.0f);
+    ready = true;
     return true;
 }
 
 void SampleConverter::Feed(const char* bytes, size_t length, CaptureSink& sink)
 {
-    if (!resampler)
+    if (!ready)
         return;
     if (!carry.empty()) {
         const size_t need = std::min(bytesPerFrame - carry.size(), length);
@@ -107,33 +83,21 @@ void SampleConverter::Feed(const char* bytes, size_t length, CaptureSink& sink)
     carry.insert(carry.end(), bytes + frames * bytesPerFrame, bytes + length);
 }
 
-void SampleConverter::ConvertFrames(const char* frames, size_t count, CaptureSink& sink)
+void SampleConverter::ConvertFrames(const char* bytes, size_t count, CaptureSink& sink)
 {
     const size_t sampleBytes = BytesPerSample(format);
+    const size_t samplesPerFrame = static_cast<size_t>(channels);
+    auto out = [&sink](const int16_t* samples, size_t n) {
+        sink.OnSamples(samples, n);
+        return true;
+    };
     while (count > 0) {
         const size_t slice = std::min(count, SliceFrames);
-        for (size_t f = 0; f < slice; ++f) {
-            const char* frame = frames + f * bytesPerFrame;
-            float sum = 0.0f;
-            for (int c = 0; c < channels; ++c)
-                sum += SampleAt(frame + static_cast<size_t>(c) * sampleBytes, format);
-            mono[f] = sum / static_cast<float>(channels);
-        }
-        const float* in = mono.data();
-        size_t left = slice;
-        while (left > 0) {
-            size_t used = 0;
-            size_t produced = 0;
-            if (soxr_process(resampler, in, left, &used, output.data(), output.size(), &produced))
-                return;
-            if (produced > 0)
-                sink.OnSamples(output.data(), produced);
-            in += used;
-            left -= used;
-            if (used == 0 && produced == 0)
-                break;
-        }
-        frames += slice * bytesPerFrame;
+        for (size_t i = 0; i < slice * samplesPerFrame; ++i)
+            frames[i] = SampleAt(bytes + i * sampleBytes, format);
+        if (!chain.Push(frames.data(), slice, out))
+            return;
+        bytes += slice * bytesPerFrame;
         count -= slice;
     }
 }

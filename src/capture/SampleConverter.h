@@ -1,17 +1,16 @@
 #pragma once
 
 #include "capture/CaptureSource.h"
+#include "decode/ConversionChain.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-struct soxr;
-
-// Turns a device's own sample stream into the ring's format (mono, signed 16-bit, 11025
-// per second): mixes the channels to mono, resamples with libsoxr and hands the result to a
-// CaptureSink. All working memory is allocated by Setup, so Feed never allocates.
+// Turns a device's own sample stream into the ring's format through the ConversionChain that
+// files are read through too, and hands the result to a CaptureSink. All working memory is
+// allocated by Setup, so Feed never allocates.
 class SampleConverter {
 public:
     enum class Format { UInt8, Int16, Int32, Float };
@@ -29,11 +28,11 @@ public:
 private:
     void ConvertFrames(const char* frames, size_t count, CaptureSink& sink);
 
-    soxr* resampler = nullptr;
+    ConversionChain chain;
+    bool ready = false;
     int channels = 1;
     Format format = Format::Int16;
     size_t bytesPerFrame = 2;
     std::vector<char> carry; // at most one partial frame
-    std::vector<float> mono;
-    std::vector<int16_t> output;
+    std::vector<float> frames; // a slice of frames as floats, interleaved
 };

@@ -4,7 +4,6 @@
 #include "core/TranslatableText.h"
 
 #include <sndfile.h>
-#include <soxr.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,9 +20,6 @@ namespace {
 
 struct SndFileCloser {
     void operator()(SNDFILE* f) const { sf_close(f); }
-};
-struct SoxrDeleter {
-    void operator()(soxr* s) const { soxr_delete(s); }
 };
 
 struct FileCloser {
@@ -264,21 +260,9 @@ std::string SoundFileKindNames()
     return names;
 }
 
-int16_t ToSample16(float x)
-{
-    if (!(x == x))
-        return 0;
-    const float v = x * 32768.0f;
-    if (v >= 32767.0f)
-        return 32767;
-    if (v <= -32768.0f)
-        return -32768;
-    return static_cast<int16_t>(std::lround(v));
-}
-
 struct SoundDecoder::Handles {
     std::unique_ptr<SNDFILE, SndFileCloser> file;
-    std::unique_ptr<soxr, SoxrDeleter> resampler;
+    ConversionChain chain;
 };
 
 SoundDecoder::SoundDecoder() : handles(std::make_unique<Handles>()) {}
@@ -316,18 +300,11 @@ bool SoundDecoder::Open(const std::string& filePath, std::string& message)
     }
     format = {info.samplerate, info.channels, static_cast<int64_t>(info.frames), info.format & SF_FORMAT_TYPEMASK};
 
-    if (info.samplerate != SampleRate) {
-        soxr_error_t soxrError = nullptr;
-        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-        handles->resampler.reset(soxr_create(info.samplerate, SampleRate, 1, &soxrError, &io, &quality,
-                                             nullptr));
-        if (!handles->resampler || soxrError) {
-            message = FillText(CannotResampleForm, {soxrError ? LibraryText(soxrError) : "unknown error"});
-            handles->file.reset();
-            handles->resampler.reset();
-            return false;
-        }
+    std::string why;
+    if (!handles->chain.Setup(info.samplerate, info.channels, &why)) {
+        message = FillText(CannotResampleForm, {LibraryText(why.c_str())});
+        handles->file.reset();
+        return false;
     }
     framesRead = 0;
     return true;
@@ -340,41 +317,12 @@ DecodeOutcome SoundDecoder::Decode(const SampleSink& sink, std::string& message,
         return DecodeOutcome::Failed;
     }
     SNDFILE* file = handles->file.get();
-    soxr* resampler = handles->resampler.get();
-    const std::size_t channels = static_cast<std::size_t>(format.channels);
-    std::vector<float> interleaved(ChunkFrames * channels);
-    std::vector<float> mono(ChunkFrames);
-    std::vector<float> resampled(ChunkFrames);
-    std::vector<int16_t> samples(ChunkFrames);
+    ConversionChain& chain = handles->chain;
+    std::vector<float> interleaved(ChunkFrames * static_cast<std::size_t>(format.channels));
 
     bool go = true;
-    auto push = [&](const float* data, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i)
-            samples[i] = ToSample16(data[i]);
-        if (!sink(samples.data(), count))
-            go = false;
-    };
-    auto resample = [&](const float* data, std::size_t count) {
-        // A null input flushes the resampler's tail at the end of the file.
-        std::size_t used = 0;
-        for (;;) {
-            std::size_t consumed = 0;
-            std::size_t produced = 0;
-            const float* in = data ? data + used : nullptr;
-            soxr_error_t e = soxr_process(resampler, in, data ? count - used : 0,
-                                          &consumed, resampled.data(), resampled.size(),
-                                          &produced);
-            if (e) {
-                message = FillText(ResamplingFailedForm, {LibraryText(e)});
-                return false;
-            }
-            used += consumed;
-            push(resampled.data(), produced);
-            if (data ? used >= count && produced < resampled.size() : produced == 0)
-                return true;
-        }
-    };
-
+    auto out = [&](const int16_t* samples, std::size_t count) { return go = sink(samples, count); };
+    // False once the resampler failed (the sink stopping sets go instead).
     bool ok = true;
     while (go) {
         const sf_count_t got = sf_readf_float(file, interleaved.data(), ChunkFrames);
@@ -384,29 +332,22 @@ DecodeOutcome SoundDecoder::Decode(const SampleSink& sink, std::string& message,
         const std::size_t n = static_cast<std::size_t>(got);
         if (frameSink)
             frameSink(interleaved.data(), n);
-        for (std::size_t i = 0; i < n; ++i) {
-            float sum = 0.0f;
-            for (std::size_t c = 0; c < channels; ++c)
-                sum += interleaved[i * channels + c];
-            mono[i] = channels == 1 ? sum : sum / static_cast<float>(channels);
-        }
-        if (resampler) {
-            if (!(ok = resample(mono.data(), n)))
-                break;
-        } else {
-            push(mono.data(), n);
-        }
+        if (!(ok = chain.Push(interleaved.data(), n, out) || !go))
+            break;
     }
     if (!go)
         return DecodeOutcome::Complete;
     if (ok && sf_error(file) != SF_ERR_NO_ERROR) {
         message = FillText(ReadFailedForm, {LibraryText(sf_strerror(file))});
-        ok = false;
-    }
-    if (ok && resampler)
-        ok = resample(nullptr, 0);
-    if (!ok)
         return DecodeOutcome::Failed;
+    }
+    ok = ok && (chain.Flush(out) || !go);
+    if (!go)
+        return DecodeOutcome::Complete;
+    if (!ok) {
+        message = FillText(ResamplingFailedForm, {LibraryText(chain.Error().c_str())});
+        return DecodeOutcome::Failed;
+    }
 
     const int container = format.container;
     if (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX || container == SF_FORMAT_RF64) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decode/ConversionChain.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -8,10 +10,9 @@
 #include <string>
 #include <vector>
 
-// Sound files turned into what live capture records: mono (the mean of the channels),
-// 11025 samples per second (high-quality resampling), 16-bit. The batch analyser and the
-// live program's recordings read files through this one path, so both analyse the same
-// samples. No Qt.
+// Sound files turned into what live capture records, through the same ConversionChain: the
+// batch analyser and the live program's recordings read files through this one path, so
+// they and the microphone analyse the same samples. No Qt.
 
 // The kinds of sound file read here, by the names the programs' help gives them, with their
 // usual file name endings. A decode test reads a file of each, so that what the help names
@@ -24,9 +25,6 @@ extern const std::array<SoundFileKind, 5> SoundFileKinds;
 
 // Their names in running text: "WAV, FLAC, Ogg Vorbis, Opus or MP3".
 std::string SoundFileKindNames();
-
-// One sample of live capture: clamped, rounded, full scale at 32768.
-int16_t ToSample16(float x);
 
 enum class DecodeOutcome {
     Complete,

@@ -1,10 +1,17 @@
 // Conversion of a device's own format into the ring's: 11025 Hz mono 16-bit.
 #include "capture/SampleConverter.h"
+#include "decode/SoundDecoder.h"
+
+#include <sndfile.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -119,6 +126,55 @@ TEST(SampleConverter, RefusesUnusableFormats)
     const char bytes[8] = {};
     converter.Feed(bytes, sizeof bytes, sink); // a converter that is not set up stays silent
     EXPECT_TRUE(sink.samples.empty());
+}
+
+// A microphone and a file that deliver the same samples at the same rate give the analysis
+// the same samples, bit for bit, however the stream is cut into buffers: both go through one
+// conversion. The file's end also brings the resampler's tail, which a stream never has.
+TEST(SampleConverter, TheMicrophoneGetsWhatAFileOfTheSameSoundGets)
+{
+    struct Case {
+        int rate;
+        int channels;
+    };
+    const Case cases[] = {{48000, 2}, {44100, 1}, {11025, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const std::vector<char> input = Sine(SampleConverter::Format::Int16, c.rate, c.channels, 230.0, 0.6,
+                                             0.3, static_cast<size_t>(c.rate));
+        char name[] = "/tmp/sg-chain-XXXXXX.wav";
+        const int fd = ::mkstemps(name, 4);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        SF_INFO info{};
+        info.samplerate = c.rate;
+        info.channels = c.channels;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(name, SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        sf_write_short(file, reinterpret_cast<const short*>(input.data()),
+                       static_cast<sf_count_t>(input.size() / 2));
+        sf_close(file);
+        DecodedSound decoded;
+        std::string message;
+        ASSERT_TRUE(DecodeWholeFile(name, decoded, message)) << message;
+        std::remove(name);
+
+        SampleConverter converter;
+        ASSERT_TRUE(converter.Setup(c.rate, c.channels, SampleConverter::Format::Int16));
+        Collect live;
+        size_t at = 0;
+        for (size_t piece = 7; at < input.size(); piece = piece * 5 % 1999 + 1) {
+            const size_t n = std::min(piece, input.size() - at);
+            converter.Feed(input.data() + at, n, live);
+            at += n;
+        }
+        ASSERT_GT(live.samples.size(), 10000u);
+        ASSERT_GE(decoded.samples.size(), live.samples.size());
+        const std::vector<int16_t> head(decoded.samples.begin(),
+                                        decoded.samples.begin() + static_cast<long>(live.samples.size()));
+        EXPECT_EQ(head, live.samples);
+    }
 }
 
 } // namespace
