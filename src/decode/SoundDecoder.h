@@ -54,13 +54,15 @@ public:
     DecodeOutcome Decode(const SampleSink& samples, std::string& message, const FrameSink& frames = {});
     // Original frames decoded so far.
     int64_t FramesRead() const { return framesRead; }
+    // After Truncated: how much is missing, in seconds; negative when the file does not tell.
+    double MissingSeconds() const { return missingSeconds; }
 
 private:
     struct Handles;
-    std::string path;
     SoundFormat format;
     std::unique_ptr<Handles> handles;
     int64_t framesRead = 0;
+    double missingSeconds = 0.0;
 };
 
 // A whole recording in memory: what the live program plays and analyses.
