@@ -51,6 +51,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStringList>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
@@ -816,8 +817,7 @@ void MainWindow::OnRecordingNotice(const RecordingNotice& notice)
         transport->SetPlaying(analyzer->RecordingPlaying());
         transport->SetHalfSpeed(analyzer->RecordingSpeed() < 1.0);
         // The output may have failed before the recording became the source.
-        if (analyzer->RecordingSilent())
-            transport->SetNote(silentNote);
+        transport->SetNote(TransportNote(analyzer->RecordingSilent()));
         ShowTransport(true);
         break;
     case RecordingNotice::Kind::Position:
@@ -835,13 +835,23 @@ void MainWindow::OnRecordingNotice(const RecordingNotice& notice)
         break;
     case RecordingNotice::Kind::NoOutput:
         silentNote = tr("Silent: %1").arg(notice.text);
-        transport->SetNote(silentNote);
+        transport->SetNote(TransportNote(true));
         break;
     case RecordingNotice::Kind::Closed:
         ShowTransport(false);
         break;
     }
     UpdateRecordingActions();
+}
+
+QString MainWindow::TransportNote(bool silent) const
+{
+    QStringList notes;
+    if (const QString shortfall = analyzer->RecordingShortfall(); !shortfall.isEmpty())
+        notes << shortfall;
+    if (silent)
+        notes << silentNote;
+    return notes.join(QStringLiteral("; "));
 }
 
 void MainWindow::ShowTransport(bool show)

@@ -316,6 +316,7 @@ bool SoundDecoder::Open(const std::string& filePath, std::string& message)
         }
     }
     framesRead = 0;
+    missingSeconds = 0.0;
     return true;
 }
 
@@ -401,6 +402,7 @@ DecodeOutcome SoundDecoder::Decode(const SampleSink& sink, std::string& message,
             const double declared = static_cast<double>(cut->declared);
             char percent[16];
             std::snprintf(percent, sizeof percent, "%.0f %%", 100.0 * missing / declared);
+            missingSeconds = cut->byteRate > 0 ? missing / cut->byteRate : -1.0;
             if (cut->byteRate > 0)
                 message = FillText(TruncatedTimeForm,
                                    {Seconds(missing / cut->byteRate), Seconds(declared / cut->byteRate), percent});
@@ -409,6 +411,7 @@ DecodeOutcome SoundDecoder::Decode(const SampleSink& sink, std::string& message,
             return DecodeOutcome::Truncated;
         }
     } else if (container == SF_FORMAT_OGG && OggBreaksOff(handles->descriptor.fd)) {
+        missingSeconds = -1.0;
         message = FillText(TruncatedStreamForm, {Seconds(double(framesRead) / format.rate)});
         return DecodeOutcome::Truncated;
     }
@@ -474,14 +477,22 @@ bool DecodeWholeFile(const std::string& path, DecodedSound& sound, std::string& 
         message = TooLong;
         outcome = DecodeOutcome::Failed;
     }
-    if (outcome != DecodeOutcome::Complete) {
+    if (outcome == DecodeOutcome::Failed) {
         sound = {};
         return false;
     }
     if (sound.samples.size() < static_cast<std::size_t>(BufferSamples)) {
         sound = {};
-        message = SG_TR_NOOP("Reasons", "it holds no sound (or less than a tenth of a second)");
+        // Of a file that breaks off, the cut says more.
+        if (outcome != DecodeOutcome::Truncated)
+            message = SG_TR_NOOP("Reasons", "it holds no sound (or less than a tenth of a second)");
         return false;
+    }
+    // A file that breaks off is still worth seeing up to the cut; the caller says what is missing.
+    if (outcome == DecodeOutcome::Truncated) {
+        sound.cut = true;
+        sound.missingSeconds = decoder.MissingSeconds();
+        message.clear();
     }
     return true;
 }

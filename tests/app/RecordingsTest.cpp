@@ -371,6 +371,22 @@ private slots:
         QVERIFY(server->Pactl({"set-default-sink", "speakers"}));
     }
 
+    // A WAV file that breaks off opens up to the cut, and the bar says how much is missing.
+    void aCutFileOpensUpToTheCut()
+    {
+        StartWindow(true);
+        const QString path = WriteVowel(files.filePath(QStringLiteral("cut.wav")));
+        // 2 s declared at 88200 bytes a second, 0.5 s kept.
+        QVERIFY(QFile::resize(path, 44 + 44100));
+        window->OpenRecording(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Transport()->isHidden(), 8000);
+        QCOMPARE(window->Transport()->Duration(), qint64(500));
+        auto* note = window->Transport()->findChild<QLabel*>(QStringLiteral("transportNote"));
+        QVERIFY(!note->isHidden());
+        QCOMPARE(note->text(), QStringLiteral("Cut short: 1.5 s missing"));
+        QVERIFY2(presenter->boxes.empty(), qPrintable(presenter->Listing()));
+    }
+
     // A file that cannot be opened is named with the reason, and the microphone goes on.
     void aFailedOpenIsToldAndTheMicrophoneGoesOn_data()
     {
