@@ -12,6 +12,8 @@
 //
 // The file is written under a temporary name (the final name with ".part") beside its final
 // place, its header kept up to date after every batch of samples, and renamed at the end.
+// A file deleted while recording (or its folder) ends the recording at once, since nothing
+// of it can be kept.
 // A failure while writing (a full disk, an unwritable folder) ends the recording: what was
 // written so far is closed as a valid file under the final name and the outcome says why.
 //

@@ -512,6 +512,23 @@ private slots:
         QVERIFY(MicrophoneCaptures(*window));
     }
 
+    // The recordings folder deleted while recording: the recording ends at once, and the
+    // message says that nothing was kept rather than naming a file that is gone.
+    void aFolderDeletedWhileRecordingIsTold()
+    {
+        StartWindow(false);
+        window->ToggleRecording();
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(window->folder).entryList({QStringLiteral("*.part")}, QDir::Files).size() == 1, 8000);
+        QVERIFY(QDir(window->folder).removeRecursively());
+        QTRY_VERIFY_WITH_TIMEOUT(presenter->Saw(QStringLiteral("Problem with recording")), 8000);
+        const QString text = presenter->TextOf(QStringLiteral("Problem with recording"));
+        QVERIFY2(text.contains(QStringLiteral("was deleted while recording")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("kept in")), qPrintable(text));
+        QVERIFY(!window->MicRecording());
+        QCOMPARE(window->RecordAction()->text(), QStringLiteral("Record"));
+        QVERIFY(MicrophoneCaptures(*window));
+    }
+
     // Closing the window while recording finishes the file.
     void quittingWhileRecordingKeepsTheFile()
     {

@@ -299,3 +299,50 @@ TEST(MicRecorder, AFullDiskKeepsWhatWasRecorded)
     ASSERT_LE(wav.samples.size(), fed.size());
     EXPECT_TRUE(std::equal(wav.samples.begin(), wav.samples.end(), fed.begin()));
 }
+
+// Deleted while recording (the file, or its folder with it): nothing can be kept, so the
+// recording ends at once and says so, naming no file. A moved folder keeps the file, and
+// the outcome names where it went.
+TEST(MicRecorder, AFileGoneWhileRecordingIsToldAsItIs)
+{
+    enum class Fate { FileDeleted, FolderDeleted, FolderMoved };
+    for (const Fate fate : {Fate::FileDeleted, Fate::FolderDeleted, Fate::FolderMoved}) {
+        SCOPED_TRACE(static_cast<int>(fate));
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("Sonagrove"));
+        const QString part = QDir(folder).filePath(QStringLiteral("take.wav.part"));
+        Outcomes outcomes;
+        MicRecorder recorder;
+        recorder.Start(folder, QStringLiteral("take"), outcomes.Handler());
+        Feed(recorder, Ramp(500));
+        for (int i = 0; i < 1000 && QFileInfo(part).size() <= 44; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GT(QFileInfo(part).size(), 44);
+        const QString moved = home.filePath(QStringLiteral("Elsewhere"));
+        if (fate == Fate::FileDeleted)
+            ASSERT_TRUE(QFile::remove(part));
+        else if (fate == Fate::FolderDeleted)
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        else
+            ASSERT_TRUE(QDir().rename(folder, moved));
+        Feed(recorder, Ramp(500, 500));
+        if (fate != Fate::FolderMoved) {
+            // Without a stop.
+            const auto outcome = outcomes.Wait();
+            ASSERT_TRUE(outcome);
+            EXPECT_TRUE(outcome->path.isEmpty()) << outcome->path.toStdString();
+            EXPECT_TRUE(outcome->error.contains(QStringLiteral("deleted"))) << outcome->error.toStdString();
+            EXPECT_TRUE(outcome->error.contains(QDir::toNativeSeparators(part))) << outcome->error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(recorder.Finish(10000));
+        const auto outcome = outcomes.Wait();
+        ASSERT_TRUE(outcome);
+        EXPECT_FALSE(outcome->Ok());
+        EXPECT_EQ(outcome->path, QDir(moved).filePath(QStringLiteral("take.wav.part")));
+        std::vector<int16_t> both = Ramp(500);
+        const std::vector<int16_t> second = Ramp(500, 500);
+        both.insert(both.end(), second.begin(), second.end());
+        EXPECT_EQ(ReadWav(outcome->path).samples, both);
+    }
+}
