@@ -6,6 +6,7 @@
 #include "app/AboutDialog.h"
 #include "app/ChartFailures.h"
 #include "app/HelpWindow.h"
+#include "app/LeftoverNotice.h"
 #include "messages/Messages.h"
 #include "app/ProductNames.h"
 #include "app/SingleInstance.h"
@@ -334,6 +335,11 @@ bool MainWindow::Start()
     analyzer->SetRecordingListener([this](const RecordingNotice& notice) { OnRecordingNotice(notice); });
     analyzer->SetMicrophoneTap([this](const int16_t* samples, int count) { RecordMicrophone(samples, count); });
     targetCommands->Attach(chart, panel, analyzer.get());
+    // A recording that a crash left unfinished is finished and the user told where it is.
+    (new LeftoverNotice(this))->Start(RecordingFolder(), [this](const QString& caption, const QString& text) {
+        if (!shutDown)
+            ShowMessage(this, MsgIconInfo, caption, text);
+    });
     if (!startupRecording.isEmpty())
         OpenRecording(std::exchange(startupRecording, QString()));
     return true;

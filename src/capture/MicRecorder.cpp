@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <sndfile.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,7 +98,8 @@ void MicRecorder::Writer::Run()
         report();
         return;
     }
-    // The file is made here rather than by the library, never over another one.
+    // The file is made here rather than by the library: never over another one, and with
+    // its writer's lock taken before its first byte.
     QString target;
     QString part;
     QByteArray partName;
@@ -114,6 +117,10 @@ void MicRecorder::Writer::Run()
                             .arg(QDir::toNativeSeparators(target), SystemReason(errno));
         report();
         return;
+    }
+    // Held until the file has its final name. Where the file system has no locks, nothing at
+    // start-up can lock the file either, and it is left alone there.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
 
     SF_INFO info{};
@@ -198,7 +205,7 @@ void MicRecorder::Writer::Run()
                                     .arg(QDir::toNativeSeparators(part), QDir::toNativeSeparators(target), reason);
         }
     }
-    ::close(fd);
+    ::close(fd); // and with it the lock, once the file has its final name
     report();
 }
 
@@ -220,6 +227,13 @@ QString MicRecorder::DefaultFolder()
 QString MicRecorder::NameFor(const QDateTime& when)
 {
     return QStringLiteral("Sonagrove ") + when.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+}
+
+bool MicRecorder::IsRecordingName(const QString& name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^Sonagrove \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d( \\([1-9]\\d*\\))?$"));
+    return pattern.match(name).hasMatch();
 }
 
 void MicRecorder::Start(const QString& folder, const QString& name, FinishedHandler finished)

@@ -544,6 +544,28 @@ private slots:
         QVERIFY(!presenter->Saw(QStringLiteral("Recording saved")));
     }
 
+    // A recording that the program left unfinished when it ended is finished at the next
+    // start, and the user is told where it is.
+    void anUnfinishedRecordingIsFinishedAtTheStart()
+    {
+        const QString folder = files.filePath(QStringLiteral("Music %1/Sonagrove").arg(++cases));
+        QVERIFY(QDir().mkpath(folder));
+        const QString name = QStringLiteral("Sonagrove 2026-12-31 21-40-05");
+        const QString part = QDir(folder).filePath(name + QStringLiteral(".wav.part"));
+        QVERIFY(WriteWav(part.toStdString(), std::vector<int16_t>(2 * SampleRate, 100), SampleRate));
+        window = std::make_unique<RecordingsWindow>();
+        window->folder = folder;
+        QVERIFY(window->Start());
+        QTRY_VERIFY_WITH_TIMEOUT(presenter->Saw(QStringLiteral("Unfinished recording")), 8000);
+        const QString wav = QDir(folder).filePath(name + QStringLiteral(".wav"));
+        const QString text = presenter->TextOf(QStringLiteral("Unfinished recording"));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(wav) + QStringLiteral(" (2.0 s)")), qPrintable(text));
+        QCOMPARE(presenter->boxes.size(), size_t(1));
+        QCOMPARE(presenter->boxes[0].ownerAtShow, static_cast<QWidget*>(window.get()));
+        QVERIFY(QFileInfo::exists(wav));
+        QVERIFY(!QFileInfo::exists(part));
+    }
+
     // A file named before the analyser exists (the command line) is opened once it does.
     void aFileGivenBeforeTheStartIsOpened()
     {
