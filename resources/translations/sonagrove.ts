@@ -437,6 +437,42 @@ Check the file name and try again.</source>
     </message>
 </context>
 <context>
+    <name>LeftoverNotice</name>
+    <message>
+        <source>Unfinished recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (%2 s)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (%2 s): %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The program ended while recording, before the recording was finished. What was recorded is kept in:
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A recording that the program left unfinished when it ended is still where it was written:
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LeftoverRecordings</name>
+    <message>
+        <source>it could not be finished: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is too long for a WAV file</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>LiveOverlay</name>
     <message>
         <source>Voice at (%1, %2) Hz [%3% confidence]</source>
@@ -696,6 +732,10 @@ The application may be unstable.</source>
     </message>
     <message>
         <source>&quot;%1&quot; could not be renamed to &quot;%2&quot;: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was deleted while recording (alone or with its folder), so what was recorded is lost.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1759,6 +1799,14 @@ were added: a chart keeps at most %4 targets.</source>
     </message>
     <message>
         <source>Auto-select (Wave Mapper)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cut short: how much is missing is unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cut short: %1 s missing</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -443,6 +443,44 @@ Vérifiez le nom du fichier et réessayez.</translation>
     </message>
 </context>
 <context>
+    <name>LeftoverNotice</name>
+    <message>
+        <source>Unfinished recording</source>
+        <translation>Enregistrement inachevé</translation>
+    </message>
+    <message>
+        <source>%1 (%2 s)</source>
+        <translation>%1 (%2&#xa0;s)</translation>
+    </message>
+    <message>
+        <source>%1 (%2 s): %3</source>
+        <translation>%1 (%2&#xa0;s)&#xa0;: %3</translation>
+    </message>
+    <message>
+        <source>The program ended while recording, before the recording was finished. What was recorded is kept in:
+%1</source>
+        <translation>Le programme s&apos;est arrêté pendant un enregistrement, avant de l&apos;avoir terminé. Ce qui a été enregistré est conservé dans&#xa0;:
+%1</translation>
+    </message>
+    <message>
+        <source>A recording that the program left unfinished when it ended is still where it was written:
+%1</source>
+        <translation>Un enregistrement que le programme a laissé inachevé en s&apos;arrêtant est toujours là où il a été écrit&#xa0;:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>LeftoverRecordings</name>
+    <message>
+        <source>it could not be finished: %1</source>
+        <translation>il n&apos;a pas pu être terminé&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>it is too long for a WAV file</source>
+        <translation>il est trop long pour un fichier WAV</translation>
+    </message>
+</context>
+<context>
     <name>LiveOverlay</name>
     <message>
         <source>Voice at (%1, %2) Hz [%3% confidence]</source>
@@ -718,6 +756,10 @@ Le programme risque d&apos;être instable.</translation>
     <message>
         <source>&quot;%1&quot; could not be renamed to &quot;%2&quot;: %3</source>
         <translation>«&#xa0;%1&#xa0;» n&apos;a pas pu être renommé en «&#xa0;%2&#xa0;»&#xa0;: %3</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was deleted while recording (alone or with its folder), so what was recorded is lost.</source>
+        <translation>«&#xa0;%1&#xa0;» a été supprimé pendant l&apos;enregistrement (seul ou avec son dossier)&#xa0;: ce qui a été enregistré est perdu.</translation>
     </message>
 </context>
 <context>
@@ -1801,6 +1843,14 @@ ont été ajoutées&#xa0;: un graphique contient au plus %4 cibles.</translation
     <message>
         <source>Auto-select (Wave Mapper)</source>
         <translation>Entrée par défaut (réglage du système)</translation>
+    </message>
+    <message>
+        <source>Cut short: how much is missing is unknown</source>
+        <translation>Tronqué&#xa0;: la durée manquante est inconnue</translation>
+    </message>
+    <message>
+        <source>Cut short: %1 s missing</source>
+        <translation>Tronqué&#xa0;: il manque %1&#xa0;s</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include "app/ChartFailures.h"
 #include "app/HelpWindow.h"
 #include "app/OpenDialogs.h"
+#include "app/LeftoverNotice.h"
 #include "messages/Messages.h"
 #include "app/ProductNames.h"
 #include "app/RangesMenu.h"
@@ -53,6 +54,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStringList>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
@@ -338,6 +340,11 @@ bool MainWindow::Start()
     analyzer->SetRecordingListener([this](const RecordingNotice& notice) { OnRecordingNotice(notice); });
     analyzer->SetMicrophoneTap([this](const int16_t* samples, int count) { RecordMicrophone(samples, count); });
     targetCommands->Attach(chart, panel, analyzer.get());
+    // A recording that a crash left unfinished is finished and the user told where it is.
+    (new LeftoverNotice(this))->Start(RecordingFolder(), [this](const QString& caption, const QString& text) {
+        if (!shutDown)
+            ShowMessage(this, MsgIconInfo, caption, text);
+    });
     if (!startupRecording.isEmpty())
         OpenRecording(std::exchange(startupRecording, QString()));
     return true;
@@ -823,8 +830,7 @@ void MainWindow::OnRecordingNotice(const RecordingNotice& notice)
         transport->SetPlaying(analyzer->RecordingPlaying());
         transport->SetHalfSpeed(analyzer->RecordingSpeed() < 1.0);
         // The output may have failed before the recording became the source.
-        if (analyzer->RecordingSilent())
-            transport->SetNote(silentNote);
+        transport->SetNote(TransportNote(analyzer->RecordingSilent()));
         ShowTransport(true);
         break;
     case RecordingNotice::Kind::Position:
@@ -842,13 +848,23 @@ void MainWindow::OnRecordingNotice(const RecordingNotice& notice)
         break;
     case RecordingNotice::Kind::NoOutput:
         silentNote = tr("Silent: %1").arg(notice.text);
-        transport->SetNote(silentNote);
+        transport->SetNote(TransportNote(true));
         break;
     case RecordingNotice::Kind::Closed:
         ShowTransport(false);
         break;
     }
     UpdateRecordingActions();
+}
+
+QString MainWindow::TransportNote(bool silent) const
+{
+    QStringList notes;
+    if (const QString shortfall = analyzer->RecordingShortfall(); !shortfall.isEmpty())
+        notes << shortfall;
+    if (silent)
+        notes << silentNote;
+    return notes.join(QStringLiteral("; "));
 }
 
 void MainWindow::ShowTransport(bool show)

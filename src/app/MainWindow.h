@@ -182,6 +182,8 @@ private:
     void StopMicRecording(bool offerPlay);
     void OnMicRecordingFinished(uint64_t serial, bool ok, const QString& path, const QString& error);
     void UpdateRecordingActions();
+    // What the transport bar notes of the open recording: that it is cut short, that it is silent.
+    QString TransportNote(bool silent) const;
     // Asks whether to save unsaved annotations (question names what is about to happen);
     // false when the user cancels or the save fails.
     bool AnnotationsMayGo(const QString& question);

@@ -1,5 +1,6 @@
 #include "capture/MicRecorder.h"
 
+#include "capture/RecordingFiles.h"
 #include "core/Frame.h"
 #include "core/RegularFile.h"
 
@@ -7,12 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <sndfile.h>
 
 #include <fcntl.h>
-#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -46,27 +50,33 @@ QString SystemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// The first of "name.wav", "name (2).wav", ... that is not there, with its ".part" either.
-QString FreePath(const QDir& dir, const QString& name)
+// The file's current path while it is open: empty once it has none (removed, alone or with
+// its folder), or when it cannot be told.
+QString PathOfOpenFile(int fd)
 {
-    for (int n = 1;; ++n) {
-        const QString file = n == 1 ? name + QStringLiteral(".wav") : QStringLiteral("%1 (%2).wav").arg(name).arg(n);
-        const QString path = dir.filePath(file);
-        if (!QFileInfo::exists(path) && !QFileInfo::exists(path + QStringLiteral(".part")))
-            return path;
-    }
+    struct stat own {};
+    if (::fstat(fd, &own) != 0 || own.st_nlink == 0)
+        return {};
+    const QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+    struct stat there {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &there) != 0 || there.st_dev != own.st_dev
+        || there.st_ino != own.st_ino)
+        return {};
+    return path;
 }
 
-// Renames from to `to` unless something is there already (errno EEXIST then); on file
-// systems that cannot tell, a plain rename.
-int RenameWithoutReplacing(const QByteArray& from, const QString& to)
+QString DeletedText(const QString& part)
 {
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    return std::rename(from.constData(), target.constData());
+    return QCoreApplication::translate("MicRecorder",
+                                       "\"%1\" was deleted while recording (alone or with its folder), so what "
+                                       "was recorded is lost.")
+        .arg(QDir::toNativeSeparators(part));
+}
+
+bool Removed(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_nlink == 0;
 }
 
 } // namespace
@@ -89,26 +99,53 @@ void MicRecorder::Writer::Run()
         report();
         return;
     }
-    const QString target = FreePath(dir, name);
-    const QString part = target + QStringLiteral(".part");
-    const QByteArray partName = QFile::encodeName(part);
+    // The file is made here rather than by the library: never over another one, and with
+    // its writer's lock taken before its first byte.
+    QString target;
+    QString part;
+    QByteArray partName;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        target = FreeRecordingPath(dir, name);
+        part = target + QStringLiteral(".part");
+        partName = QFile::encodeName(part);
+        fd = ::open(partName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        outcome.error = QCoreApplication::translate("MicRecorder", "\"%1\" could not be written: %2")
+                            .arg(QDir::toNativeSeparators(target), SystemReason(errno));
+        report();
+        return;
+    }
+    // Held until the file has its final name. Where the file system has no locks, nothing at
+    // start-up can lock the file either, and it is left alone there.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
 
     SF_INFO info{};
     info.samplerate = SampleRate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    // The library closes a descriptor it fails to open even when told not to: it gets its
+    // own copy, and this one keeps the file open until the end.
     errno = 0;
-    SNDFILE* file = sf_open(partName.constData(), SFM_WRITE, &info);
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    SNDFILE* file = copy < 0 ? nullptr : sf_open_fd(copy, SFM_WRITE, &info, SF_TRUE);
     if (!file) {
         const int error = errno;
         outcome.error = QCoreApplication::translate("MicRecorder", "\"%1\" could not be written: %2")
                             .arg(QDir::toNativeSeparators(target),
                                  error ? SystemReason(error) : QString::fromUtf8(sf_strerror(nullptr)));
+        ::unlink(partName.constData());
+        ::close(fd);
         report();
         return;
     }
 
     std::vector<int16_t> batch;
+    bool gone = false;
     for (;;) {
         bool last = false;
         {
@@ -132,6 +169,13 @@ void MicRecorder::Writer::Run()
             }
             // The header then always matches the samples, whatever ends the program.
             sf_command(file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+            // Writing goes on into a file that was removed (or whose folder was): what it
+            // holds is lost with its last descriptor, so the recording ends at once.
+            if (Removed(fd)) {
+                gone = true;
+                outcome.error = DeletedText(part);
+                break;
+            }
             if (sf_error(file) != SF_ERR_NO_ERROR) {
                 outcome.error = QCoreApplication::translate("MicRecorder", "Writing \"%1\" failed: %2")
                                     .arg(QDir::toNativeSeparators(target), QString::fromUtf8(sf_strerror(file)));
@@ -145,27 +189,34 @@ void MicRecorder::Writer::Run()
     if (sf_close(file) != 0 && outcome.error.isEmpty())
         outcome.error = QCoreApplication::translate("MicRecorder", "Finishing \"%1\" failed: %2")
                             .arg(QDir::toNativeSeparators(target), QString::fromUtf8(sf_strerror(nullptr)));
-    QString finished = target;
-    int renamed = RenameWithoutReplacing(partName, finished);
-    if (renamed != 0 && errno == EEXIST) {
-        // A file of that name came while recording (another program): take the next free name.
-        finished = FreePath(dir, name);
-        renamed = RenameWithoutReplacing(partName, finished);
+    if (!gone) {
+        QString finished = target;
+        int renamed = RenameWithoutReplacing(partName, finished);
+        if (renamed != 0 && errno == EEXIST) {
+            // A file of that name came while recording (another program): take the next free name.
+            finished = FreeRecordingPath(dir, name, part);
+            renamed = RenameWithoutReplacing(partName, finished);
+        }
+        if (renamed == 0) {
+            outcome.path = finished;
+            // sf_write_sync tells nothing of a flush that failed.
+            const int flushed = FlushRegularFile(QFile::encodeName(finished).constData());
+            if (flushed > 0 && outcome.error.isEmpty())
+                outcome.error = QCoreApplication::translate("MicRecorder", "Finishing \"%1\" failed: %2")
+                                    .arg(QDir::toNativeSeparators(finished), SystemReason(flushed));
+        } else {
+            const QString reason = SystemReason(errno);
+            // Only where the file really is now: it may have been moved, or removed with its
+            // folder, since the last batch.
+            outcome.path = PathOfOpenFile(fd);
+            if (outcome.path.isEmpty() && Removed(fd))
+                outcome.error = DeletedText(part);
+            else if (outcome.error.isEmpty())
+                outcome.error = QCoreApplication::translate("MicRecorder", "\"%1\" could not be renamed to \"%2\": %3")
+                                    .arg(QDir::toNativeSeparators(part), QDir::toNativeSeparators(target), reason);
+        }
     }
-    if (renamed == 0) {
-        outcome.path = finished;
-        // sf_write_sync tells nothing of a flush that failed.
-        const int flushed = FlushRegularFile(QFile::encodeName(finished).constData());
-        if (flushed > 0 && outcome.error.isEmpty())
-            outcome.error = QCoreApplication::translate("MicRecorder", "Finishing \"%1\" failed: %2")
-                                .arg(QDir::toNativeSeparators(finished), SystemReason(flushed));
-    } else {
-        const QString reason = SystemReason(errno);
-        outcome.path = part;
-        if (outcome.error.isEmpty())
-            outcome.error = QCoreApplication::translate("MicRecorder", "\"%1\" could not be renamed to \"%2\": %3")
-                                .arg(QDir::toNativeSeparators(part), QDir::toNativeSeparators(target), reason);
-    }
+    ::close(fd); // and with it the lock, once the file has its final name
     report();
 }
 
@@ -187,6 +238,13 @@ QString MicRecorder::DefaultFolder()
 QString MicRecorder::NameFor(const QDateTime& when)
 {
     return QStringLiteral("Sonagrove ") + when.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+}
+
+bool MicRecorder::IsRecordingName(const QString& name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^Sonagrove \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d( \\([1-9]\\d*\\))?$"));
+    return pattern.match(name).hasMatch();
 }
 
 void MicRecorder::Start(const QString& folder, const QString& name, FinishedHandler finished)

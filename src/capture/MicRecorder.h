@@ -11,7 +11,9 @@
 // thread of its own, so a slow or stalled drive never holds up the user-interface thread.
 //
 // The file is written under a temporary name (the final name with ".part") beside its final
-// place, its header kept up to date after every batch of samples, and renamed at the end.
+// place, locked by its writer (RecordingFiles.h), its header kept up to date after every
+// batch of samples, and renamed at the end. A file deleted while recording (or its folder)
+// ends the recording at once, since nothing of it can be kept.
 // A failure while writing (a full disk, an unwritable folder) ends the recording: what was
 // written so far is closed as a valid file under the final name and the outcome says why.
 //
@@ -40,6 +42,8 @@ public:
     static QString DefaultFolder();
     // "Sonagrove 2026-12-31 21-40-05", the name of a recording started at `when`.
     static QString NameFor(const QDateTime& when);
+    // Whether name (without ".wav") is one NameFor gives, with " (2)" and so on as Start adds.
+    static bool IsRecordingName(const QString& name);
 
     // Starts a recording into folder (made when missing) as name + ".wav" (" (2)" and so on
     // are added when that exists). The folder and the file are made on the writer thread:

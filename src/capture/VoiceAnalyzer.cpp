@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -829,4 +830,16 @@ bool VoiceAnalyzer::RecordingEnded() const
 bool VoiceAnalyzer::RecordingSilent() const
 {
     return recording && recordingSilent;
+}
+
+QString VoiceAnalyzer::RecordingShortfall() const
+{
+    if (!recordingSound || !recordingSound->cut)
+        return {};
+    const double missing = recordingSound->missingSeconds;
+    if (missing < 0)
+        return QCoreApplication::translate("VoiceAnalyzer", "Cut short: how much is missing is unknown");
+    // Below a second to the millisecond, so that a few samples missing do not read as none.
+    return QCoreApplication::translate("VoiceAnalyzer", "Cut short: %1 s missing")
+        .arg(QLocale().toString(missing, 'f', missing < 1.0 ? 3 : 1));
 }

@@ -167,6 +167,9 @@ public:
     bool RecordingEnded() const;
     // The output could not be used for this recording (see RecordingNotice::NoOutput).
     bool RecordingSilent() const;
+    // A short note when the open recording's file breaks off before its declared end (it is
+    // played up to the cut): how much is missing. Empty for a whole file.
+    QString RecordingShortfall() const;
     // Called on this thread, from the event loop or from OnBufferReport, for each notice.
     void SetRecordingListener(RecordingListener listener) { recordingListener = std::move(listener); }
     // Called on this thread with each microphone buffer that is analysed (not a recording's,

@@ -1,6 +1,7 @@
 #include "decode/SoundDecoder.h"
 
 #include "core/Frame.h"
+#include "core/RegularFile.h"
 #include "core/TranslatableText.h"
 
 #include <sndfile.h>
@@ -22,25 +23,26 @@ struct SndFileCloser {
     void operator()(SNDFILE* f) const { sf_close(f); }
 };
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 constexpr std::size_t ChunkFrames = 4096;
 
-std::size_t ReadAt(std::FILE* f, uint64_t offset, unsigned char* buffer, std::size_t count)
+std::size_t ReadAt(int fd, uint64_t offset, unsigned char* buffer, std::size_t count)
 {
-    if (::fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0)
-        return 0;
-    return std::fread(buffer, 1, count, f);
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(fd, buffer + got, count - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
 }
 
-uint64_t FileSize(std::FILE* f)
+uint64_t FileSize(int fd)
 {
     struct stat st {};
-    return ::fstat(::fileno(f), &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size)
-                                                             : 0;
+    return ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
 // libsndfile decodes MPEG audio with libmpg123, which prints its own notes on standard error
@@ -79,14 +81,11 @@ private:
 // Whether a file begins as MPEG audio does: a frame header, or an ID3v2 tag followed by one or
 // by nothing. libsndfile takes such files for MPEG, and when the decoder finds no frame it
 // only says the file "does not exist or is not a regular file".
-bool StartsLikeMpeg(const std::string& path)
+bool StartsLikeMpeg(int fd)
 {
-    File f(std::fopen(path.c_str(), "rb"));
-    if (!f)
-        return false;
     unsigned char b[10];
     uint64_t frameAt = 0;
-    if (ReadAt(f.get(), 0, b, 10) == 10 && std::memcmp(b, "ID3", 3) == 0) {
+    if (ReadAt(fd, 0, b, 10) == 10 && std::memcmp(b, "ID3", 3) == 0) {
         uint64_t size = 0;
         for (int i = 6; i < 10; ++i) {
             if (b[i] & 0x80)
@@ -95,7 +94,7 @@ bool StartsLikeMpeg(const std::string& path)
         }
         frameAt = 10 + size + ((b[5] & 0x10) ? 10 : 0);  // a footer repeats the header
     }
-    const std::size_t got = ReadAt(f.get(), frameAt, b, 2);
+    const std::size_t got = ReadAt(fd, frameAt, b, 2);
     if (got == 0)
         return frameAt > 0;
     // Frame sync, then a version and a layer that are not the reserved values.
@@ -114,14 +113,11 @@ struct WavShortfall {
 // own size is read here (RIFF, big-endian RIFX, and RF64 with its 64-bit sizes).
 // A 32-bit size of 0 or 0xFFFFFFFF is what writers leave when they stream and cannot go back:
 // it declares nothing. A shortfall of less than one sample frame is no loss.
-std::optional<WavShortfall> FindWavShortfall(const std::string& path)
+std::optional<WavShortfall> FindWavShortfall(int fd)
 {
-    File f(std::fopen(path.c_str(), "rb"));
-    if (!f)
-        return std::nullopt;
-    const uint64_t fileSize = FileSize(f.get());
+    const uint64_t fileSize = FileSize(fd);
     unsigned char head[12];
-    if (ReadAt(f.get(), 0, head, 12) != 12 || std::memcmp(head + 8, "WAVE", 4) != 0)
+    if (ReadAt(fd, 0, head, 12) != 12 || std::memcmp(head + 8, "WAVE", 4) != 0)
         return std::nullopt;
     const bool bigEndian = std::memcmp(head, "RIFX", 4) == 0;
     const bool rf64 = std::memcmp(head, "RF64", 4) == 0;
@@ -139,16 +135,16 @@ std::optional<WavShortfall> FindWavShortfall(const std::string& path)
     uint32_t blockAlign = 0;
     for (uint64_t pos = 12; pos + 8 <= fileSize;) {
         unsigned char chunk[8];
-        if (ReadAt(f.get(), pos, chunk, 8) != 8)
+        if (ReadAt(fd, pos, chunk, 8) != 8)
             return std::nullopt;
         const uint64_t size = number(chunk + 4, 4);
         const uint64_t body = pos + 8;
         unsigned char b[16];
         if (rf64 && std::memcmp(chunk, "ds64", 4) == 0) {
-            if (ReadAt(f.get(), body, b, 16) == 16)
+            if (ReadAt(fd, body, b, 16) == 16)
                 ds64DataSize = number(b + 8, 8);  // after the 64-bit RIFF size
         } else if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (ReadAt(f.get(), body, b, 16) == 16) {
+            if (ReadAt(fd, body, b, 16) == 16) {
                 byteRate = static_cast<uint32_t>(number(b + 8, 4));
                 blockAlign = static_cast<uint32_t>(number(b + 12, 2));
             }
@@ -170,23 +166,20 @@ std::optional<WavShortfall> FindWavShortfall(const std::string& path)
 
 // Whether an Ogg file breaks off: its last page is cut, or its last whole page does not end
 // the stream. A file that is not a plain run of pages (trailing tags, damage) is not judged.
-bool OggBreaksOff(const std::string& path)
+bool OggBreaksOff(int fd)
 {
-    File f(std::fopen(path.c_str(), "rb"));
-    if (!f)
-        return false;
-    const uint64_t fileSize = FileSize(f.get());
+    const uint64_t fileSize = FileSize(fd);
     unsigned char lastFlags = 0;
     for (uint64_t pos = 0; pos < fileSize;) {
         unsigned char h[27];
-        const std::size_t got = ReadAt(f.get(), pos, h, sizeof h);
+        const std::size_t got = ReadAt(fd, pos, h, sizeof h);
         if (got == 0 || std::memcmp(h, "OggS", std::min<std::size_t>(got, 4)) != 0)
             return false;
         if (got < sizeof h)
             return true;
         const std::size_t segments = h[26];
         unsigned char lacing[255];
-        if (ReadAt(f.get(), pos + sizeof h, lacing, segments) < segments)
+        if (ReadAt(fd, pos + sizeof h, lacing, segments) < segments)
             return true;
         uint64_t end = pos + sizeof h + segments;
         for (std::size_t i = 0; i < segments; ++i)
@@ -261,6 +254,15 @@ std::string SoundFileKindNames()
 }
 
 struct SoundDecoder::Handles {
+    struct Descriptor {
+        int fd = -1;
+        ~Descriptor()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    };
+    Descriptor descriptor; // before `file`, which reads through it and goes first
     std::unique_ptr<SNDFILE, SndFileCloser> file;
     ConversionChain chain;
 };
@@ -270,23 +272,36 @@ SoundDecoder::~SoundDecoder() = default;
 
 bool SoundDecoder::Open(const std::string& filePath, std::string& message)
 {
-    path = filePath;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        message = std::strerror(errno);
+    handles = std::make_unique<Handles>();
+    // Everything is read through this one descriptor, which is never that of a FIFO or a
+    // device: opening those could wait for a writer, and reading them for ever.
+    int status = 0;
+    const int fd = OpenRegularFile(filePath.c_str(), &status);
+    if (fd < 0) {
+        struct stat st {};
+        if (status != NotARegularFile)
+            message = std::strerror(status);
+        else if (::stat(filePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            message = SG_TR_NOOP("Reasons", "is a directory");
+        else
+            message = SG_TR_NOOP("Reasons", "it is not a regular file");
         return false;
     }
-    if (S_ISDIR(st.st_mode)) {
-        message = SG_TR_NOOP("Reasons", "is a directory");
+    handles->descriptor.fd = fd;
+    // The library closes a descriptor it fails to open even when told not to: it gets its
+    // own copy, and this one stays for the checks below.
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        message = std::strerror(errno);
         return false;
     }
     SF_INFO info{};
     {
         QuietStderr quiet;
-        handles->file.reset(sf_open(path.c_str(), SFM_READ, &info));
+        handles->file.reset(sf_open_fd(copy, SFM_READ, &info, SF_TRUE));
     }
     if (!handles->file) {
-        if (sf_error(nullptr) != SF_ERR_SYSTEM && StartsLikeMpeg(path))
+        if (sf_error(nullptr) != SF_ERR_SYSTEM && StartsLikeMpeg(fd))
             message = SG_TR_NOOP("Reasons", "not a readable audio file (it starts like MPEG audio, but no MPEG "
                                             "audio frame in it could be decoded)");
         else
@@ -307,6 +322,7 @@ bool SoundDecoder::Open(const std::string& filePath, std::string& message)
         return false;
     }
     framesRead = 0;
+    missingSeconds = 0.0;
     return true;
 }
 
@@ -351,11 +367,12 @@ DecodeOutcome SoundDecoder::Decode(const SampleSink& sink, std::string& message,
 
     const int container = format.container;
     if (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX || container == SF_FORMAT_RF64) {
-        if (const auto cut = FindWavShortfall(path)) {
+        if (const auto cut = FindWavShortfall(handles->descriptor.fd)) {
             const double missing = static_cast<double>(cut->declared - cut->present);
             const double declared = static_cast<double>(cut->declared);
             char percent[16];
             std::snprintf(percent, sizeof percent, "%.0f %%", 100.0 * missing / declared);
+            missingSeconds = cut->byteRate > 0 ? missing / cut->byteRate : -1.0;
             if (cut->byteRate > 0)
                 message = FillText(TruncatedTimeForm,
                                    {Seconds(missing / cut->byteRate), Seconds(declared / cut->byteRate), percent});
@@ -363,7 +380,8 @@ DecodeOutcome SoundDecoder::Decode(const SampleSink& sink, std::string& message,
                 message = FillText(TruncatedShareForm, {percent});
             return DecodeOutcome::Truncated;
         }
-    } else if (container == SF_FORMAT_OGG && OggBreaksOff(path)) {
+    } else if (container == SF_FORMAT_OGG && OggBreaksOff(handles->descriptor.fd)) {
+        missingSeconds = -1.0;
         message = FillText(TruncatedStreamForm, {Seconds(double(framesRead) / format.rate)});
         return DecodeOutcome::Truncated;
     }
@@ -429,14 +447,22 @@ bool DecodeWholeFile(const std::string& path, DecodedSound& sound, std::string& 
         message = TooLong;
         outcome = DecodeOutcome::Failed;
     }
-    if (outcome != DecodeOutcome::Complete) {
+    if (outcome == DecodeOutcome::Failed) {
         sound = {};
         return false;
     }
     if (sound.samples.size() < static_cast<std::size_t>(BufferSamples)) {
         sound = {};
-        message = SG_TR_NOOP("Reasons", "it holds no sound (or less than a tenth of a second)");
+        // Of a file that breaks off, the cut says more.
+        if (outcome != DecodeOutcome::Truncated)
+            message = SG_TR_NOOP("Reasons", "it holds no sound (or less than a tenth of a second)");
         return false;
+    }
+    // A file that breaks off is still worth seeing up to the cut; the caller says what is missing.
+    if (outcome == DecodeOutcome::Truncated) {
+        sound.cut = true;
+        sound.missingSeconds = decoder.MissingSeconds();
+        message.clear();
     }
     return true;
 }

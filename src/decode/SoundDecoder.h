@@ -64,13 +64,15 @@ public:
     DecodeOutcome Decode(const SampleSink& samples, std::string& message, const FrameSink& frames = {});
     // Original frames decoded so far.
     int64_t FramesRead() const { return framesRead; }
+    // After Truncated: how much is missing, in seconds; negative when the file does not tell.
+    double MissingSeconds() const { return missingSeconds; }
 
 private:
     struct Handles;
-    std::string path;
     SoundFormat format;
     std::unique_ptr<Handles> handles;
     int64_t framesRead = 0;
+    double missingSeconds = 0.0;
 };
 
 // A whole recording in memory: what the live program plays and analyses.
@@ -79,6 +81,10 @@ struct DecodedSound {
     std::vector<int16_t> frames;  // original: interleaved, `rate` and `channels`
     int rate = 0;
     int channels = 0;
+    // The file breaks off before its declared end and holds what came before the cut;
+    // missingSeconds is how much is missing, negative when the file does not tell.
+    bool cut = false;
+    double missingSeconds = 0.0;
 
     int64_t FrameCount() const { return channels > 0 ? static_cast<int64_t>(frames.size()) / channels : 0; }
     double Seconds() const;
@@ -86,9 +92,9 @@ struct DecodedSound {
     int64_t FrameAt(int64_t sample) const;
 };
 
-// Decodes a whole file, or fails with a reason (a truncated file counts as failed here:
-// a recording that breaks off is not opened as though it were whole). A file with no sound
-// at all fails too.
+// Decodes a whole file, or fails with a reason. A file that breaks off is decoded up to the
+// cut and marked `cut`, so that its user can be told how much is missing. A file with no
+// sound at all fails, one that breaks off before any with the reason of the cut.
 bool DecodeWholeFile(const std::string& path, DecodedSound& sound, std::string& message);
 
 // The messages are English, each marked for translation in the context "Reasons"; those with

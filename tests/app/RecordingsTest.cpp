@@ -419,6 +419,22 @@ private slots:
         QVERIFY(server->Pactl({"set-default-sink", "speakers"}));
     }
 
+    // A WAV file that breaks off opens up to the cut, and the bar says how much is missing.
+    void aCutFileOpensUpToTheCut()
+    {
+        StartWindow(true);
+        const QString path = WriteVowel(files.filePath(QStringLiteral("cut.wav")));
+        // 2 s declared at 88200 bytes a second, 0.5 s kept.
+        QVERIFY(QFile::resize(path, 44 + 44100));
+        window->OpenRecording(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Transport()->isHidden(), 8000);
+        QCOMPARE(window->Transport()->Duration(), qint64(500));
+        auto* note = window->Transport()->findChild<QLabel*>(QStringLiteral("transportNote"));
+        QVERIFY(!note->isHidden());
+        QCOMPARE(note->text(), QStringLiteral("Cut short: 1.5 s missing"));
+        QVERIFY2(presenter->boxes.empty(), qPrintable(presenter->Listing()));
+    }
+
     // A file that cannot be opened is named with the reason, and the microphone goes on.
     void aFailedOpenIsToldAndTheMicrophoneGoesOn_data()
     {
@@ -544,6 +560,23 @@ private slots:
         QVERIFY(MicrophoneCaptures(*window));
     }
 
+    // The recordings folder deleted while recording: the recording ends at once, and the
+    // message says that nothing was kept rather than naming a file that is gone.
+    void aFolderDeletedWhileRecordingIsTold()
+    {
+        StartWindow(false);
+        window->ToggleRecording();
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(window->folder).entryList({QStringLiteral("*.part")}, QDir::Files).size() == 1, 8000);
+        QVERIFY(QDir(window->folder).removeRecursively());
+        QTRY_VERIFY_WITH_TIMEOUT(presenter->Saw(QStringLiteral("Problem with recording")), 8000);
+        const QString text = presenter->TextOf(QStringLiteral("Problem with recording"));
+        QVERIFY2(text.contains(QStringLiteral("was deleted while recording")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("kept in")), qPrintable(text));
+        QVERIFY(!window->MicRecording());
+        QCOMPARE(window->RecordAction()->text(), QStringLiteral("Record"));
+        QVERIFY(MicrophoneCaptures(*window));
+    }
+
     // Closing the window while recording finishes the file.
     void quittingWhileRecordingKeepsTheFile()
     {
@@ -557,6 +590,28 @@ private slots:
         QVERIFY(made[0].endsWith(QStringLiteral(".wav")));
         QVERIFY(ReadSamples(QDir(window->folder).filePath(made[0])).size() >= static_cast<size_t>(SampleRate));
         QVERIFY(!presenter->Saw(QStringLiteral("Recording saved")));
+    }
+
+    // A recording that the program left unfinished when it ended is finished at the next
+    // start, and the user is told where it is.
+    void anUnfinishedRecordingIsFinishedAtTheStart()
+    {
+        const QString folder = files.filePath(QStringLiteral("Music %1/Sonagrove").arg(++cases));
+        QVERIFY(QDir().mkpath(folder));
+        const QString name = QStringLiteral("Sonagrove 2026-12-31 21-40-05");
+        const QString part = QDir(folder).filePath(name + QStringLiteral(".wav.part"));
+        QVERIFY(WriteWav(part.toStdString(), std::vector<int16_t>(2 * SampleRate, 100), SampleRate));
+        window = std::make_unique<RecordingsWindow>();
+        window->folder = folder;
+        QVERIFY(window->Start());
+        QTRY_VERIFY_WITH_TIMEOUT(presenter->Saw(QStringLiteral("Unfinished recording")), 8000);
+        const QString wav = QDir(folder).filePath(name + QStringLiteral(".wav"));
+        const QString text = presenter->TextOf(QStringLiteral("Unfinished recording"));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(wav) + QStringLiteral(" (2.0 s)")), qPrintable(text));
+        QCOMPARE(presenter->boxes.size(), size_t(1));
+        QCOMPARE(presenter->boxes[0].ownerAtShow, static_cast<QWidget*>(window.get()));
+        QVERIFY(QFileInfo::exists(wav));
+        QVERIFY(!QFileInfo::exists(part));
     }
 
     // A file named before the analyser exists (the command line) is opened once it does.

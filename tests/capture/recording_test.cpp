@@ -344,7 +344,7 @@ TEST_F(RecordingTest, AnUnreadableFileIsToldAndTheMicrophoneGoesOn)
     const int mic = OpenMicrophone();
     ASSERT_GE(mic, 0);
     ASSERT_TRUE(WriteWav(File("cut.wav"), TwoVowels(11025), 11025));
-    ASSERT_EQ(::truncate(File("cut.wav").c_str(), 11025), 0);
+    ASSERT_EQ(::truncate(File("cut.wav").c_str(), 200), 0); // breaks off before a tenth of a second
     {
         FILE* text = std::fopen(File("notes.wav").c_str(), "w");
         ASSERT_NE(text, nullptr);

@@ -5,6 +5,7 @@
 #include "cli/BatchAnalyser.h"
 #include "decode/SoundDecoder.h"
 #include "settings/AppSettings.h"
+#include "support/FifoWatch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -332,6 +334,22 @@ TEST_F(AnalyseCli, BadFilesAreReportedAndTheOthersStillAnalysed)
             EXPECT_EQ(doc.array().size(), 2);
         }
     }
+}
+
+// A FIFO is refused without being opened, which would wait for a writer; the next file is
+// still analysed.
+TEST_F(AnalyseCli, AFifoIsRefusedUnopened)
+{
+    const std::string pipe = Path("pipe.wav");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const FifoWatch watch(QString::fromStdString(pipe));
+    const RunResult r = Run("'" + pipe + "' '" + Path("vowel.wav") + "'");
+    ::unlink(pipe.c_str());
+    EXPECT_FALSE(watch.Opened());
+    EXPECT_EQ(r.status, 2);
+    ASSERT_EQ(r.errLines.size(), 1u);
+    EXPECT_EQ(r.errLines[0], "sonagrove-analyse: " + pipe + ": it is not a regular file");
+    EXPECT_EQ(Lines(r.out).size(), 2u + 20);
 }
 
 TEST_F(AnalyseCli, BadOptionsGiveOneLineNamingTheOptionAndNoOutput)

@@ -2,6 +2,7 @@
 // playback.
 #include "core/Frame.h"
 #include "decode/SoundDecoder.h"
+#include "support/FifoWatch.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -138,14 +140,15 @@ TEST_F(DecodeTest, EveryNamedKindIsRead)
     EXPECT_EQ(SoundFileKindNames(), "WAV, FLAC, Ogg Vorbis, Opus or MP3");
 }
 
-// Every file that cannot be read whole says why, and holds nothing afterwards.
+// Every file that cannot be read says why, and holds nothing afterwards. A FIFO is never
+// opened: that would wait for a writer.
 TEST_F(DecodeTest, WhatCannotBeReadSaysWhy)
 {
-    ASSERT_TRUE(Write(Path("cut.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 11025, 1, Sine(11025, 1, 1.0, 200)));
-    ASSERT_EQ(::truncate(Path("cut.wav").c_str(), 8000), 0);
-    ASSERT_TRUE(Write(Path("cut.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 11025, 1, Sine(11025, 1, 3.0, 200)));
-    ASSERT_EQ(::truncate(Path("cut.ogg").c_str(), static_cast<off_t>(std::filesystem::file_size(Path("cut.ogg")) / 2)), 0);
+    ASSERT_TRUE(Write(Path("cut-to-nothing.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 11025, 1, Sine(11025, 1, 1.0, 200)));
+    ASSERT_EQ(::truncate(Path("cut-to-nothing.wav").c_str(), 100), 0);
     ASSERT_TRUE(Write(Path("short.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 11025, 1, Sine(11025, 1, 0.05, 200)));
+    ASSERT_EQ(::mkfifo(Path("pipe.wav").c_str(), 0600), 0);
+    const FifoWatch watch(QString::fromStdString(Path("pipe.wav")));
     if (FILE* f = std::fopen(Path("text.wav").c_str(), "w")) {
         std::fputs("no sound here\n", f);
         std::fclose(f);
@@ -159,8 +162,8 @@ TEST_F(DecodeTest, WhatCannotBeReadSaysWhy)
         {"none.wav", "No such file or directory"},
         {"dir.wav", "is a directory"},
         {"text.wav", "not a readable audio file"},
-        {"cut.wav", "truncated: 0."},
-        {"cut.ogg", "truncated: the stream breaks off"},
+        {"pipe.wav", "it is not a regular file"},
+        {"cut-to-nothing.wav", "truncated: 0.9"},
         {"short.wav", "no sound"},
     };
     for (const auto& c : cases) {
@@ -174,6 +177,46 @@ TEST_F(DecodeTest, WhatCannotBeReadSaysWhy)
         EXPECT_TRUE(!message.empty() && message.back() != '.' && message.find(".)") == std::string::npos) << message;
         EXPECT_TRUE(sound.samples.empty() && sound.frames.empty());
     }
+    EXPECT_FALSE(watch.Opened());
+}
+
+// A file that breaks off is kept up to the cut and says how much of its declared length is
+// missing.
+TEST_F(DecodeTest, AFileThatBreaksOffIsKeptUpToTheCut)
+{
+    const std::vector<int16_t> mono = Sine(11025, 1, 1.0, 200);
+    ASSERT_TRUE(Write(Path("cut.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 11025, 1, mono));
+    ASSERT_EQ(::truncate(Path("cut.wav").c_str(), 44 + 2 * 4000), 0);
+    const std::vector<int16_t> stereo = Sine(22050, 2, 1.0, 200);
+    ASSERT_TRUE(Write(Path("cut-stereo.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2, stereo));
+    ASSERT_EQ(::truncate(Path("cut-stereo.wav").c_str(), 44 + 4 * 11025 + 1), 0); // within a frame
+    ASSERT_TRUE(Write(Path("whole.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 11025, 1, mono));
+
+    const struct {
+        const char* name;
+        bool cut;
+        double missing; // seconds
+        int64_t frames; // the file's own frames kept
+    } cases[] = {
+        {"cut.wav", true, (11025 - 4000) / 11025.0, 4000},
+        {"cut-stereo.wav", true, 0.5, 11025},
+        {"whole.wav", false, 0, 11025},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodedSound sound;
+        std::string message;
+        ASSERT_TRUE(DecodeWholeFile(Path(c.name), sound, message)) << message;
+        EXPECT_EQ(sound.cut, c.cut);
+        EXPECT_NEAR(sound.missingSeconds, c.missing, 1e-3);
+        EXPECT_EQ(sound.FrameCount(), c.frames);
+        EXPECT_GE(sound.samples.size(), static_cast<size_t>(BufferSamples));
+    }
+    // What is there is the file's start, sample for sample.
+    DecodedSound sound;
+    std::string message;
+    ASSERT_TRUE(DecodeWholeFile(Path("cut.wav"), sound, message));
+    EXPECT_TRUE(std::equal(sound.frames.begin(), sound.frames.end(), mono.begin()));
 }
 
 // The reader stops at once when its consumer fails, and reports as complete.

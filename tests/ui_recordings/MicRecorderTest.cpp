@@ -1,6 +1,8 @@
 // The microphone's recorder: the file it leaves, its name, and what is kept when writing fails.
+#include "capture/LeftoverRecordings.h"
 #include "capture/MicRecorder.h"
 #include "core/Frame.h"
+#include "support/FifoWatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -298,4 +300,242 @@ TEST(MicRecorder, AFullDiskKeepsWhatWasRecorded)
     EXPECT_GT(wav.samples.size(), (Limit - 1024) / 2);
     ASSERT_LE(wav.samples.size(), fed.size());
     EXPECT_TRUE(std::equal(wav.samples.begin(), wav.samples.end(), fed.begin()));
+}
+
+// Deleted while recording (the file, or its folder with it): nothing can be kept, so the
+// recording ends at once and says so, naming no file. A moved folder keeps the file, and
+// the outcome names where it went.
+TEST(MicRecorder, AFileGoneWhileRecordingIsToldAsItIs)
+{
+    enum class Fate { FileDeleted, FolderDeleted, FolderMoved };
+    for (const Fate fate : {Fate::FileDeleted, Fate::FolderDeleted, Fate::FolderMoved}) {
+        SCOPED_TRACE(static_cast<int>(fate));
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("Sonagrove"));
+        const QString part = QDir(folder).filePath(QStringLiteral("take.wav.part"));
+        Outcomes outcomes;
+        MicRecorder recorder;
+        recorder.Start(folder, QStringLiteral("take"), outcomes.Handler());
+        Feed(recorder, Ramp(500));
+        for (int i = 0; i < 1000 && QFileInfo(part).size() <= 44; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GT(QFileInfo(part).size(), 44);
+        const QString moved = home.filePath(QStringLiteral("Elsewhere"));
+        if (fate == Fate::FileDeleted)
+            ASSERT_TRUE(QFile::remove(part));
+        else if (fate == Fate::FolderDeleted)
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        else
+            ASSERT_TRUE(QDir().rename(folder, moved));
+        Feed(recorder, Ramp(500, 500));
+        if (fate != Fate::FolderMoved) {
+            // Without a stop.
+            const auto outcome = outcomes.Wait();
+            ASSERT_TRUE(outcome);
+            EXPECT_TRUE(outcome->path.isEmpty()) << outcome->path.toStdString();
+            EXPECT_TRUE(outcome->error.contains(QStringLiteral("deleted"))) << outcome->error.toStdString();
+            EXPECT_TRUE(outcome->error.contains(QDir::toNativeSeparators(part))) << outcome->error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(recorder.Finish(10000));
+        const auto outcome = outcomes.Wait();
+        ASSERT_TRUE(outcome);
+        EXPECT_FALSE(outcome->Ok());
+        EXPECT_EQ(outcome->path, QDir(moved).filePath(QStringLiteral("take.wav.part")));
+        std::vector<int16_t> both = Ramp(500);
+        const std::vector<int16_t> second = Ramp(500, 500);
+        both.insert(both.end(), second.begin(), second.end());
+        EXPECT_EQ(ReadWav(outcome->path).samples, both);
+    }
+}
+
+namespace {
+
+const QString LeftName = QStringLiteral("Sonagrove 2026-12-31 21-40-05");
+
+// A ".part" as the recorder leaves it, with `samples`; the header's sizes as written.
+QString WritePart(const QString& folder, const std::vector<int16_t>& samples, const QString& name = LeftName,
+                  int rate = SampleRate, int channels = 1)
+{
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".wav.part"));
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return {};
+    sf_write_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+    return path;
+}
+
+// The header's RIFF and data sizes set to `riff` and `data`.
+void SetSizes(const QString& path, uint32_t riff, uint32_t data)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray head = file.read(64);
+    const auto put = [&](qint64 at, uint32_t v) {
+        file.seek(at);
+        const char bytes[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        file.write(bytes, 4);
+    };
+    put(4, riff);
+    put(head.indexOf("data") + 4, data);
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A ".part" whose writer is gone becomes the ".wav" it would have become, its header's
+// sizes set to what it holds (a crash may leave them behind), and never over another file.
+TEST(LeftoverRecordings, AnUnlockedPartIsFinishedWithItsHeaderFixed)
+{
+    const std::vector<int16_t> fed = Ramp(3 * BufferSamples);
+    enum class Header { AsWritten, Stale, StaleAndHalfASample, Streamed };
+    const struct {
+        const char* what;
+        Header header;
+        bool taken; // a file has the name already
+    } cases[] = {
+        {"as written", Header::AsWritten, false},
+        {"stale sizes", Header::Stale, false},
+        {"half a sample more", Header::StaleAndHalfASample, false},
+        {"sizes never written", Header::Streamed, false},
+        {"name taken", Header::AsWritten, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString part = WritePart(folder.path(), fed);
+        ASSERT_FALSE(part.isEmpty());
+        if (c.header == Header::Stale || c.header == Header::StaleAndHalfASample)
+            SetSizes(part, 36 + 2 * BufferSamples, 2 * BufferSamples);
+        if (c.header == Header::Streamed)
+            SetSizes(part, 0xFFFFFFFF, 0xFFFFFFFF);
+        if (c.header == Header::StaleAndHalfASample) {
+            QFile file(part);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write("\x01", 1);
+        }
+        const QString wav = QDir(folder.path()).filePath(LeftName + QStringLiteral(".wav"));
+        if (c.taken) {
+            QFile other(wav);
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            other.write("someone else's");
+        }
+        const std::vector<LeftoverRecording> found = FinishLeftoverRecordings(folder.path());
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_TRUE(found[0].error.isEmpty()) << found[0].error.toStdString();
+        const QString expected = c.taken ? QDir(folder.path()).filePath(LeftName + QStringLiteral(" (2).wav")) : wav;
+        EXPECT_EQ(found[0].path, expected);
+        EXPECT_NEAR(found[0].seconds, 3.0 * BufferSamples / SampleRate, 1e-9);
+        EXPECT_FALSE(QFileInfo::exists(part));
+        EXPECT_TRUE(HeaderMatchesFile(expected));
+        EXPECT_EQ(QFileInfo(expected).size(), 44 + 2 * static_cast<qint64>(fed.size()));
+        EXPECT_EQ(ReadWav(expected).samples, fed);
+        if (c.taken)
+            EXPECT_EQ(Contents(wav), QByteArray("someone else's"));
+        // Once finished, nothing is left to find.
+        EXPECT_TRUE(FinishLeftoverRecordings(folder.path()).empty());
+    }
+}
+
+// What is not a leftover of the recorder's is left exactly as it is: a file of another
+// name or format, one with no header yet, a link, a FIFO (never opened).
+TEST(LeftoverRecordings, AnythingElseIsLeftAlone)
+{
+    QTemporaryDir folder;
+    const std::vector<int16_t> fed = Ramp(2 * BufferSamples);
+    QStringList paths;
+    paths << WritePart(folder.path(), fed, QStringLiteral("download"));
+    paths << WritePart(folder.path(), fed, QStringLiteral("Sonagrove 2026-12-31 21-40-06"), 44100, 2);
+    QFile empty(QDir(folder.path()).filePath(QStringLiteral("Sonagrove 2026-12-31 21-40-07.wav.part")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    paths << empty.fileName();
+    QTemporaryDir elsewhere;
+    const QString target = WritePart(elsewhere.path(), fed);
+    const QString link = QDir(folder.path()).filePath(QStringLiteral("Sonagrove 2026-12-31 21-40-08.wav.part"));
+    ASSERT_TRUE(QFile::link(target, link));
+    paths << link;
+    const QString fifo = QDir(folder.path()).filePath(QStringLiteral("Sonagrove 2026-12-31 21-40-09.wav.part"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    paths << fifo;
+    const FifoWatch watch(fifo);
+
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    std::vector<QByteArray> contents;
+    for (const QString& p : paths.mid(0, 3))
+        contents.push_back(Contents(p));
+    EXPECT_TRUE(FinishLeftoverRecordings(folder.path()).empty());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Contents(paths[i]), contents[static_cast<size_t>(i)]) << paths[i].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_FALSE(watch.Opened());
+}
+
+// A recording in progress, here or in another process, is never touched; once its writer
+// is killed, what it wrote is finished.
+TEST(LeftoverRecordings, ARecordingInProgressIsLeftToItsWriter)
+{
+    QTemporaryDir folder;
+    const std::vector<int16_t> fed = Ramp(4 * BufferSamples);
+    const QString part = QDir(folder.path()).filePath(LeftName + QStringLiteral(".wav.part"));
+    {
+        Outcomes outcomes;
+        MicRecorder recorder;
+        recorder.Start(folder.path(), LeftName, outcomes.Handler());
+        Feed(recorder, fed);
+        for (int i = 0; i < 1000 && QFileInfo(part).size() < 44 + 2 * static_cast<qint64>(fed.size()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(FinishLeftoverRecordings(folder.path()).empty());
+        EXPECT_TRUE(QFileInfo::exists(part));
+        ASSERT_TRUE(recorder.Finish(10000));
+        const auto outcome = outcomes.Wait();
+        ASSERT_TRUE(outcome && outcome->Ok());
+        EXPECT_EQ(ReadWav(outcome->path).samples, fed);
+        ASSERT_TRUE(QFile::remove(outcome->path));
+    }
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        MicRecorder recorder;
+        recorder.Start(folder.path(), LeftName, {});
+        Feed(recorder, fed);
+        while (QFileInfo(part).size() < 44 + 2 * static_cast<qint64>(fed.size()))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        (void)!::write(ready[1], "r", 1);
+        for (;;)
+            ::pause(); // killed while recording
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool started = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    if (started)
+        EXPECT_TRUE(FinishLeftoverRecordings(folder.path()).empty());
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(QFileInfo::exists(part));
+
+    const std::vector<LeftoverRecording> found = FinishLeftoverRecordings(folder.path());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].error.isEmpty()) << found[0].error.toStdString();
+    EXPECT_EQ(found[0].path, QDir(folder.path()).filePath(LeftName + QStringLiteral(".wav")));
+    EXPECT_EQ(ReadWav(found[0].path).samples, fed);
+    EXPECT_TRUE(HeaderMatchesFile(found[0].path));
 }
