@@ -573,7 +573,7 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("was deleted while recording")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("kept in")), qPrintable(text));
         QVERIFY(!window->MicRecording());
-        QCOMPARE(window->RecordAction()->text(), QStringLiteral("Record"));
+        QCOMPARE(window->RecordAction()->text(), QStringLiteral("&Record"));
         QVERIFY(MicrophoneCaptures(*window));
     }
 
