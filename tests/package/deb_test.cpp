@@ -230,7 +230,10 @@ TEST_F(DebianPackage, HoldsExactlyTheProgramsAndTheirDesktopFilesUnderUsr)
     const std::map<std::string, std::string> expected = {
         {"/usr/bin/sonagrove", "-rwxr-xr-x"},
         {"/usr/bin/sonagrove-analyse", "-rwxr-xr-x"},
-        {"/usr/share/man/man1/sonagrove-analyse.1", "-rw-r--r--"},
+        {"/usr/share/man/man1/sonagrove.1.gz", "-rw-r--r--"},
+        {"/usr/share/man/man1/sonagrove-analyse.1.gz", "-rw-r--r--"},
+        {"/usr/share/doc/sonagrove/changelog.gz", "-rw-r--r--"},
+        {"/usr/share/doc/sonagrove/LICENSE", "-rw-r--r--"},
         {"/usr/share/applications/sonagrove.desktop", "-rw-r--r--"},
         {"/usr/share/icons/hicolor/scalable/apps/sonagrove.svg", "-rw-r--r--"},
         {"/usr/share/metainfo/io.github.sonagrove.Sonagrove.metainfo.xml", "-rw-r--r--"},
@@ -315,10 +318,8 @@ TEST(DebianPackageLint, PassesLintian)
         GTEST_SKIP() << "tools not available: " << missing;
     const Made made = MakePackage(EnvPath("SONAGROVE_BINARY_DIR") / "package-lintian");
     ASSERT_FALSE(made.deb.empty()) << "cpack made no package:\n" << made.log;
-    // The project's history is its version control, not a Debian changelog.
-    const ToolRun lintian = RunTool({"lintian", "--fail-on", "error", "--suppress-tags",
-                                     "changelog-file-missing-in-native-package,debian-changelog-file-missing",
-                                     made.deb.string()},
+    // A review's bar: no error and no warning, the pedantic checks included.
+    const ToolRun lintian = RunTool({"lintian", "--pedantic", "--fail-on", "error,warning", made.deb.string()},
                                     QProcessEnvironment::systemEnvironment(), 150000);
     EXPECT_TRUE(lintian.Ok()) << lintian.Log();
 }
