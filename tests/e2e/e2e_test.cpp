@@ -446,6 +446,19 @@ TEST_F(InstalledProgram, AUserSpeaksDrawsSavesChangesTheViewAndFindsItAgainAfter
     ASSERT_TRUE(FindChart());
     const Rect defaultView = DefaultViewArea;
 
+    // On X11 the program needs nothing of the Wayland platform plugin, which the package only
+    // recommends: no part of it is loaded.
+    {
+        std::ifstream maps("/proc/" + std::to_string(program.Pid()) + "/maps");
+        std::string line;
+        bool read = false;
+        while (std::getline(maps, line)) {
+            read = true;
+            EXPECT_EQ(line.find("wayland"), std::string::npos) << line;
+        }
+        EXPECT_TRUE(read) << "cannot read the program's mappings";
+    }
+
     // Desktops match a window to its launcher entry by the window's class.
     if (HaveProgram("xprop")) {
         Environment env = CurrentEnvironment();

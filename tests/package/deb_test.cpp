@@ -246,8 +246,7 @@ TEST_F(DebianPackage, DependsOnTheLinkedLibrariesAndTheQtPlugins)
 {
     const std::string depends = Field("Depends");
     std::map<std::string, Relation> relations;
-    // A plugin's library named by hand may be linked too in some builds (the sanitizers keep
-    // libqt6svg6); apt takes both, and the computed one is the one looked at.
+    // Where a name comes more than once, the computed one (with its version) is looked at.
     for (const auto& group : ParseDepends(depends))
         for (const Relation& r : group)
             if (!relations.count(r.name) || !r.op.empty())
@@ -263,11 +262,21 @@ TEST_F(DebianPackage, DependsOnTheLinkedLibrariesAndTheQtPlugins)
     EXPECT_TRUE(std::any_of(relations.begin(), relations.end(),
                             [](const auto& r) { return r.first.rfind("libfftw3-", 0) == 0; }))
         << depends;
-    // Loaded by Qt at run time, so named by hand.
-    for (const char* plugins : {"qt6-wayland", "libqt6svg6", "qt6-image-formats-plugins"})
+    // Loaded by Qt at run time, so named by hand; the SVG icon engine comes with the linked
+    // libqt6svg6.
+    for (const char* plugins : {"libqt6svg6", "qt6-image-formats-plugins"})
         EXPECT_TRUE(relations.count(plugins)) << plugins << " missing from " << depends;
-    // Qt's own translations are welcome, not needed.
-    EXPECT_EQ(Field("Recommends"), "qt6-translations-l10n");
+    // Each package once: named by hand and computed, apt would take both, a reviewer would not.
+    std::map<std::string, int> named;
+    for (const auto& group : ParseDepends(depends))
+        for (const Relation& r : group)
+            ++named[r.name];
+    for (const auto& [name, times] : named)
+        EXPECT_EQ(times, 1) << name << " named " << times << " times in " << depends;
+    // The Wayland plugin and Qt's own translations are welcome, not needed: Qt runs the program
+    // through X11 without the one and in English without the other.
+    EXPECT_EQ(relations.count("qt6-wayland"), 0u) << depends;
+    EXPECT_EQ(Field("Recommends"), "qt6-wayland, qt6-translations-l10n");
 }
 
 TEST_F(DebianPackage, DependenciesResolveOnThisSystem)
