@@ -399,6 +399,21 @@ Click the name to try again.</source>
     </message>
 </context>
 <context>
+    <name>Desktop</name>
+    <message>
+        <source>Vowel analyser</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>See where your vowels fall on a vowel chart as you speak</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>vowel;formant;pitch;pronunciation;phonetics;speech;</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>FileNameDialog</name>
     <message>
         <source>All files(*.*)</source>

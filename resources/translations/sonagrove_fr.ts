@@ -401,6 +401,21 @@ Cliquez sur le nom pour réessayer.</translation>
     </message>
 </context>
 <context>
+    <name>Desktop</name>
+    <message>
+        <source>Vowel analyser</source>
+        <translation>Analyseur de voyelles</translation>
+    </message>
+    <message>
+        <source>See where your vowels fall on a vowel chart as you speak</source>
+        <translation>Voyez où tombent vos voyelles sur un diagramme vocalique quand vous parlez</translation>
+    </message>
+    <message>
+        <source>vowel;formant;pitch;pronunciation;phonetics;speech;</source>
+        <translation>voyelle;formant;hauteur;prononciation;phonétique;parole;</translation>
+    </message>
+</context>
+<context>
     <name>FileNameDialog</name>
     <message>
         <source>All files(*.*)</source>
