@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -123,15 +126,27 @@ struct Made {
 };
 
 // Packs this build tree into a fresh folder `work`/out.
-Made MakePackage(const fs::path& work)
+std::string FileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// sourceDate: SOURCE_DATE_EPOCH for the files' times, as ./dev package gives it; 0 leaves it out.
+Made MakePackage(const fs::path& work, long long sourceDate = 0)
 {
     std::error_code ignored;
     fs::remove_all(work, ignored);
     fs::create_directories(work / "out");
     const fs::path config = EnvPath("SONAGROVE_BINARY_DIR") / "CPackConfig.cmake";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (sourceDate > 0)
+        environment.insert("SOURCE_DATE_EPOCH", QString::number(sourceDate));
     const ToolRun cpack = RunTool(
         {SONAGROVE_CPACK_COMMAND, "-G", "DEB", "--config", config.string(), "-B", (work / "out").string()},
-        QProcessEnvironment::systemEnvironment(), 150000);
+        environment, 150000);
     Made made{{}, cpack.Log()};
     for (const auto& entry : fs::directory_iterator(work / "out"))
         if (entry.path().extension() == ".deb")
@@ -277,6 +292,19 @@ TEST_F(DebianPackage, DependsOnTheLinkedLibrariesAndTheQtPlugins)
     // through X11 without the one and in English without the other.
     EXPECT_EQ(relations.count("qt6-wayland"), 0u) << depends;
     EXPECT_EQ(Field("Recommends"), "qt6-wayland, qt6-translations-l10n");
+}
+
+// Packed twice a second apart from one build, with the commit's time: the same bytes, so
+// that anyone can check a package against the source it claims.
+TEST_F(DebianPackage, TwoPackagesOfOneBuildAreTheSameBytes)
+{
+    const long long commitTime = 1767225600;   // any fixed time does
+    const Made first = MakePackage(EnvPath("SONAGROVE_BINARY_DIR") / "package-same-1", commitTime);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const Made second = MakePackage(EnvPath("SONAGROVE_BINARY_DIR") / "package-same-2", commitTime);
+    ASSERT_FALSE(first.deb.empty()) << first.log;
+    ASSERT_FALSE(second.deb.empty()) << second.log;
+    EXPECT_TRUE(FileBytes(first.deb) == FileBytes(second.deb)) << "the two packages differ";
 }
 
 TEST_F(DebianPackage, DependenciesResolveOnThisSystem)
