@@ -251,6 +251,10 @@ TEST_F(DebianPackage, HoldsExactlyTheProgramsAndTheirDesktopFilesUnderUsr)
         {"/usr/share/doc/sonagrove/LICENSE", "-rw-r--r--"},
         {"/usr/share/applications/sonagrove.desktop", "-rw-r--r--"},
         {"/usr/share/icons/hicolor/scalable/apps/sonagrove.svg", "-rw-r--r--"},
+        {"/usr/share/icons/hicolor/48x48/apps/sonagrove.png", "-rw-r--r--"},
+        {"/usr/share/icons/hicolor/64x64/apps/sonagrove.png", "-rw-r--r--"},
+        {"/usr/share/icons/hicolor/128x128/apps/sonagrove.png", "-rw-r--r--"},
+        {"/usr/share/icons/hicolor/256x256/apps/sonagrove.png", "-rw-r--r--"},
         {"/usr/share/metainfo/io.github.sonagrove.Sonagrove.metainfo.xml", "-rw-r--r--"},
         {"/usr/share/doc/sonagrove/copyright", "-rw-r--r--"},
     };
@@ -348,6 +352,30 @@ TEST_F(DebianPackage, ExtractedProgramsRunOnTheSystemsLibraries)
 }
 
 // A CTest of its own (package_lintian_test), so that a missing lintian skips only this.
+// The launcher's icon at each size a desktop asks for, and as SVG that draws no text, so that
+// it looks the same whatever fonts the system has.
+TEST_F(DebianPackage, IconsComeAtEachSizeAndNeedNoFont)
+{
+    const fs::path root = Extracted();
+    for (const int size : {48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const std::string side = std::to_string(size);
+        const std::string png = FileBytes(root / ("usr/share/icons/hicolor/" + side + "x" + side + "/apps/sonagrove.png"));
+        ASSERT_GE(png.size(), 24u);
+        EXPECT_EQ(png.substr(1, 3), "PNG");
+        // The header's width and height, big-endian, after the signature and the chunk's head.
+        auto word = [&](std::size_t at) {
+            return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16)
+                   | (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+        };
+        EXPECT_EQ(word(16), size);
+        EXPECT_EQ(word(20), size);
+    }
+    const std::string svg = FileBytes(root / "usr/share/icons/hicolor/scalable/apps/sonagrove.svg");
+    ASSERT_FALSE(svg.empty());
+    EXPECT_EQ(svg.find("<text"), std::string::npos);
+}
+
 TEST(DebianPackageLint, PassesLintian)
 {
     const std::string missing = MissingTools({"lintian", "dpkg-deb", "dpkg-shlibdeps"});
