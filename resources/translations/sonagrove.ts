@@ -532,13 +532,6 @@ You may use the &quot;Settings&quot; menu option to fix the problem.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Your screen height is too small to display the entire application window.
-Required minimum window height is %1 pixels, while your screen height (without taskbar) is %2.
-
-Application will be started, but some buttons may be displayed outside the screen and therefore be unavailable.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>The settings could not be saved, so the changes made since the start are lost.
 
 %1</source>
@@ -1881,6 +1874,16 @@ were added: a chart keeps at most %4 targets.</source>
     </message>
     <message>
         <source>it is too large</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WindowGeometry</name>
+    <message>
+        <source>Your screen height is too small to display the entire application window.
+Required minimum window height is %1 pixels, while your screen height (without taskbar) is %2.
+
+Application will be started, but some buttons may be displayed outside the screen and therefore be unavailable.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -542,16 +542,6 @@ You may use the &quot;Settings&quot; menu option to fix the problem.</source>
 Vous pouvez utiliser la commande «&#xa0;Paramètres&#xa0;» du menu pour résoudre le problème.</translation>
     </message>
     <message>
-        <source>Your screen height is too small to display the entire application window.
-Required minimum window height is %1 pixels, while your screen height (without taskbar) is %2.
-
-Application will be started, but some buttons may be displayed outside the screen and therefore be unavailable.</source>
-        <translation>La hauteur de votre écran est trop faible pour afficher toute la fenêtre du programme.
-La hauteur minimale requise est de %1 pixels, alors que celle de votre écran (sans la barre des tâches) est de %2.
-
-Le programme va démarrer, mais certains boutons risquent d&apos;être affichés hors de l&apos;écran et donc d&apos;être inaccessibles.</translation>
-    </message>
-    <message>
         <source>The settings could not be saved, so the changes made since the start are lost.
 
 %1</source>
@@ -1925,6 +1915,19 @@ ont été ajoutées&#xa0;: un graphique contient au plus %4 cibles.</translation
     <message>
         <source>it is too large</source>
         <translation>il est trop grand</translation>
+    </message>
+</context>
+<context>
+    <name>WindowGeometry</name>
+    <message>
+        <source>Your screen height is too small to display the entire application window.
+Required minimum window height is %1 pixels, while your screen height (without taskbar) is %2.
+
+Application will be started, but some buttons may be displayed outside the screen and therefore be unavailable.</source>
+        <translation>La hauteur de votre écran est trop faible pour afficher toute la fenêtre du programme.
+La hauteur minimale requise est de %1 pixels, alors que celle de votre écran (sans la barre des tâches) est de %2.
+
+Le programme va démarrer, mais certains boutons risquent d&apos;être affichés hors de l&apos;écran et donc d&apos;être inaccessibles.</translation>
     </message>
 </context>
 </TS>

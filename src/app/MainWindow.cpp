@@ -13,6 +13,7 @@
 #include "app/RangesMenu.h"
 #include "app/SingleInstance.h"
 #include "app/TargetCommands.h"
+#include "app/WindowGeometry.h"
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureEvents.h"
 #include "capture/MicRecorder.h"
@@ -68,17 +69,8 @@
 
 namespace {
 
-// The chart rectangle is inset by 12 pixels on every side of the client area right of the
-// panel, and is at least 180 wide.
-constexpr int ChartInset = 12;
-constexpr int MinChartWidth = 180;
-// The chart is laid out again once resizing has paused this long.
-constexpr int RelayoutDelayMs = 150;
-
 MainWindow* theMainWindow = nullptr;
 
-// The transport bar's gap to the chart above it and to the window's edge below.
-constexpr int TransportGap = 4;
 // Long enough to be read after a glance back from the class.
 constexpr int StatusMessageMs = 10000;
 
@@ -136,15 +128,14 @@ MainWindow::MainWindow(SingleInstance* instance) : instance(instance)
     BuildRecordingControls();
     setAcceptDrops(true);
 
-    resizeTimer.setSingleShot(true);
-    resizeTimer.setInterval(RelayoutDelayMs);
-    connect(&resizeTimer, &QTimer::timeout, this, [this] {
-        LayOutChart();
-        update();
+    windowGeometry = new WindowGeometry(this, client, transport);
+    connect(windowGeometry, &WindowGeometry::chartLaidOut, this, &MainWindow::chartLaidOut);
+    connect(windowGeometry, &WindowGeometry::reopenCardWanted, this, [this] {
+        if (analyzer)
+            ReopenCard();
     });
-
     // The window system would choose the size; start from most of the work area.
-    resize(WorkArea().size() * 3 / 4);
+    resize(windowGeometry->WorkArea().size() * 3 / 4);
 }
 
 HelpWindow* MainWindow::Help() const
@@ -261,20 +252,6 @@ void MainWindow::ApplyRanges(RangeChoice choice)
                                  StatusMessageMs);
 }
 
-void MainWindow::SetFullScreen(bool on)
-{
-    if (on == isFullScreen())
-        return;
-    if (on) {
-        maximizedBeforeFullScreen = isMaximized();
-        showFullScreen();
-    } else if (maximizedBeforeFullScreen) {
-        showMaximized();
-    } else {
-        showNormal();
-    }
-}
-
 void MainWindow::SetDrawingMenusEnabled(bool enable)
 {
     for (QAction* action : drawingMenus)
@@ -289,8 +266,12 @@ bool MainWindow::Start()
 
     panel = new ControlPanel(client);
     connect(panel, &ControlPanel::drawingMenusEnabled, this, &MainWindow::SetDrawingMenusEnabled);
-    SizeToFit();
-    ApplyMinimumSize();
+    windowGeometry->SetPanel(panel);
+    // Made before it is sized, so that a window system that knows the frame before the
+    // window is shown tells it now.
+    create();
+    windowGeometry->SizeToFit();
+    windowGeometry->ApplyMinimumSize();
 
     ready = true;
     Settings().Maximized = maximized;
@@ -308,6 +289,7 @@ bool MainWindow::Start()
     }
 
     chart = new ChartView(client, rect);
+    windowGeometry->SetChart(chart);
     chart->SetFailureHandler(ShowChartFailure);
     chart->show();
     for (QWidget* ruler : {static_cast<QWidget*>(chart->BottomRuler()), static_cast<QWidget*>(chart->LeftRuler())}) {
@@ -323,9 +305,7 @@ bool MainWindow::Start()
 
     if (!maximized)
         show();
-    handledState = windowState();
-    // Showing lays the chart out at once; a relayout started by it is not needed.
-    resizeTimer.stop();
+    windowGeometry->Shown();
 
     analyzer = CreateAnalyzer();
     analyzer->SetPendingListener([this](bool pending) { ShowServerWait(pending); });
@@ -372,6 +352,51 @@ void MainWindow::ShowServerWait(bool pending)
     serverNotice->SetWaiting(pending);
 }
 
+QSize MainWindow::MinimumWindowSize(bool warn)
+{
+    return windowGeometry->MinimumWindowSize(warn);
+}
+
+QRect MainWindow::ChartRectangle() const
+{
+    return windowGeometry->ChartRectangle();
+}
+
+bool MainWindow::RelayoutPending() const
+{
+    return windowGeometry->RelayoutPending();
+}
+
+void MainWindow::SetFullScreen(bool on)
+{
+    windowGeometry->SetFullScreen(on);
+}
+
+// Events can arrive while the window is being made, before its geometry exists.
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (windowGeometry)
+        windowGeometry->Resized();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // The window system moves the window as it puts the frame round it.
+    if (windowGeometry)
+        windowGeometry->FollowFrameAndScreen();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && fullScreenAction)
+        fullScreenAction->setChecked(isFullScreen());
+    if (event->type() == QEvent::WindowStateChange && windowGeometry)
+        windowGeometry->StateChanged();
+}
+
 std::unique_ptr<VoiceAnalyzer> MainWindow::CreateAnalyzer()
 {
     return std::make_unique<VoiceAnalyzer>(this);
@@ -380,191 +405,6 @@ std::unique_ptr<VoiceAnalyzer> MainWindow::CreateAnalyzer()
 void MainWindow::ReopenCard()
 {
     ReopenSoundCard(this);
-}
-
-QRect MainWindow::WorkArea() const
-{
-    QScreen* s = screen();
-    if (!s)
-        s = QGuiApplication::primaryScreen();
-    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
-QSize MainWindow::Decoration() const
-{
-    const QSize d = frameGeometry().size() - geometry().size();
-    return QSize(std::max(0, d.width()), std::max(0, d.height()));
-}
-
-QSize MainWindow::ClientSize() const
-{
-    if (client->isVisible())
-        return client->size();
-    // Not laid out yet: what the menu bar and the status line leave of the window.
-    return QSize(width(), height() - menuBar()->sizeHint().height() - statusBar()->sizeHint().height());
-}
-
-QSize MainWindow::MinimumWindowSize(bool warn)
-{
-    if (!panel)
-        return QSize(100, 70);
-    const QSize outer = frameGeometry().size();
-    const QSize inner = ClientSize();
-    const int halfWidth = (outer.width() - inner.width()) / 2;
-    const int halfHeight = (outer.height() - inner.height()) / 2;
-    const QRect p = panel->frameGeometry().adjusted(-halfWidth, -halfHeight, halfWidth, halfHeight);
-    const int minWidth = p.width() + 2 * ControlPanel::Margin + 2 * ChartInset + MinChartWidth;
-    int minHeight = p.height() + 2 * ControlPanel::Margin;
-    const QRect work = WorkArea();
-    if (minHeight > work.height()) {
-        if (warn) {
-            warnedScreen = screen();
-            ShowMessage(nullptr, MsgIconWarning, WarningCaption(),
-                        tr("Your screen height is too small to display the entire application window.\n"
-                           "Required minimum window height is %1 pixels, while your screen height "
-                           "(without taskbar) is %2.\n\nApplication will be started, but some buttons "
-                           "may be displayed outside the screen and therefore be unavailable.")
-                            .arg(static_cast<unsigned>(minHeight))
-                            .arg(static_cast<unsigned>(work.height())));
-        }
-        minHeight = work.height();
-    }
-    return QSize(minWidth, minHeight);
-}
-
-void MainWindow::SizeToFit()
-{
-    // Made before it is sized, so that a window system that knows the frame before the
-    // window is shown tells it now; where the frame comes later, and on every other screen
-    // the window moves to, FollowFrameAndScreen() takes it into account.
-    create();
-    if (QWindow* handle = windowHandle())
-        connect(handle, &QWindow::screenChanged, this, &MainWindow::FollowFrameAndScreen, Qt::UniqueConnection);
-    const QSize minimum = MinimumWindowSize(true);
-    const QRect outer = frameGeometry();
-    if (outer.width() >= minimum.width() && outer.height() >= minimum.height())
-        return;
-    const QSize size(std::max(outer.width(), minimum.width()), std::max(outer.height(), minimum.height()));
-    const QRect work = WorkArea();
-    const int top = work.top() + (work.height() - size.height()) / 2;
-    const int left = std::max(work.left() + (work.width() - size.width()) / 2, work.left());
-    resize(size - Decoration());
-    move(left, top);
-}
-
-void MainWindow::ApplyMinimumSize(bool warn)
-{
-    appliedDecoration = Decoration();
-    appliedScreen = screen();
-    const QSize minimum = MinimumWindowSize(warn) - appliedDecoration;
-    setMinimumSize(std::max(0, minimum.width()), std::max(0, minimum.height()));
-}
-
-void MainWindow::FollowFrameAndScreen()
-{
-    if (!panel || shutDown)
-        return;
-    if (Decoration() == appliedDecoration && screen() == appliedScreen)
-        return;
-    // A screen too low for the window, frame included, is named once, also when the frame
-    // that makes it too low appears only after the start-up's check.
-    ApplyMinimumSize(screen() != warnedScreen);
-}
-
-QRect MainWindow::ChartRectangle() const
-{
-    const QSize inner = ClientSize();
-    const int left = (panel ? panel->frameGeometry().width() : 0) + 2 * ControlPanel::Margin + ChartInset;
-    const int top = ChartInset;
-    const int right = inner.width() - ChartInset;
-    int bottom = inner.height() - ChartInset;
-    if (transport && !transport->isHidden())
-        bottom = inner.height() - TransportGap - transport->sizeHint().height() - TransportGap;
-    return QRect(left, top, right - left, bottom - top);
-}
-
-void MainWindow::LayOutChart()
-{
-    if (!chart)
-        return;
-    const QRect rect = ChartRectangle();
-    chart->Resize(rect);
-    if (transport && !transport->isHidden()) {
-        const int height = transport->sizeHint().height();
-        transport->setGeometry(rect.left(), ClientSize().height() - TransportGap - height, rect.width(), height);
-        transport->raise();
-    }
-    emit chartLaidOut(rect);
-}
-
-void MainWindow::RestoredSizeChange()
-{
-    AppSettings& s = Settings();
-    if (s.Maximized)
-        LayOutChart(); // back from the maximised state: one size change, no dragging
-    else
-        resizeTimer.start(); // restarts while the frame is being dragged
-    s.Maximized = false;
-    if (s.AutoResetSoundCard && analyzer)
-        ReopenCard();
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    FollowFrameAndScreen();
-    if (!chart)
-        return;
-    const Qt::WindowStates state = windowState();
-    if (state & Qt::WindowMinimized)
-        return;
-    if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-        LayOutChart();
-        return;
-    }
-    if (restoreResizePending) {
-        // The new size of the state change handled in changeEvent.
-        restoreResizePending = false;
-        LayOutChart();
-        return;
-    }
-    RestoredSizeChange();
-}
-
-void MainWindow::moveEvent(QMoveEvent* event)
-{
-    QMainWindow::moveEvent(event);
-    // The window system moves the window as it puts the frame round it.
-    FollowFrameAndScreen();
-}
-
-void MainWindow::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && fullScreenAction)
-        fullScreenAction->setChecked(isFullScreen());
-    if (event->type() != QEvent::WindowStateChange || !chart)
-        return;
-    // Qt may announce one change twice (the widget's own and the window system's report).
-    const Qt::WindowStates state = windowState();
-    const Qt::WindowStates previous = handledState;
-    if (state == handledState)
-        return;
-    handledState = state;
-    if (state & Qt::WindowMinimized)
-        return;
-    if (state & Qt::WindowMaximized) {
-        LayOutChart();
-        Settings().Maximized = true;
-        // Some capture drivers stall across a maximise; re-open whatever the option says.
-        if (analyzer)
-            ReopenCard();
-        return;
-    }
-    if (state & Qt::WindowFullScreen)
-        return;
-    restoreResizePending = (previous & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
-    RestoredSizeChange();
 }
 
 bool MainWindow::event(QEvent* event)
@@ -661,7 +501,7 @@ void MainWindow::Shutdown()
     if (shutDown)
         return;
     shutDown = true;
-    resizeTimer.stop();
+    windowGeometry->Stop();
     if (serverNotice)
         serverNotice->SetWaiting(false);
     if (panel) {
@@ -884,7 +724,7 @@ void MainWindow::ShowTransport(bool show)
     playShortcut->setEnabled(show);
     if (chart)
         chart->SetRecordingSource(show);
-    LayOutChart();
+    windowGeometry->LayOutChart();
     update();
 }
 

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
-#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -23,13 +22,13 @@ class ControlPanel;
 class HelpWindow;
 class MicRecorder;
 class QAction;
-class QScreen;
 class QShortcut;
 class RecordControl;
 class SingleInstance;
 class TargetCommands;
 class TransportBar;
 class VoiceAnalyzer;
+class WindowGeometry;
 struct RecordingNotice;
 struct SessionDrawing;
 struct SessionRecord;
@@ -115,7 +114,7 @@ public:
     ChartView* Chart() const { return chart; }
     VoiceAnalyzer* Analyzer() const { return analyzer.get(); }
     HelpWindow* Help() const;
-    bool RelayoutPending() const { return resizeTimer.isActive(); }
+    bool RelayoutPending() const;
     QAction* SettingsAction() const { return settingsAction; }
     QAction* UndoAction() const { return undoAction; }
     QAction* OpenRecordingAction() const { return openRecordingAction; }
@@ -159,15 +158,6 @@ private:
     // Greys or enables the Edit and Help menus, "Settings..." and "Restore default colors",
     // as the control panel asks while one of its dialogs is open.
     void SetDrawingMenusEnabled(bool enable);
-    void LayOutChart();
-    void RestoredSizeChange();
-    void ApplyMinimumSize(bool warn = false);
-    // The minimum size again once the frame is known or changes, and on another screen.
-    void FollowFrameAndScreen();
-    void SizeToFit();
-    QSize ClientSize() const;
-    QSize Decoration() const;
-    QRect WorkArea() const;
     void ShowServerWait(bool pending);
     void BuildRecordingControls();
     void OnRecordingNotice(const RecordingNotice& notice);
@@ -199,7 +189,6 @@ private:
     ChartView* chart = nullptr;
     std::unique_ptr<VoiceAnalyzer> analyzer;
     QPointer<HelpWindow> help;
-    QTimer resizeTimer;
     QPointer<ServerWaitNotice> serverNotice; // a child of the chart
     QAction* settingsAction = nullptr;
     QAction* restoreColoursAction = nullptr;
@@ -207,9 +196,9 @@ private:
     QAction* openRecordingAction = nullptr;
     QAction* recordAction = nullptr;
     QAction* fullScreenAction = nullptr;
-    bool maximizedBeforeFullScreen = false;
     TransportBar* transport = nullptr;
     TargetCommands* targetCommands = nullptr; // a child: the Targets menu and its commands
+    WindowGeometry* windowGeometry = nullptr; // a child: placing, sizing, the chart's layout
     RecordControl* recordControl = nullptr;
     QPointer<QShortcut> playShortcut; // made with the first recording
     std::unique_ptr<MicRecorder> micRecorder;
@@ -233,12 +222,6 @@ private:
     bool ready = false;
     bool shutDown = false;
     bool endedBySignal = false;
-    // Leaving the maximised state resizes the window once more after the state change.
-    bool restoreResizePending = false;
-    Qt::WindowStates handledState = Qt::WindowNoState;
-    QSize appliedDecoration;
-    QPointer<QScreen> appliedScreen;
-    QPointer<QScreen> warnedScreen; // the last screen named as too low
 };
 
 // The program's main window while it exists, else null.
