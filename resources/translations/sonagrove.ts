@@ -596,30 +596,6 @@ Play it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Sonagrove sessions (*.sonagrove-session)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save session</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The session could not be saved to %1: %2.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save the drawings, texts and targets of this chart as a session before opening another?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open session</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The session %1 could not be opened: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Analysis method switched to %1, which follows women&apos;s and children&apos;s voices</source>
         <translation type="unfinished"></translation>
     </message>
@@ -633,18 +609,6 @@ Play it?</source>
     </message>
     <message>
         <source>&amp;Record</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Export chart...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Save session...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open sess&amp;ion...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1096,6 +1060,45 @@ You&apos;d better press Cancel to minimize the disaster</source>
     <name>ServerWaitNotice</name>
     <message>
         <source>Waiting for the sound server…</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SessionCommands</name>
+    <message>
+        <source>Sonagrove sessions (*.sonagrove-session)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Export chart...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Save session...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open sess&amp;ion...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save session</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The session could not be saved to %1: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save the drawings, texts and targets of this chart as a session before opening another?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open session</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The session %1 could not be opened: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

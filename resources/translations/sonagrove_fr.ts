@@ -614,30 +614,6 @@ L&apos;écouter&#xa0;?</translation>
         <translation>Enregistrer les dessins, les textes et les cibles de ce diagramme dans une séance avant de fermer&#xa0;?</translation>
     </message>
     <message>
-        <source>Sonagrove sessions (*.sonagrove-session)</source>
-        <translation>Séances Sonagrove (*.sonagrove-session)</translation>
-    </message>
-    <message>
-        <source>Save session</source>
-        <translation>Enregistrer la séance</translation>
-    </message>
-    <message>
-        <source>The session could not be saved to %1: %2.</source>
-        <translation>La séance n&apos;a pas pu être enregistrée dans %1&#xa0;: %2.</translation>
-    </message>
-    <message>
-        <source>Save the drawings, texts and targets of this chart as a session before opening another?</source>
-        <translation>Enregistrer les dessins, les textes et les cibles de ce diagramme dans une séance avant d&apos;en ouvrir une autre&#xa0;?</translation>
-    </message>
-    <message>
-        <source>Open session</source>
-        <translation>Ouvrir une séance</translation>
-    </message>
-    <message>
-        <source>The session %1 could not be opened: %2</source>
-        <translation>La séance %1 n&apos;a pas pu être ouverte&#xa0;: %2</translation>
-    </message>
-    <message>
         <source>Analysis method switched to %1, which follows women&apos;s and children&apos;s voices</source>
         <translation>Méthode d&apos;analyse passée à «&#xa0;%1&#xa0;», qui suit les voix de femmes et d&apos;enfants</translation>
     </message>
@@ -652,18 +628,6 @@ L&apos;écouter&#xa0;?</translation>
     <message>
         <source>&amp;Record</source>
         <translation>Enregistrer au &amp;micro</translation>
-    </message>
-    <message>
-        <source>&amp;Export chart...</source>
-        <translation>&amp;Exporter le diagramme...</translation>
-    </message>
-    <message>
-        <source>&amp;Save session...</source>
-        <translation>Enregi&amp;strer la séance...</translation>
-    </message>
-    <message>
-        <source>Open sess&amp;ion...</source>
-        <translation>Ou&amp;vrir une séance...</translation>
     </message>
     <message>
         <source>Se&amp;ttings...</source>
@@ -1119,6 +1083,45 @@ Mieux vaut cliquer sur Annuler pour limiter les dégâts</translation>
     <message>
         <source>Waiting for the sound server…</source>
         <translation>En attente du serveur de son…</translation>
+    </message>
+</context>
+<context>
+    <name>SessionCommands</name>
+    <message>
+        <source>Sonagrove sessions (*.sonagrove-session)</source>
+        <translation>Séances Sonagrove (*.sonagrove-session)</translation>
+    </message>
+    <message>
+        <source>&amp;Export chart...</source>
+        <translation>&amp;Exporter le diagramme...</translation>
+    </message>
+    <message>
+        <source>&amp;Save session...</source>
+        <translation>Enregi&amp;strer la séance...</translation>
+    </message>
+    <message>
+        <source>Open sess&amp;ion...</source>
+        <translation>Ou&amp;vrir une séance...</translation>
+    </message>
+    <message>
+        <source>Save session</source>
+        <translation>Enregistrer la séance</translation>
+    </message>
+    <message>
+        <source>The session could not be saved to %1: %2.</source>
+        <translation>La séance n&apos;a pas pu être enregistrée dans %1&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>Save the drawings, texts and targets of this chart as a session before opening another?</source>
+        <translation>Enregistrer les dessins, les textes et les cibles de ce diagramme dans une séance avant d&apos;en ouvrir une autre&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Open session</source>
+        <translation>Ouvrir une séance</translation>
+    </message>
+    <message>
+        <source>The session %1 could not be opened: %2</source>
+        <translation>La séance %1 n&apos;a pas pu être ouverte&#xa0;: %2</translation>
     </message>
 </context>
 <context>

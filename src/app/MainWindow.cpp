@@ -11,6 +11,7 @@
 #include "messages/Messages.h"
 #include "app/ProductNames.h"
 #include "app/RangesMenu.h"
+#include "app/SessionCommands.h"
 #include "app/SingleInstance.h"
 #include "app/TargetCommands.h"
 #include "app/WindowGeometry.h"
@@ -99,11 +100,6 @@ struct MainWindow::RecorderInbox {
     MicRecorder::Outcome last;    // guarded by lock
 };
 
-struct MainWindow::SessionInbox {
-    std::mutex lock;
-    MainWindow* window = nullptr; // guarded by lock
-};
-
 MainWindow* TheMainWindow()
 {
     return theMainWindow;
@@ -164,19 +160,7 @@ void MainWindow::BuildMenu()
     recordAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(recordAction, &QAction::triggered, this, &MainWindow::ToggleRecording);
     general->addSeparator();
-    QAction* exportAction = general->addAction(tr("&Export chart..."));
-    exportAction->setObjectName(QStringLiteral("actionExportChart"));
-    exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    connect(exportAction, &QAction::triggered, this, &MainWindow::ExportChart);
-    QAction* saveSessionAction = general->addAction(tr("&Save session..."));
-    saveSessionAction->setObjectName(QStringLiteral("actionSaveSession"));
-    saveSessionAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(saveSessionAction, &QAction::triggered, this, &MainWindow::SaveSession);
-    QAction* openSessionAction = general->addAction(tr("Open sess&ion..."));
-    openSessionAction->setObjectName(QStringLiteral("actionOpenSession"));
-    // Ctrl+O opens a recording.
-    openSessionAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    connect(openSessionAction, &QAction::triggered, this, &MainWindow::ChooseSession);
+    sessionCommands = new SessionCommands(this, general);
     general->addSeparator();
     settingsAction = general->addAction(tr("Se&ttings..."));
     settingsAction->setObjectName(QStringLiteral("actionSettings"));
@@ -320,6 +304,7 @@ bool MainWindow::Start()
     analyzer->SetRecordingListener([this](const RecordingNotice& notice) { OnRecordingNotice(notice); });
     analyzer->SetMicrophoneTap([this](const int16_t* samples, int count) { RecordMicrophone(samples, count); });
     targetCommands->Attach(chart, panel, analyzer.get());
+    sessionCommands->Attach(chart, panel);
     // A recording that a crash left unfinished is finished and the user told where it is.
     (new LeftoverNotice(this))->Start(RecordingFolder(), [this](const QString& caption, const QString& text) {
         if (!shutDown)
@@ -443,7 +428,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // A signal ends the session: nobody may be there to answer.
     if (!shutDown && !endedBySignal
-        && !AnnotationsMayGo(tr("Save the drawings, texts and targets of this chart as a session before closing?"))) {
+        && !sessionCommands->AnnotationsMayGo(tr("Save the drawings, texts and targets of this chart as a session before closing?"))) {
         event->ignore();
         return;
     }
@@ -513,11 +498,7 @@ void MainWindow::Shutdown()
         std::lock_guard<std::mutex> hold(recorderInbox->lock);
         recorderInbox->window = nullptr;
     }
-    if (sessionInbox) {
-        std::lock_guard<std::mutex> hold(sessionInbox->lock);
-        sessionInbox->window = nullptr;
-    }
-    sessionSerial = 0;
+    sessionCommands->Detach();
     if (micRecorder && micRecorder->Recording()) {
         // The file is finished before the program ends; nobody may be there to answer a box.
         const bool finished = micRecorder->Finish(MicRecorder::ExitWaitMs);
@@ -848,180 +829,37 @@ void MainWindow::dropEvent(QDropEvent* event)
     QMetaObject::invokeMethod(this, [this, path] { OpenRecording(path); }, Qt::QueuedConnection);
 }
 
-namespace {
-
-const std::vector<FileFilter>& SessionFilters()
-{
-    static const std::vector<FileFilter> filters{
-        {MainWindow::tr("Sonagrove sessions (*.sonagrove-session)"), QStringLiteral("*.sonagrove-session")},
-        {FileNameDialog::tr("All files(*.*)"), QStringLiteral("*")},
-    };
-    return filters;
-}
-
-constexpr const char* SessionExtension = "sonagrove-session";
-
-QString Quoted(const QString& path)
-{
-    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
-}
-
-} // namespace
-
 void MainWindow::ExportChart()
 {
-    if (chart)
-        ::ExportChart(this, *chart);
-}
-
-SessionRecord MainWindow::CurrentSession() const
-{
-    const AppSettings& s = Settings();
-    SessionRecord session;
-    session.viewArea = s.ViewArea;
-    session.showPicture = s.ShowPicture;
-    session.picColor = s.PicColor;
-    session.userPicFile = s.UserPicFile;
-    session.picScale = s.PicScale;
-    if (chart) {
-        session.drawings = SessionDrawings(chart->Canvas().Drawings());
-        session.targets = chart->Targets().Targets();
-    }
-    return session;
-}
-
-void MainWindow::RememberSavedAnnotations()
-{
-    savedDrawings = chart ? SessionDrawings(chart->Canvas().Drawings()) : std::vector<SessionDrawing>{};
-    savedTargets = chart ? chart->Targets().Targets() : std::vector<VowelTarget>{};
-}
-
-bool MainWindow::UnsavedAnnotations() const
-{
-    if (!chart)
-        return false;
-    const std::vector<SessionDrawing> drawings = SessionDrawings(chart->Canvas().Drawings());
-    const std::vector<VowelTarget>& targets = chart->Targets().Targets();
-    if (drawings.empty() && targets.empty())
-        return false;
-    return drawings != savedDrawings || targets != savedTargets;
-}
-
-bool MainWindow::AnnotationsMayGo(const QString& question)
-{
-    if (!UnsavedAnnotations())
-        return true;
-    switch (ShowMessage(this, MsgSaveDiscardCancel | MsgIconQuestion, QLatin1String(ProductName), question)) {
-    case AnswerYes: return SaveSession();
-    case AnswerNo: return true;
-    default: return false;
-    }
+    sessionCommands->ExportChart();
 }
 
 bool MainWindow::SaveSession()
 {
-    QString path;
-    if (!AskFileName(this, tr("Save session"), path, SessionFilters(), QLatin1String(SessionExtension), true))
-        return false;
-    return SaveSessionTo(path);
+    return sessionCommands->SaveSession();
 }
 
 bool MainWindow::SaveSessionTo(const QString& path)
 {
-    QString reason;
-    if (!WriteSessionFile(path, CurrentSession(), &reason)) {
-        ShowMessage(this, MsgIconError, tr("Save session"),
-                    tr("The session could not be saved to %1: %2.").arg(Quoted(path), reason));
-        return false;
-    }
-    RememberSavedAnnotations();
-    return true;
+    return sessionCommands->SaveSessionTo(path);
 }
 
 void MainWindow::ChooseSession()
 {
-    if (!AnnotationsMayGo(tr("Save the drawings, texts and targets of this chart as a session before opening another?")))
-        return;
-    QString path;
-    if (AskFileName(this, tr("Open session"), path, SessionFilters(), QString(), false))
-        ReadSession(path);
+    sessionCommands->ChooseSession();
 }
 
 void MainWindow::OpenSession(const QString& path)
 {
-    if (AnnotationsMayGo(tr("Save the drawings, texts and targets of this chart as a session before opening another?")))
-        ReadSession(path);
+    sessionCommands->OpenSession(path);
 }
 
-void MainWindow::ReadSession(const QString& path)
+bool MainWindow::SessionOpening() const
 {
-    if (shutDown || !chart)
-        return;
-    if (!sessionInbox) {
-        sessionInbox = std::make_shared<SessionInbox>();
-        sessionInbox->window = this;
-    }
-    const uint64_t serial = ++sessionReads;
-    sessionSerial = serial;
-    std::weak_ptr<SessionInbox> inbox = sessionInbox;
-    // A file that may never answer (a network folder gone quiet) must not stop the window.
-    try {
-        std::thread([inbox, serial, path] {
-            QString reason;
-            const std::optional<QByteArray> bytes = ReadSessionFile(path, &reason);
-            const auto box = inbox.lock();
-            if (!box)
-                return;
-            std::lock_guard<std::mutex> hold(box->lock);
-            if (MainWindow* window = box->window) {
-                QMetaObject::invokeMethod(
-                    window,
-                    [window, serial, path, ok = bytes.has_value(), data = bytes.value_or(QByteArray()), reason] {
-                        window->OnSessionRead(serial, path, ok, data, reason);
-                    },
-                    Qt::QueuedConnection);
-            }
-        }).detach();
-    } catch (const std::system_error& e) {
-        OnSessionRead(serial, path, false, {}, QString::fromLocal8Bit(e.what()));
-    }
+    return sessionCommands->Opening();
 }
 
-void MainWindow::OnSessionRead(uint64_t serial, const QString& path, bool ok, const QByteArray& bytes,
-                               const QString& reason)
+bool MainWindow::UnsavedAnnotations() const
 {
-    if (serial != sessionSerial)
-        return;
-    sessionSerial = 0;
-    if (shutDown || !chart)
-        return;
-    QString error = reason;
-    std::optional<SessionRecord> session;
-    if (ok)
-        session = SessionFromJson(bytes, &error);
-    if (!session) {
-        ShowMessage(this, MsgIconError, tr("Open session"),
-                    tr("The session %1 could not be opened: %2").arg(Quoted(path), error));
-        return;
-    }
-    ApplySession(*session);
-}
-
-void MainWindow::ApplySession(const SessionRecord& session)
-{
-    AppSettings& s = Settings();
-    s.ViewArea = session.viewArea;
-    s.ShowPicture = session.showPicture;
-    s.PicColor = session.picColor;
-    s.UserPicFile = session.userPicFile;
-    s.PicScale = session.picScale;
-    // What the undo entries refer to is gone.
-    AppUndoStack().Clear();
-    DrawingLayer& drawings = chart->Canvas().Drawings();
-    drawings.ReplaceItems(MakeDrawingItems(session.drawings, drawings));
-    chart->Targets().Replace(session.targets);
-    chart->ApplyViewArea();
-    if (panel)
-        panel->ShowSettings();
-    RememberSavedAnnotations();
+    return sessionCommands->UnsavedAnnotations();
 }

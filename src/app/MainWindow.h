@@ -24,14 +24,13 @@ class MicRecorder;
 class QAction;
 class QShortcut;
 class RecordControl;
+class SessionCommands;
 class SingleInstance;
 class TargetCommands;
 class TransportBar;
 class VoiceAnalyzer;
 class WindowGeometry;
 struct RecordingNotice;
-struct SessionDrawing;
-struct SessionRecord;
 struct VowelTarget;
 
 // The frame of the program: the menu, the control panel at the left and the chart filling the
@@ -97,7 +96,7 @@ public:
     // annotations, targets, pictures and ranges with the session's (emptying the undo
     // stack), or shows why it cannot. Asks first when there are unsaved annotations.
     void OpenSession(const QString& path);
-    bool SessionOpening() const { return sessionSerial != 0; }
+    bool SessionOpening() const;
     // Drawings or targets on the chart that differ from what was last saved or opened.
     bool UnsavedAnnotations() const;
 
@@ -174,14 +173,6 @@ private:
     void UpdateRecordingActions();
     // What the transport bar notes of the open recording: that it is cut short, that it is silent.
     QString TransportNote(bool silent) const;
-    // Asks whether to save unsaved annotations (question names what is about to happen);
-    // false when the user cancels or the save fails.
-    bool AnnotationsMayGo(const QString& question);
-    SessionRecord CurrentSession() const;
-    void ApplySession(const SessionRecord& session);
-    void ReadSession(const QString& path);
-    void OnSessionRead(uint64_t serial, const QString& path, bool ok, const QByteArray& bytes, const QString& reason);
-    void RememberSavedAnnotations();
 
     SingleInstance* instance;
     QWidget* client = nullptr;
@@ -198,6 +189,7 @@ private:
     QAction* fullScreenAction = nullptr;
     TransportBar* transport = nullptr;
     TargetCommands* targetCommands = nullptr; // a child: the Targets menu and its commands
+    SessionCommands* sessionCommands = nullptr; // a child: export, save and open session
     WindowGeometry* windowGeometry = nullptr; // a child: placing, sizing, the chart's layout
     RecordControl* recordControl = nullptr;
     QPointer<QShortcut> playShortcut; // made with the first recording
@@ -206,15 +198,6 @@ private:
     struct RecorderInbox;
     std::shared_ptr<RecorderInbox> recorderInbox;
     uint64_t micRecordingSerial = 0;
-    // Where a session file's reader hands its bytes; cleared under its lock before the window
-    // goes.
-    struct SessionInbox;
-    std::shared_ptr<SessionInbox> sessionInbox;
-    uint64_t sessionSerial = 0; // the read awaited, 0: none
-    uint64_t sessionReads = 0;
-    // What the annotations were when last saved or opened, to tell whether they changed.
-    std::vector<SessionDrawing> savedDrawings;
-    std::vector<VowelTarget> savedTargets;
     bool offerPlayOnFinish = true;
     QString startupRecording;  // given before the analyser existed
     QString silentNote; // what the bar says when the recording cannot be heard
