@@ -522,65 +522,9 @@ Check the file name and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Problem with capturing voice</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The following error occurred while trying to access a sound card:
-%1
-You may use the &quot;Settings&quot; menu option to fix the problem.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>The settings could not be saved, so the changes made since the start are lost.
 
 %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open recording</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>All files (*)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Problem with a recording</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Silent: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The recording was stopped. %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-What was recorded so far is kept in
-%1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Problem with recording</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Recording saved</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The recording is saved as
-%1
-
-Play it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -597,18 +541,6 @@ Play it?</source>
     </message>
     <message>
         <source>Analysis method switched to %1, which follows women&apos;s and children&apos;s voices</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Unavailable while a recording is open: the microphone is not listened to then</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Open recording...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Record</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -629,10 +561,6 @@ Play it?</source>
     </message>
     <message>
         <source>&amp;Help...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Stop &amp;recording</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -985,6 +913,81 @@ The application may be unstable.</source>
     </message>
     <message>
         <source>Record the microphone to a file in your music folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RecordingCommands</name>
+    <message>
+        <source>&amp;Open recording...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Problem with a recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Problem with capturing voice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The following error occurred while trying to access a sound card:
+%1
+You may use the &quot;Settings&quot; menu option to fix the problem.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Silent: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recording was stopped. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+
+What was recorded so far is kept in
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Problem with recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recording saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recording is saved as
+%1
+
+Play it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop &amp;recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unavailable while a recording is open: the microphone is not listened to then</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -530,76 +530,12 @@ Vérifiez le nom du fichier et réessayez.</translation>
         <translation>Erreur lors de la création de la fenêtre principale</translation>
     </message>
     <message>
-        <source>Problem with capturing voice</source>
-        <translation>Problème de capture de la voix</translation>
-    </message>
-    <message>
-        <source>The following error occurred while trying to access a sound card:
-%1
-You may use the &quot;Settings&quot; menu option to fix the problem.</source>
-        <translation>L&apos;erreur suivante s&apos;est produite lors de l&apos;accès à une carte son&#xa0;:
-%1
-Vous pouvez utiliser la commande «&#xa0;Paramètres&#xa0;» du menu pour résoudre le problème.</translation>
-    </message>
-    <message>
         <source>The settings could not be saved, so the changes made since the start are lost.
 
 %1</source>
         <translation>Les paramètres n&apos;ont pas pu être enregistrés&#xa0;: les modifications faites depuis le démarrage sont perdues.
 
 %1</translation>
-    </message>
-    <message>
-        <source>Open recording</source>
-        <translation>Ouvrir un enregistrement</translation>
-    </message>
-    <message>
-        <source>Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3)</source>
-        <translation>Fichiers son (*.wav *.flac *.ogg *.oga *.opus *.mp3)</translation>
-    </message>
-    <message>
-        <source>All files (*)</source>
-        <translation>Tous les fichiers (*)</translation>
-    </message>
-    <message>
-        <source>Problem with a recording</source>
-        <translation>Problème avec un enregistrement</translation>
-    </message>
-    <message>
-        <source>Silent: %1</source>
-        <translation>Sans son&#xa0;: %1</translation>
-    </message>
-    <message>
-        <source>The recording was stopped. %1</source>
-        <translation>L&apos;enregistrement a été arrêté. %1</translation>
-    </message>
-    <message>
-        <source>
-
-What was recorded so far is kept in
-%1</source>
-        <translation>
-
-Ce qui a été enregistré jusqu&apos;ici est conservé dans
-%1</translation>
-    </message>
-    <message>
-        <source>Problem with recording</source>
-        <translation>Problème d&apos;enregistrement</translation>
-    </message>
-    <message>
-        <source>Recording saved</source>
-        <translation>Enregistrement sauvegardé</translation>
-    </message>
-    <message>
-        <source>The recording is saved as
-%1
-
-Play it?</source>
-        <translation>L&apos;enregistrement est sauvegardé sous
-%1
-
-L&apos;écouter&#xa0;?</translation>
     </message>
     <message>
         <source>&amp;Targets</source>
@@ -616,18 +552,6 @@ L&apos;écouter&#xa0;?</translation>
     <message>
         <source>Analysis method switched to %1, which follows women&apos;s and children&apos;s voices</source>
         <translation>Méthode d&apos;analyse passée à «&#xa0;%1&#xa0;», qui suit les voix de femmes et d&apos;enfants</translation>
-    </message>
-    <message>
-        <source>Unavailable while a recording is open: the microphone is not listened to then</source>
-        <translation>Indisponible tant qu&apos;un enregistrement est ouvert&#xa0;: le micro n&apos;est alors pas écouté</translation>
-    </message>
-    <message>
-        <source>&amp;Open recording...</source>
-        <translation>&amp;Ouvrir un enregistrement...</translation>
-    </message>
-    <message>
-        <source>&amp;Record</source>
-        <translation>Enregistrer au &amp;micro</translation>
     </message>
     <message>
         <source>Se&amp;ttings...</source>
@@ -648,10 +572,6 @@ L&apos;écouter&#xa0;?</translation>
     <message>
         <source>&amp;Help...</source>
         <translation>&amp;Aide...</translation>
-    </message>
-    <message>
-        <source>Stop &amp;recording</source>
-        <translation>A&amp;rrêter l&apos;enregistrement</translation>
     </message>
 </context>
 <context>
@@ -1006,6 +926,89 @@ Le programme risque d&apos;être instable.</translation>
     <message>
         <source>Record the microphone to a file in your music folder</source>
         <translation>Enregistrer le micro dans un fichier de votre dossier Musique</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingCommands</name>
+    <message>
+        <source>&amp;Open recording...</source>
+        <translation>&amp;Ouvrir un enregistrement...</translation>
+    </message>
+    <message>
+        <source>&amp;Record</source>
+        <translation>Enregistrer au &amp;micro</translation>
+    </message>
+    <message>
+        <source>Open recording</source>
+        <translation>Ouvrir un enregistrement</translation>
+    </message>
+    <message>
+        <source>Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3)</source>
+        <translation>Fichiers son (*.wav *.flac *.ogg *.oga *.opus *.mp3)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Problem with a recording</source>
+        <translation>Problème avec un enregistrement</translation>
+    </message>
+    <message>
+        <source>Problem with capturing voice</source>
+        <translation>Problème de capture de la voix</translation>
+    </message>
+    <message>
+        <source>The following error occurred while trying to access a sound card:
+%1
+You may use the &quot;Settings&quot; menu option to fix the problem.</source>
+        <translation>L&apos;erreur suivante s&apos;est produite lors de l&apos;accès à une carte son&#xa0;:
+%1
+Vous pouvez utiliser la commande «&#xa0;Paramètres&#xa0;» du menu pour résoudre le problème.</translation>
+    </message>
+    <message>
+        <source>Silent: %1</source>
+        <translation>Sans son&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>The recording was stopped. %1</source>
+        <translation>L&apos;enregistrement a été arrêté. %1</translation>
+    </message>
+    <message>
+        <source>
+
+What was recorded so far is kept in
+%1</source>
+        <translation>
+
+Ce qui a été enregistré jusqu&apos;ici est conservé dans
+%1</translation>
+    </message>
+    <message>
+        <source>Problem with recording</source>
+        <translation>Problème d&apos;enregistrement</translation>
+    </message>
+    <message>
+        <source>Recording saved</source>
+        <translation>Enregistrement sauvegardé</translation>
+    </message>
+    <message>
+        <source>The recording is saved as
+%1
+
+Play it?</source>
+        <translation>L&apos;enregistrement est sauvegardé sous
+%1
+
+L&apos;écouter&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Stop &amp;recording</source>
+        <translation>A&amp;rrêter l&apos;enregistrement</translation>
+    </message>
+    <message>
+        <source>Unavailable while a recording is open: the microphone is not listened to then</source>
+        <translation>Indisponible tant qu&apos;un enregistrement est ouvert&#xa0;: le micro n&apos;est alors pas écouté</translation>
     </message>
 </context>
 <context>

@@ -1,16 +1,15 @@
 #include "app/MainWindow.h"
 
 #include "annotations/PictureUndo.h"
-#include "annotations/SessionDrawings.h"
 #include "annotations/UndoStack.h"
 #include "app/AboutDialog.h"
 #include "app/ChartFailures.h"
 #include "app/HelpWindow.h"
 #include "app/OpenDialogs.h"
-#include "app/LeftoverNotice.h"
 #include "messages/Messages.h"
 #include "app/ProductNames.h"
 #include "app/RangesMenu.h"
+#include "app/RecordingCommands.h"
 #include "app/SessionCommands.h"
 #include "app/SingleInstance.h"
 #include "app/TargetCommands.h"
@@ -20,53 +19,31 @@
 #include "capture/MicRecorder.h"
 #include "capture/SoundCard.h"
 #include "capture/VoiceAnalyzer.h"
-#include "core/Frame.h"
 #include "ui/ReopenSoundCard.h"
 #include "chart/ChartView.h"
 #include "chart/Ruler.h"
 #include "settings/AppSettings.h"
-#include "settings/SessionFile.h"
 #include "settings/SettingsPersistence.h"
-#include "ui/ChartExportDialog.h"
 #include "ui/ControlPanel.h"
-#include "ui/FileChooser.h"
 #include "ui/MiscPage.h"
 #include "ui/RescaleWizard.h"
-#include "ui/RecordControl.h"
 #include "ui/ServerWaitNotice.h"
 #include "ui/SettingsDialog.h"
-#include "ui/TransportBar.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMimeData>
-#include <QShortcut>
-#include <QToolButton>
-#include <QStandardPaths>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QStatusBar>
-#include <QStringList>
-#include <QWindow>
-#include <QWindowStateChangeEvent>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <mutex>
 #include <optional>
-#include <thread>
-#include <utility>
 
 namespace {
 
@@ -74,11 +51,6 @@ MainWindow* theMainWindow = nullptr;
 
 // Long enough to be read after a glance back from the class.
 constexpr int StatusMessageMs = 10000;
-
-int64_t Milliseconds(double seconds)
-{
-    return static_cast<int64_t>(std::llround(std::max(0.0, seconds) * 1000.0));
-}
 
 // The first local file of a drop, or empty.
 QString DroppedFile(const QMimeData* mime)
@@ -93,12 +65,6 @@ QString DroppedFile(const QMimeData* mime)
 }
 
 } // namespace
-
-struct MainWindow::RecorderInbox {
-    std::mutex lock;
-    MainWindow* window = nullptr; // guarded by lock
-    MicRecorder::Outcome last;    // guarded by lock
-};
 
 MainWindow* TheMainWindow()
 {
@@ -121,11 +87,14 @@ MainWindow::MainWindow(SingleInstance* instance) : instance(instance)
     // Says what a command did besides what it shows, such as a method it switched.
     statusBar()->setObjectName(QStringLiteral("statusBar"));
     BuildMenu();
-    BuildRecordingControls();
     setAcceptDrops(true);
 
-    windowGeometry = new WindowGeometry(this, client, transport);
+    windowGeometry = new WindowGeometry(this, client, recordingCommands->Transport());
     connect(windowGeometry, &WindowGeometry::chartLaidOut, this, &MainWindow::chartLaidOut);
+    connect(recordingCommands, &RecordingCommands::transportShown, this, [this] {
+        windowGeometry->LayOutChart();
+        update();
+    });
     connect(windowGeometry, &WindowGeometry::reopenCardWanted, this, [this] {
         if (analyzer)
             ReopenCard();
@@ -151,14 +120,7 @@ void MainWindow::BuildMenu()
     QMenu* general = menuBar()->addMenu(tr("&General"));
     // An unavailable item says why (Record while a recording is open).
     general->setToolTipsVisible(true);
-    openRecordingAction = general->addAction(tr("&Open recording..."));
-    openRecordingAction->setObjectName(QStringLiteral("actionOpenRecording"));
-    openRecordingAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(openRecordingAction, &QAction::triggered, this, &MainWindow::ChooseRecording);
-    recordAction = general->addAction(tr("&Record"));
-    recordAction->setObjectName(QStringLiteral("actionRecord"));
-    recordAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    connect(recordAction, &QAction::triggered, this, &MainWindow::ToggleRecording);
+    recordingCommands = new RecordingCommands(this, client, general, [this] { return RecordingFolder(); });
     general->addSeparator();
     sessionCommands = new SessionCommands(this, general);
     general->addSeparator();
@@ -297,21 +259,13 @@ bool MainWindow::Start()
     analyzer->OpenFromSettings([this](const CaptureOutcome& outcome) {
         if (outcome.Ok() || outcome.Superseded())
             return;
-        ShowCaptureProblem(outcome);
+        recordingCommands->ShowCaptureProblem(outcome);
     });
     // Results go to the chart as soon as a card captures, also one opened later.
     analyzer->SetConsumer(ConsumerAnalysis, chart);
-    analyzer->SetRecordingListener([this](const RecordingNotice& notice) { OnRecordingNotice(notice); });
-    analyzer->SetMicrophoneTap([this](const int16_t* samples, int count) { RecordMicrophone(samples, count); });
     targetCommands->Attach(chart, panel, analyzer.get());
     sessionCommands->Attach(chart, panel);
-    // A recording that a crash left unfinished is finished and the user told where it is.
-    (new LeftoverNotice(this))->Start(RecordingFolder(), [this](const QString& caption, const QString& text) {
-        if (!shutDown)
-            ShowMessage(this, MsgIconInfo, caption, text);
-    });
-    if (!startupRecording.isEmpty())
-        OpenRecording(std::exchange(startupRecording, QString()));
+    recordingCommands->Attach(chart, analyzer.get(), targetCommands);
     return true;
 }
 
@@ -335,26 +289,6 @@ void MainWindow::ShowServerWait(bool pending)
         });
     }
     serverNotice->SetWaiting(pending);
-}
-
-QSize MainWindow::MinimumWindowSize(bool warn)
-{
-    return windowGeometry->MinimumWindowSize(warn);
-}
-
-QRect MainWindow::ChartRectangle() const
-{
-    return windowGeometry->ChartRectangle();
-}
-
-bool MainWindow::RelayoutPending() const
-{
-    return windowGeometry->RelayoutPending();
-}
-
-void MainWindow::SetFullScreen(bool on)
-{
-    windowGeometry->SetFullScreen(on);
 }
 
 // Events can arrive while the window is being made, before its geometry exists.
@@ -428,7 +362,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // A signal ends the session: nobody may be there to answer.
     if (!shutDown && !endedBySignal
-        && !sessionCommands->AnnotationsMayGo(tr("Save the drawings, texts and targets of this chart as a session before closing?"))) {
+        && !sessionCommands->AnnotationsMayGo(
+            tr("Save the drawings, texts and targets of this chart as a session before closing?"))) {
         event->ignore();
         return;
     }
@@ -494,25 +429,11 @@ void MainWindow::Shutdown()
         delete panel;
         panel = nullptr;
     }
-    if (recorderInbox) {
-        std::lock_guard<std::mutex> hold(recorderInbox->lock);
-        recorderInbox->window = nullptr;
-    }
+    recordingCommands->Detach();
     sessionCommands->Detach();
-    if (micRecorder && micRecorder->Recording()) {
-        // The file is finished before the program ends; nobody may be there to answer a box.
-        const bool finished = micRecorder->Finish(MicRecorder::ExitWaitMs);
-        std::lock_guard<std::mutex> hold(recorderInbox->lock);
-        if (!finished)
-            std::fprintf(stderr, "sonagrove: the recording is still being written as the program ends\n");
-        else if (!recorderInbox->last.Ok())
-            std::fprintf(stderr, "sonagrove: %s\n", recorderInbox->last.error.toLocal8Bit().constData());
-    }
     if (targetCommands)
         targetCommands->Detach();
     if (analyzer) {
-        analyzer->SetRecordingListener({});
-        analyzer->SetMicrophoneTap({});
         analyzer->SetConsumer(ConsumerNone, nullptr);
     }
     delete chart;
@@ -540,277 +461,9 @@ void MainWindow::Shutdown()
     QCoreApplication::quit();
 }
 
-void MainWindow::BuildRecordingControls()
-{
-    transport = new TransportBar(client);
-    transport->hide();
-    connect(transport, &TransportBar::playRequested, this, [this] {
-        if (analyzer)
-            analyzer->PlayRecording();
-    });
-    connect(transport, &TransportBar::pauseRequested, this, [this] {
-        if (analyzer)
-            analyzer->PauseRecording();
-    });
-    connect(transport, &TransportBar::seekRequested, this, [this](int64_t ms) {
-        if (analyzer)
-            analyzer->SeekRecording(static_cast<double>(ms) / 1000.0);
-    });
-    connect(transport, &TransportBar::speedChanged, this, [this](double speed) {
-        if (analyzer)
-            analyzer->SetRecordingSpeed(speed);
-    });
-    connect(transport, &TransportBar::closeRequested, this, &MainWindow::CloseRecording);
-
-    recordControl = new RecordControl(menuBar());
-    recordControl->setMaximumHeight(menuBar()->sizeHint().height());
-    menuBar()->setCornerWidget(recordControl, Qt::TopRightCorner);
-    connect(recordControl, &RecordControl::toggled, this, &MainWindow::ToggleRecording);
-
-    micRecorder = std::make_unique<MicRecorder>();
-    recorderInbox = std::make_shared<RecorderInbox>();
-    recorderInbox->window = this;
-    UpdateRecordingActions();
-}
-
-void MainWindow::ChooseRecording()
-{
-    if (!analyzer || shutDown)
-        return;
-    QString folder = QString::fromStdString(Settings().LastFolder);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QFileInfo(RecordingFolder()).isDir() ? RecordingFolder()
-                                                      : QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-    auto* dialog = new QFileDialog(this, tr("Open recording"), folder);
-    dialog->setObjectName(QStringLiteral("openRecordingDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilters({tr("Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3)"),
-                            QStringLiteral("WAV (*.wav)"), QStringLiteral("FLAC (*.flac)"),
-                            QStringLiteral("Ogg Vorbis (*.ogg *.oga)"), QStringLiteral("Opus (*.opus)"),
-                            QStringLiteral("MP3 (*.mp3)"), tr("All files (*)")});
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
-        if (!path.isEmpty())
-            OpenRecording(path);
-    });
-    dialog->open();
-}
-
-void MainWindow::OpenRecording(const QString& path)
-{
-    if (shutDown)
-        return;
-    if (!analyzer) {
-        startupRecording = path;
-        return;
-    }
-    // Also a dropped file or one given at the start: the next dialog opens beside it.
-    Settings().LastFolder = QFileInfo(path).absolutePath().toStdString();
-    // The microphone's file ends where the recording takes the microphone's place.
-    if (MicRecording())
-        StopMicRecording(false);
-    analyzer->OpenRecording(path, [this](const CaptureOutcome& outcome) {
-        UpdateRecordingActions();
-        if (outcome.Ok() || outcome.Superseded())
-            return;
-        ShowMessage(this, MsgIconError, tr("Problem with a recording"), outcome.text);
-    });
-    UpdateRecordingActions();
-}
-
-void MainWindow::ShowCaptureProblem(const CaptureOutcome& outcome)
-{
-    ShowMessage(this, MsgIconError, tr("Problem with capturing voice"),
-                tr("The following error occurred while trying to access a sound card:\n%1\n"
-                   "You may use the \"Settings\" menu option to fix the problem.")
-                    .arg(outcome.text));
-}
-
-void MainWindow::CloseRecording()
-{
-    if (!analyzer)
-        return;
-    analyzer->CloseRecording([this](const CaptureOutcome& outcome) {
-        if (outcome.Ok() || outcome.Superseded())
-            return;
-        ShowCaptureProblem(outcome);
-    });
-}
-
-void MainWindow::OnRecordingNotice(const RecordingNotice& notice)
-{
-    if (!transport || !analyzer)
-        return;
-    if (targetCommands && (notice.kind == RecordingNotice::Kind::Opened || notice.kind == RecordingNotice::Kind::Closed))
-        targetCommands->UpdateActions();
-    switch (notice.kind) {
-    case RecordingNotice::Kind::Opened:
-        transport->Open(analyzer->RecordingName(), Milliseconds(analyzer->RecordingDuration()));
-        transport->SetPosition(Milliseconds(notice.position));
-        transport->SetPlaying(analyzer->RecordingPlaying());
-        transport->SetHalfSpeed(analyzer->RecordingSpeed() < 1.0);
-        // The output may have failed before the recording became the source.
-        transport->SetNote(TransportNote(analyzer->RecordingSilent()));
-        ShowTransport(true);
-        break;
-    case RecordingNotice::Kind::Position:
-        // One a buffer: the actions do not change with the position.
-        transport->SetPosition(Milliseconds(notice.position));
-        return;
-    case RecordingNotice::Kind::Playing:
-        transport->SetPlaying(true);
-        break;
-    case RecordingNotice::Kind::Paused:
-        transport->SetPlaying(false);
-        break;
-    case RecordingNotice::Kind::Ended:
-        transport->SetEnded();
-        break;
-    case RecordingNotice::Kind::NoOutput:
-        silentNote = tr("Silent: %1").arg(notice.text);
-        transport->SetNote(TransportNote(true));
-        break;
-    case RecordingNotice::Kind::Closed:
-        ShowTransport(false);
-        break;
-    }
-    UpdateRecordingActions();
-}
-
-QString MainWindow::TransportNote(bool silent) const
-{
-    QStringList notes;
-    if (const QString shortfall = analyzer->RecordingShortfall(); !shortfall.isEmpty())
-        notes << shortfall;
-    if (silent)
-        notes << silentNote;
-    return notes.join(QStringLiteral("; "));
-}
-
-void MainWindow::ShowTransport(bool show)
-{
-    transport->setVisible(show);
-    if (!playShortcut) {
-        // The space bar plays and pauses wherever the focus is in the window, so the chart
-        // never needs the focus and a click on it only draws. A text field keeps the key for
-        // typing: it claims it before any shortcut.
-        playShortcut = new QShortcut(QKeySequence(Qt::Key_Space), this);
-        playShortcut->setObjectName(QStringLiteral("playShortcut"));
-        connect(playShortcut, &QShortcut::activated, this, [this] {
-            if (transport && !transport->isHidden())
-                transport->TogglePlay();
-        });
-    }
-    playShortcut->setEnabled(show);
-    if (chart)
-        chart->SetRecordingSource(show);
-    windowGeometry->LayOutChart();
-    update();
-}
-
-bool MainWindow::MicRecording() const
-{
-    return micRecorder && micRecorder->Recording();
-}
-
 QString MainWindow::RecordingFolder() const
 {
     return MicRecorder::DefaultFolder();
-}
-
-void MainWindow::ToggleRecording()
-{
-    if (MicRecording())
-        StopMicRecording(true);
-    else
-        StartMicRecording();
-}
-
-void MainWindow::StartMicRecording()
-{
-    if (!micRecorder || !analyzer || shutDown || analyzer->RecordingOpen() || analyzer->RecordingOpening())
-        return;
-    const uint64_t serial = ++micRecordingSerial;
-    offerPlayOnFinish = true;
-    std::weak_ptr<RecorderInbox> inbox = recorderInbox;
-    micRecorder->Start(RecordingFolder(), MicRecorder::NameFor(QDateTime::currentDateTime()),
-                       [inbox, serial](const MicRecorder::Outcome& outcome) {
-                           // On the writer thread.
-                           const auto box = inbox.lock();
-                           if (!box)
-                               return;
-                           std::lock_guard<std::mutex> hold(box->lock);
-                           box->last = outcome;
-                           if (!box->window)
-                               return;
-                           MainWindow* window = box->window;
-                           QMetaObject::invokeMethod(
-                               window,
-                               [window, serial, ok = outcome.Ok(), path = outcome.path, error = outcome.error] {
-                                   window->OnMicRecordingFinished(serial, ok, path, error);
-                               },
-                               Qt::QueuedConnection);
-                       });
-    UpdateRecordingActions();
-}
-
-void MainWindow::StopMicRecording(bool offerPlay)
-{
-    offerPlayOnFinish = offerPlay;
-    micRecorder->Stop();
-    UpdateRecordingActions();
-}
-
-void MainWindow::OnMicRecordingFinished(uint64_t serial, bool ok, const QString& path, const QString& error)
-{
-    if (shutDown)
-        return;
-    // A failure ends the recording by itself.
-    if (serial == micRecordingSerial && micRecorder->Recording()) {
-        micRecorder->Stop();
-        UpdateRecordingActions();
-    }
-    if (!ok) {
-        QString text = tr("The recording was stopped. %1").arg(error);
-        if (!path.isEmpty())
-            text += tr("\n\nWhat was recorded so far is kept in\n%1").arg(QDir::toNativeSeparators(path));
-        ShowMessage(this, MsgIconError, tr("Problem with recording"), text);
-        return;
-    }
-    if (serial != micRecordingSerial || !offerPlayOnFinish)
-        return;
-    const int answer =
-        ShowMessage(this, MsgYesNo | MsgIconQuestion, tr("Recording saved"),
-                    tr("The recording is saved as\n%1\n\nPlay it?").arg(QDir::toNativeSeparators(path)));
-    if (answer == AnswerYes)
-        OpenRecording(path);
-}
-
-void MainWindow::RecordMicrophone(const int16_t* samples, int count)
-{
-    if (!MicRecording())
-        return;
-    micRecorder->Append(samples, count);
-    recordControl->SetElapsed(micRecorder->FramesAppended() * 1000 / SampleRate);
-}
-
-void MainWindow::UpdateRecordingActions()
-{
-    if (!recordAction || !recordControl)
-        return;
-    const bool recording = MicRecording();
-    const bool playing = analyzer && (analyzer->RecordingOpen() || analyzer->RecordingOpening());
-    recordAction->setText(recording ? tr("Stop &recording") : tr("&Record"));
-    // The microphone is not the source while a recording is open.
-    recordAction->setEnabled(recording || !playing);
-    const QString why = recordAction->isEnabled()
-        ? QString()
-        : tr("Unavailable while a recording is open: the microphone is not listened to then");
-    recordAction->setToolTip(why);
-    if (recordControl->Recording() != recording)
-        recordControl->SetRecording(recording);
-    recordControl->SetUnavailable(why);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -827,39 +480,4 @@ void MainWindow::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     // Opened once the drop has ended, so the source application is not kept waiting.
     QMetaObject::invokeMethod(this, [this, path] { OpenRecording(path); }, Qt::QueuedConnection);
-}
-
-void MainWindow::ExportChart()
-{
-    sessionCommands->ExportChart();
-}
-
-bool MainWindow::SaveSession()
-{
-    return sessionCommands->SaveSession();
-}
-
-bool MainWindow::SaveSessionTo(const QString& path)
-{
-    return sessionCommands->SaveSessionTo(path);
-}
-
-void MainWindow::ChooseSession()
-{
-    sessionCommands->ChooseSession();
-}
-
-void MainWindow::OpenSession(const QString& path)
-{
-    sessionCommands->OpenSession(path);
-}
-
-bool MainWindow::SessionOpening() const
-{
-    return sessionCommands->Opening();
-}
-
-bool MainWindow::UnsavedAnnotations() const
-{
-    return sessionCommands->UnsavedAnnotations();
 }
