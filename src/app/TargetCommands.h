@@ -5,6 +5,7 @@
 #include "ui/TargetLabelDialog.h"
 #include "ui/TargetsWindow.h"
 
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -14,7 +15,6 @@
 class ChartView;
 class ControlPanel;
 class QAction;
-class QLabel;
 class QMenu;
 class QWidget;
 class VoiceAnalyzer;
