@@ -12,8 +12,11 @@ StartArguments ParseStartArguments(const QStringList& arguments)
             options = false;
         } else if (options && argument.startsWith(QLatin1Char('-'))) {
             result.unknownOptions << argument;
-        } else if (result.recording.isEmpty()) {
-            result.recording = argument;
+        } else if (result.recording.isEmpty() && result.session.isEmpty()) {
+            if (argument.endsWith(QStringLiteral(".sonagrove-session"), Qt::CaseInsensitive))
+                result.session = argument;
+            else
+                result.recording = argument;
         }
     }
     return result;

@@ -25,6 +25,8 @@ int RunSonagrove()
         window.OpenRecording(arguments.recording);
     if (!window.Start())
         return 0;
+    if (!arguments.session.isEmpty())
+        window.OpenSession(arguments.session);
     CloseOnTerminationSignals(&window);
     return QApplication::exec();
 }

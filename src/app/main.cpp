@@ -37,7 +37,7 @@ std::string Usage()
            "\n"
            "Shows your voice on a vowel chart as you speak into the microphone. With FILE\n"
            "(" + SoundFileKindNames() + "), plays that recording on the chart in the\n"
-           "microphone's place.\n"
+           "microphone's place; with a FILE.sonagrove-session, opens that session.\n"
            "\n"
            "  --help       show this text\n"
            "  --version    show the version\n"

@@ -11,25 +11,36 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("recording");
+        QTest::addColumn<QString>("session");
         QTest::addColumn<QStringList>("unknown");
-        QTest::newRow("nothing") << QStringList{} << QString() << QStringList{};
-        QTest::newRow("a file") << QStringList{"vowels.wav"} << "vowels.wav" << QStringList{};
+        QTest::newRow("nothing") << QStringList{} << QString() << QString() << QStringList{};
+        QTest::newRow("a file") << QStringList{"vowels.wav"} << "vowels.wav" << QString() << QStringList{};
         QTest::newRow("unknown options around a file")
-            << QStringList{"--frobnicate", "vowels.wav", "-x"} << "vowels.wav" << QStringList{"--frobnicate", "-x"};
-        QTest::newRow("a lone dash is an option") << QStringList{"-"} << QString() << QStringList{"-"};
+            << QStringList{"--frobnicate", "vowels.wav", "-x"} << "vowels.wav" << QString()
+            << QStringList{"--frobnicate", "-x"};
+        QTest::newRow("a lone dash is an option") << QStringList{"-"} << QString() << QString() << QStringList{"-"};
         QTest::newRow("after --, a file may begin with a dash")
-            << QStringList{"--", "-take 2.wav"} << "-take 2.wav" << QStringList{};
-        QTest::newRow("the first file is played") << QStringList{"a.wav", "b.wav"} << "a.wav" << QStringList{};
+            << QStringList{"--", "-take 2.wav"} << "-take 2.wav" << QString() << QStringList{};
+        QTest::newRow("the first file is played")
+            << QStringList{"a.wav", "b.wav"} << "a.wav" << QString() << QStringList{};
+        QTest::newRow("a session is opened")
+            << QStringList{"lesson 3.sonagrove-session"} << QString() << "lesson 3.sonagrove-session" << QStringList{};
+        QTest::newRow("whatever its ending's case")
+            << QStringList{"A.Sonagrove-Session"} << QString() << "A.Sonagrove-Session" << QStringList{};
+        QTest::newRow("the first file decides")
+            << QStringList{"a.sonagrove-session", "b.wav"} << QString() << "a.sonagrove-session" << QStringList{};
     }
 
     void argumentsAreSorted()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, recording);
+        QFETCH(QString, session);
         QFETCH(QStringList, unknown);
         arguments.prepend(QStringLiteral("sonagrove"));
         const StartArguments parsed = ParseStartArguments(arguments);
         QCOMPARE(parsed.recording, recording);
+        QCOMPARE(parsed.session, session);
         QCOMPARE(parsed.unknownOptions, unknown);
     }
 
