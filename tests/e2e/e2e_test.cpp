@@ -112,9 +112,13 @@ TEST(Installation, PutsBothProgramsTheLauncherEntryAndTheIcon)
     ASSERT_TRUE(fs::exists(desktop));
     ASSERT_TRUE(fs::exists(icon));
 
-    // The entry starts the installed program by its name and names the installed icon.
+    // The entry starts the installed program by its name, with the files a file manager hands
+    // it, for the sound files it plays and the sessions it opens, and names the installed icon.
     const std::string entry = ReadText(desktop);
-    EXPECT_NE(entry.find("\nExec=sonagrove\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nExec=sonagrove %F\n"), std::string::npos) << entry;
+    for (const char* type : {"audio/x-wav", "audio/flac", "audio/mpeg", "application/x-sonagrove-session"})
+        EXPECT_NE(entry.find(type), std::string::npos) << type;
+    EXPECT_TRUE(fs::exists(prefix / "share/mime/packages/sonagrove.xml"));
     EXPECT_NE(entry.find("\nIcon=sonagrove\n"), std::string::npos) << entry;
     EXPECT_NE(ReadText(icon).find("<svg"), std::string::npos);
     if (HaveProgram("desktop-file-validate")) {

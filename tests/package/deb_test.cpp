@@ -250,6 +250,7 @@ TEST_F(DebianPackage, HoldsExactlyTheProgramsAndTheirDesktopFilesUnderUsr)
         {"/usr/share/doc/sonagrove/changelog.gz", "-rw-r--r--"},
         {"/usr/share/doc/sonagrove/LICENSE", "-rw-r--r--"},
         {"/usr/share/applications/sonagrove.desktop", "-rw-r--r--"},
+        {"/usr/share/mime/packages/sonagrove.xml", "-rw-r--r--"},
         {"/usr/share/icons/hicolor/scalable/apps/sonagrove.svg", "-rw-r--r--"},
         {"/usr/share/icons/hicolor/48x48/apps/sonagrove.png", "-rw-r--r--"},
         {"/usr/share/icons/hicolor/64x64/apps/sonagrove.png", "-rw-r--r--"},
