@@ -433,11 +433,9 @@ QString ChartView::EdgeArrowTip(QPoint client) const
         for (const EdgeArrow& arrow : BuiltinEdgeArrows(layer, size)) {
             // Picture pixels to the picture's calibration in hertz, then onto the canvas.
             const auto toClient = [&](QPointF p) {
-                const double x = BuiltinPictureArea.left
-                                 + p.x() * (BuiltinPictureArea.right - BuiltinPictureArea.left) / size.width();
-                const double y = BuiltinPictureArea.top
-                                 + p.y() * (BuiltinPictureArea.bottom - BuiltinPictureArea.top) / size.height();
-                const HzPoint px = ::HzToPixel({static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))},
+                const PointF hz = MapPointF({p.x(), p.y()}, RectF{0, 0, double(size.width()), double(size.height())},
+                                            ToRectF(BuiltinPictureArea));
+                const HzPoint px = ::HzToPixel({static_cast<int32_t>(std::lround(hz.x)), static_cast<int32_t>(std::lround(hz.y))},
                                                va, canvas.Width(), canvas.Height());
                 return QPoint(px.x - 1, px.y - 1);
             };
