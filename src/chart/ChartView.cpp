@@ -690,12 +690,6 @@ void ChartView::PaintTrail(QPainter& painter) const
     painter.restore();
 }
 
-ChartClickTarget* ChartView::LiveClickTarget() const
-{
-    // A dialog destroyed since it took the clicks leaves a null pointer here.
-    return dynamic_cast<ChartClickTarget*>(clickTarget.data());
-}
-
 void ChartView::OnPointerMove(QPoint client, Qt::MouseButtons buttons)
 {
     if (frozen)
@@ -727,8 +721,9 @@ void ChartView::OnPointerLeave()
 
 void ChartView::OnButtonDown(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys)
 {
-    if (ChartClickTarget* target = LiveClickTarget()) {
-        target->OnChartClick(client, buttons, keys);
+    // A dialog destroyed since it took the clicks leaves a null pointer here.
+    if (QObject* holder = clickTarget.data()) {
+        emit heldClick(holder, client, buttons, keys);
         return;
     }
     const AppSettings& s = Settings();
@@ -741,8 +736,8 @@ void ChartView::OnButtonDown(QPoint client, Qt::MouseButtons buttons, Qt::Keyboa
 
 void ChartView::OnButtonUp(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys)
 {
-    if (ChartClickTarget* target = LiveClickTarget()) {
-        target->OnChartRelease(client, buttons, keys);
+    if (QObject* holder = clickTarget.data()) {
+        emit heldRelease(holder, client, buttons, keys);
         return;
     }
     const AppSettings& s = Settings();
