@@ -63,7 +63,6 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -101,15 +100,9 @@ QString DroppedFile(const QMimeData* mime)
 
 } // namespace
 
-struct MainWindow::RecorderInbox {
+struct MainWindow::RecorderOutcome {
     std::mutex lock;
-    MainWindow* window = nullptr; // guarded by lock
-    MicRecorder::Outcome last;    // guarded by lock
-};
-
-struct MainWindow::SessionInbox {
-    std::mutex lock;
-    MainWindow* window = nullptr; // guarded by lock
+    MicRecorder::Outcome last; // guarded by lock
 };
 
 MainWindow* TheMainWindow()
@@ -669,23 +662,16 @@ void MainWindow::Shutdown()
         delete panel;
         panel = nullptr;
     }
-    if (recorderInbox) {
-        std::lock_guard<std::mutex> hold(recorderInbox->lock);
-        recorderInbox->window = nullptr;
-    }
-    if (sessionInbox) {
-        std::lock_guard<std::mutex> hold(sessionInbox->lock);
-        sessionInbox->window = nullptr;
-    }
+    workers.Close();
     sessionSerial = 0;
     if (micRecorder && micRecorder->Recording()) {
         // The file is finished before the program ends; nobody may be there to answer a box.
         const bool finished = micRecorder->Finish(MicRecorder::ExitWaitMs);
-        std::lock_guard<std::mutex> hold(recorderInbox->lock);
+        std::lock_guard<std::mutex> hold(recorderOutcome->lock);
         if (!finished)
             std::fprintf(stderr, "sonagrove: the recording is still being written as the program ends\n");
-        else if (!recorderInbox->last.Ok())
-            std::fprintf(stderr, "sonagrove: %s\n", recorderInbox->last.error.toLocal8Bit().constData());
+        else if (!recorderOutcome->last.Ok())
+            std::fprintf(stderr, "sonagrove: %s\n", recorderOutcome->last.error.toLocal8Bit().constData());
     }
     if (targetCommands)
         targetCommands->Detach();
@@ -747,8 +733,7 @@ void MainWindow::BuildRecordingControls()
     connect(recordControl, &RecordControl::toggled, this, &MainWindow::ToggleRecording);
 
     micRecorder = std::make_unique<MicRecorder>();
-    recorderInbox = std::make_shared<RecorderInbox>();
-    recorderInbox->window = this;
+    recorderOutcome = std::make_shared<RecorderOutcome>();
     UpdateRecordingActions();
 }
 
@@ -912,24 +897,17 @@ void MainWindow::StartMicRecording()
         return;
     const uint64_t serial = ++micRecordingSerial;
     offerPlayOnFinish = true;
-    std::weak_ptr<RecorderInbox> inbox = recorderInbox;
+    const auto send = workers.Sender<MicRecorder::Outcome>([this, serial](MicRecorder::Outcome outcome) {
+        OnMicRecordingFinished(serial, outcome.Ok(), outcome.path, outcome.error);
+    });
     micRecorder->Start(RecordingFolder(), MicRecorder::NameFor(QDateTime::currentDateTime()),
-                       [inbox, serial](const MicRecorder::Outcome& outcome) {
+                       [send, kept = recorderOutcome](const MicRecorder::Outcome& outcome) {
                            // On the writer thread.
-                           const auto box = inbox.lock();
-                           if (!box)
-                               return;
-                           std::lock_guard<std::mutex> hold(box->lock);
-                           box->last = outcome;
-                           if (!box->window)
-                               return;
-                           MainWindow* window = box->window;
-                           QMetaObject::invokeMethod(
-                               window,
-                               [window, serial, ok = outcome.Ok(), path = outcome.path, error = outcome.error] {
-                                   window->OnMicRecordingFinished(serial, ok, path, error);
-                               },
-                               Qt::QueuedConnection);
+                           {
+                               std::lock_guard<std::mutex> hold(kept->lock);
+                               kept->last = outcome;
+                           }
+                           send(outcome);
                        });
     UpdateRecordingActions();
 }
@@ -1117,34 +1095,24 @@ void MainWindow::ReadSession(const QString& path)
 {
     if (shutDown || !chart)
         return;
-    if (!sessionInbox) {
-        sessionInbox = std::make_shared<SessionInbox>();
-        sessionInbox->window = this;
-    }
     const uint64_t serial = ++sessionReads;
     sessionSerial = serial;
-    std::weak_ptr<SessionInbox> inbox = sessionInbox;
     // A file that may never answer (a network folder gone quiet) must not stop the window.
-    try {
-        std::thread([inbox, serial, path] {
-            QString reason;
-            const std::optional<QByteArray> bytes = ReadSessionFile(path, &reason);
-            const auto box = inbox.lock();
-            if (!box)
-                return;
-            std::lock_guard<std::mutex> hold(box->lock);
-            if (MainWindow* window = box->window) {
-                QMetaObject::invokeMethod(
-                    window,
-                    [window, serial, path, ok = bytes.has_value(), data = bytes.value_or(QByteArray()), reason] {
-                        window->OnSessionRead(serial, path, ok, data, reason);
-                    },
-                    Qt::QueuedConnection);
-            }
-        }).detach();
-    } catch (const std::system_error& e) {
-        OnSessionRead(serial, path, false, {}, QString::fromLocal8Bit(e.what()));
-    }
+    struct Read {
+        std::optional<QByteArray> bytes;
+        QString reason;
+    };
+    const std::error_code failed = workers.Run<Read>(
+        [path] {
+            Read read;
+            read.bytes = ReadSessionFile(path, &read.reason);
+            return read;
+        },
+        [this, serial, path](Read read) {
+            OnSessionRead(serial, path, read.bytes.has_value(), read.bytes.value_or(QByteArray()), read.reason);
+        });
+    if (failed)
+        OnSessionRead(serial, path, false, {}, QString::fromLocal8Bit(failed.message()));
 }
 
 void MainWindow::OnSessionRead(uint64_t serial, const QString& path, bool ok, const QByteArray& bytes,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/WorkerInbox.h"
 #include "ui/ServerWaitNotice.h"
 #include "ui/ViewAreaPage.h"
 
@@ -213,14 +214,12 @@ private:
     RecordControl* recordControl = nullptr;
     QPointer<QShortcut> playShortcut; // made with the first recording
     std::unique_ptr<MicRecorder> micRecorder;
-    // Where the writer thread's outcome goes; cleared under its lock before the window goes.
-    struct RecorderInbox;
-    std::shared_ptr<RecorderInbox> recorderInbox;
+    // The writer thread's last outcome, for what is told at exit.
+    struct RecorderOutcome;
+    std::shared_ptr<RecorderOutcome> recorderOutcome;
     uint64_t micRecordingSerial = 0;
-    // Where a session file's reader hands its bytes; cleared under its lock before the window
-    // goes.
-    struct SessionInbox;
-    std::shared_ptr<SessionInbox> sessionInbox;
+    // Where the recording's writer and a session file's reader hand back; closed at Shutdown.
+    WorkerInbox workers{[this](WorkerInbox::Task task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); }};
     uint64_t sessionSerial = 0; // the read awaited, 0: none
     uint64_t sessionReads = 0;
     // What the annotations were when last saved or opened, to tell whether they changed.
