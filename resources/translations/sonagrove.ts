@@ -1523,6 +1523,10 @@ Do you want to continue?</source>
         <source>The chart keeps %1 targets, the most it holds. Remove some to capture another.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The stretch could not be analysed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TargetLabelDialog</name>

@@ -1550,6 +1550,10 @@ Voulez-vous continuer&#xa0;?</translation>
         <source>The chart keeps %1 targets, the most it holds. Remove some to capture another.</source>
         <translation>Le graphique contient %1 cibles, le maximum. Supprimez-en pour en capturer une autre.</translation>
     </message>
+    <message>
+        <source>The stretch could not be analysed: %1</source>
+        <translation>L&apos;extrait n&apos;a pas pu être analysé&#xa0;: %1</translation>
+    </message>
 </context>
 <context>
     <name>TargetLabelDialog</name>

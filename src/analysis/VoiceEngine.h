@@ -14,9 +14,9 @@
 // are in Kernels.h/.cpp and StepMajor.h (the envelope filters'); Dispatch.h/.cpp choose the
 // processor's copy of each.
 
-#include "analysis/AnalysisMethod.h"
 #include "analysis/PreciseAnalyser.h"
 #include "analysis/VoiceResult.h"
+#include "core/AnalysisMethod.h"
 #include "core/Geometry.h"
 
 #include <array>

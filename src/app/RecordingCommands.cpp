@@ -39,10 +39,9 @@ int64_t Milliseconds(double seconds)
 
 } // namespace
 
-struct RecordingCommands::RecorderInbox {
+struct RecordingCommands::RecorderOutcome {
     std::mutex lock;
-    RecordingCommands* commands = nullptr; // guarded by lock
-    MicRecorder::Outcome last;             // guarded by lock
+    MicRecorder::Outcome last; // guarded by lock
 };
 
 RecordingCommands::RecordingCommands(QMainWindow* window, QWidget* client, QMenu* menu, Folder folder)
@@ -83,8 +82,7 @@ RecordingCommands::RecordingCommands(QMainWindow* window, QWidget* client, QMenu
     connect(recordControl, &RecordControl::toggled, this, &RecordingCommands::ToggleRecording);
 
     micRecorder = std::make_unique<MicRecorder>();
-    recorderInbox = std::make_shared<RecorderInbox>();
-    recorderInbox->commands = this;
+    recorderOutcome = std::make_shared<RecorderOutcome>();
     UpdateRecordingActions();
 }
 
@@ -109,18 +107,15 @@ void RecordingCommands::Attach(ChartView* view, VoiceAnalyzer* voice, TargetComm
 void RecordingCommands::Detach()
 {
     ended = true;
-    if (recorderInbox) {
-        std::lock_guard<std::mutex> hold(recorderInbox->lock);
-        recorderInbox->commands = nullptr;
-    }
+    workers.Close();
     if (micRecorder && micRecorder->Recording()) {
         // The file is finished before the program ends; nobody may be there to answer a box.
         const bool finished = micRecorder->Finish(MicRecorder::ExitWaitMs);
-        std::lock_guard<std::mutex> hold(recorderInbox->lock);
+        std::lock_guard<std::mutex> hold(recorderOutcome->lock);
         if (!finished)
             std::fprintf(stderr, "sonagrove: the recording is still being written as the program ends\n");
-        else if (!recorderInbox->last.Ok())
-            std::fprintf(stderr, "sonagrove: %s\n", recorderInbox->last.error.toLocal8Bit().constData());
+        else if (!recorderOutcome->last.Ok())
+            std::fprintf(stderr, "sonagrove: %s\n", recorderOutcome->last.error.toLocal8Bit().constData());
     }
     if (analyzer) {
         analyzer->SetRecordingListener({});
@@ -286,24 +281,17 @@ void RecordingCommands::StartMicRecording()
         return;
     const uint64_t serial = ++micRecordingSerial;
     offerPlayOnFinish = true;
-    std::weak_ptr<RecorderInbox> inbox = recorderInbox;
+    const auto send = workers.Sender<MicRecorder::Outcome>([this, serial](MicRecorder::Outcome outcome) {
+        OnMicRecordingFinished(serial, outcome.Ok(), outcome.path, outcome.error);
+    });
     micRecorder->Start(recordingFolder(), MicRecorder::NameFor(QDateTime::currentDateTime()),
-                       [inbox, serial](const MicRecorder::Outcome& outcome) {
+                       [send, kept = recorderOutcome](const MicRecorder::Outcome& outcome) {
                            // On the writer thread.
-                           const auto box = inbox.lock();
-                           if (!box)
-                               return;
-                           std::lock_guard<std::mutex> hold(box->lock);
-                           box->last = outcome;
-                           if (!box->commands)
-                               return;
-                           RecordingCommands* commands = box->commands;
-                           QMetaObject::invokeMethod(
-                               commands,
-                               [commands, serial, ok = outcome.Ok(), path = outcome.path, error = outcome.error] {
-                                   commands->OnMicRecordingFinished(serial, ok, path, error);
-                               },
-                               Qt::QueuedConnection);
+                           {
+                               std::lock_guard<std::mutex> hold(kept->lock);
+                               kept->last = outcome;
+                           }
+                           send(outcome);
                        });
     UpdateRecordingActions();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/WorkerInbox.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -63,7 +65,7 @@ signals:
     void transportShown(bool show);
 
 private:
-    struct RecorderInbox;
+    struct RecorderOutcome;
 
     void OnRecordingNotice(const RecordingNotice& notice);
     void ShowTransport(bool show);
@@ -90,8 +92,10 @@ private:
     RecordControl* recordControl = nullptr;
     QPointer<QShortcut> playShortcut; // made with the first recording
     std::unique_ptr<MicRecorder> micRecorder;
-    // Where the writer thread's outcome goes; cleared under its lock at Detach.
-    std::shared_ptr<RecorderInbox> recorderInbox;
+    // The writer thread's last outcome, for what is told at exit.
+    std::shared_ptr<RecorderOutcome> recorderOutcome;
+    // Where the recording's writer hands back; closed at Detach.
+    WorkerInbox workers{[this](WorkerInbox::Task task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); }};
     uint64_t micRecordingSerial = 0;
     bool offerPlayOnFinish = true;
     QString startupRecording; // given before the analyser existed

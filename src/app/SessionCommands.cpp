@@ -15,15 +15,8 @@
 #include <QDir>
 #include <QMenu>
 
-#include <mutex>
 #include <optional>
 #include <system_error>
-#include <thread>
-
-struct SessionCommands::SessionInbox {
-    std::mutex lock;
-    SessionCommands* commands = nullptr; // guarded by lock
-};
 
 namespace {
 
@@ -76,10 +69,7 @@ void SessionCommands::Attach(ChartView* view, ControlPanel* controls)
 void SessionCommands::Detach()
 {
     ended = true;
-    if (sessionInbox) {
-        std::lock_guard<std::mutex> hold(sessionInbox->lock);
-        sessionInbox->commands = nullptr;
-    }
+    workers.Close();
     sessionSerial = 0;
 }
 
@@ -172,34 +162,24 @@ void SessionCommands::ReadSession(const QString& path)
 {
     if (ended || !chart)
         return;
-    if (!sessionInbox) {
-        sessionInbox = std::make_shared<SessionInbox>();
-        sessionInbox->commands = this;
-    }
     const uint64_t serial = ++sessionReads;
     sessionSerial = serial;
-    std::weak_ptr<SessionInbox> inbox = sessionInbox;
     // A file that may never answer (a network folder gone quiet) must not stop the window.
-    try {
-        std::thread([inbox, serial, path] {
-            QString reason;
-            const std::optional<QByteArray> bytes = ReadSessionFile(path, &reason);
-            const auto box = inbox.lock();
-            if (!box)
-                return;
-            std::lock_guard<std::mutex> hold(box->lock);
-            if (SessionCommands* commands = box->commands) {
-                QMetaObject::invokeMethod(
-                    commands,
-                    [commands, serial, path, ok = bytes.has_value(), data = bytes.value_or(QByteArray()), reason] {
-                        commands->OnSessionRead(serial, path, ok, data, reason);
-                    },
-                    Qt::QueuedConnection);
-            }
-        }).detach();
-    } catch (const std::system_error& e) {
-        OnSessionRead(serial, path, false, {}, QString::fromLocal8Bit(e.what()));
-    }
+    struct Read {
+        std::optional<QByteArray> bytes;
+        QString reason;
+    };
+    const std::error_code failed = workers.Run<Read>(
+        [path] {
+            Read read;
+            read.bytes = ReadSessionFile(path, &read.reason);
+            return read;
+        },
+        [this, serial, path](Read read) {
+            OnSessionRead(serial, path, read.bytes.has_value(), read.bytes.value_or(QByteArray()), read.reason);
+        });
+    if (failed)
+        OnSessionRead(serial, path, false, {}, QString::fromLocal8Bit(failed.message()));
 }
 
 void SessionCommands::OnSessionRead(uint64_t serial, const QString& path, bool ok, const QByteArray& bytes,

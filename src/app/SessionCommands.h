@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/WorkerInbox.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -44,8 +46,6 @@ public:
     bool AnnotationsMayGo(const QString& question);
 
 private:
-    struct SessionInbox;
-
     SessionRecord CurrentSession() const;
     void ApplySession(const SessionRecord& session);
     void ReadSession(const QString& path);
@@ -56,8 +56,8 @@ private:
     QPointer<ChartView> chart;
     QPointer<ControlPanel> panel;
     bool ended = false;
-    // Where a session file's reader hands its bytes; cleared under its lock at Detach.
-    std::shared_ptr<SessionInbox> sessionInbox;
+    // Where a session file's reader hands its bytes; closed at Detach.
+    WorkerInbox workers{[this](WorkerInbox::Task task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); }};
     uint64_t sessionSerial = 0; // the read awaited, 0: none
     uint64_t sessionReads = 0;
     // What the annotations were when last saved or opened, to tell whether they changed.

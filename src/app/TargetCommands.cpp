@@ -17,22 +17,15 @@
 #include <QMenu>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 namespace {
 // The stretch offered after the current position: about three frames of a vowel.
 constexpr double StretchSeconds = 0.3;
-constexpr int StretchPollMs = 30;
 } // namespace
 
-struct TargetCommands::StretchJob {
-    std::atomic<bool> done{false};
-    std::vector<VoiceResult> results;   // written by the worker before done
-    Rect viewArea;
-};
-
-TargetCommands::TargetCommands(QWidget* window, QMenu* menu) : QObject(window), window(window)
+TargetCommands::TargetCommands(QWidget* window, QMenu* menu)
+    : QObject(window), window(window),
+      workers([this](WorkerInbox::Task task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); })
 {
     captureAction = menu->addAction(tr("&Capture vowel"));
     captureAction->setObjectName(QStringLiteral("actionCaptureVowel"));
@@ -55,8 +48,6 @@ TargetCommands::TargetCommands(QWidget* window, QMenu* menu) : QObject(window), 
     connect(clearAction, &QAction::triggered, this, &TargetCommands::ClearTargets);
     connect(menu, &QMenu::aboutToShow, this, &TargetCommands::UpdateActions);
 
-    stretchPoll.setInterval(StretchPollMs);
-    connect(&stretchPoll, &QTimer::timeout, this, &TargetCommands::PollStretch);
     UpdateActions();
 }
 
@@ -82,9 +73,9 @@ void TargetCommands::Detach()
     capture.Stop();
     if (chart)
         chart->SetResultListener(nullptr);
-    // A worker still running finishes on its own and frees its job.
-    stretch.reset();
-    stretchPoll.stop();
+    // A worker still running finishes on its own; its results are not taken.
+    ++stretchSerial;
+    stretching = false;
     analyzer = nullptr;
     chart = nullptr;
 }
@@ -94,7 +85,7 @@ void TargetCommands::UpdateActions()
     captureAction->setChecked(capture.Active());
     const bool attached = chart != nullptr;
     captureAction->setEnabled(attached);
-    recordingAction->setEnabled(attached && analyzer && analyzer->RecordingOpen() && !stretch);
+    recordingAction->setEnabled(attached && analyzer && analyzer->RecordingOpen() && !stretching);
     tableAction->setEnabled(attached);
     clearAction->setEnabled(attached && chart->Targets().Count() > 0);
 }
@@ -205,7 +196,7 @@ void TargetCommands::AskLabel(VowelTarget target)
 
 void TargetCommands::CaptureFromRecording()
 {
-    if (!chart || !analyzer || !analyzer->RecordingOpen() || stretch || stretchDialog)
+    if (!chart || !analyzer || !analyzer->RecordingOpen() || stretching || stretchDialog)
         return;
     const double duration = analyzer->RecordingDuration();
     const double position = analyzer->RecordingPosition();
@@ -224,34 +215,36 @@ void TargetCommands::CaptureFromRecording()
 void TargetCommands::CaptureStretch(double start, double end)
 {
     const std::shared_ptr<const DecodedSound> sound = analyzer ? analyzer->RecordingSound() : nullptr;
-    if (!chart || !sound || stretch)
+    if (!chart || !sound || stretching)
         return;
-    auto job = std::make_shared<StretchJob>();
-    job->viewArea = Settings().ViewArea;
+    const Rect viewArea = Settings().ViewArea;
     const AnalysisMethod method = Settings().Method;
+    const uint64_t serial = ++stretchSerial;
     // Every frame from the start is analysed, which takes too long for this thread on a long
     // recording.
-    std::thread([job, sound, start, end, method] {
-        job->results = StretchResults(sound->samples, start, end, job->viewArea, method);
-        job->done.store(true, std::memory_order_release);
-    }).detach();
-    stretch = job;
-    stretchPoll.start();
+    const std::error_code failed = workers.Run<std::vector<VoiceResult>>(
+        [sound, start, end, viewArea, method] { return StretchResults(sound->samples, start, end, viewArea, method); },
+        [this, serial, viewArea](std::vector<VoiceResult> results) { StretchAnalysed(serial, results, viewArea); });
+    if (failed) {
+        ShowMessage(window, MsgOk | MsgIconWarning, tr("Capture vowel"),
+                    tr("The stretch could not be analysed: %1").arg(QString::fromLocal8Bit(failed.message())));
+        return;
+    }
+    stretching = true;
     UpdateActions();
 }
 
-void TargetCommands::PollStretch()
+void TargetCommands::StretchAnalysed(uint64_t serial, const std::vector<VoiceResult>& results, const Rect& viewArea)
 {
-    if (!stretch || !stretch->done.load(std::memory_order_acquire))
+    if (serial != stretchSerial || !stretching)
         return;
-    const std::shared_ptr<StretchJob> job = std::exchange(stretch, nullptr);
-    stretchPoll.stop();
+    stretching = false;
     UpdateActions();
     // The stretch's first and last frames count as a run's onset and offset: a stretch is chosen
     // around a vowel, so a consonant is likeliest at its ends.
     VowelCapture frames;
-    for (const VoiceResult& r : job->results)
-        frames.Take(r, job->viewArea);
+    for (const VoiceResult& r : results)
+        frames.Take(r, viewArea);
     if (!frames.Enough()) {
         ShowMessage(window, MsgOk | MsgIconWarning, tr("Capture vowel"),
                     tr("Too few voiced frames to capture a vowel: %1 with a marker in the stretch, at least %2 are "

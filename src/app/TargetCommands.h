@@ -1,6 +1,7 @@
 #pragma once
 
 #include "annotations/VowelCapture.h"
+#include "core/WorkerInbox.h"
 #include "ui/StretchDialog.h"
 #include "ui/TargetLabelDialog.h"
 #include "ui/TargetsWindow.h"
@@ -8,9 +9,10 @@
 #include <QLabel>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class ChartView;
 class ControlPanel;
@@ -39,7 +41,7 @@ public:
     // Asks for a stretch of the open recording and captures its frames.
     void CaptureFromRecording();
     void CaptureStretch(double start, double end);
-    bool StretchRunning() const { return static_cast<bool>(stretch); }
+    bool StretchRunning() const { return stretching; }
     void ShowTable();
     void ClearTargets();
     // Enables the commands that need a chart, a recording or targets.
@@ -55,8 +57,6 @@ public:
     QLabel* CaptureNotice() const { return notice.data(); }
 
 private:
-    struct StretchJob;
-
     void OnResult(const struct VoiceResult& result);
     void SetCapturing(bool on);
     void ShowNotice(bool on);
@@ -64,7 +64,7 @@ private:
     // True when the list has room for one more target; otherwise says so.
     bool RoomForTarget();
     void AskLabel(VowelTarget target);
-    void PollStretch();
+    void StretchAnalysed(uint64_t serial, const std::vector<VoiceResult>& results, const Rect& viewArea);
 
     QWidget* window;
     QPointer<ChartView> chart;
@@ -80,6 +80,8 @@ private:
     QPointer<TargetLabelDialog> labelDialog;
     QPointer<StretchDialog> stretchDialog;
     QPointer<QLabel> notice;
-    std::shared_ptr<StretchJob> stretch;
-    QTimer stretchPoll;
+    bool stretching = false;   // a stretch is being analysed
+    uint64_t stretchSerial = 0;   // the analysis awaited
+    // Last, so that it is closed before anything its deliveries reach goes.
+    WorkerInbox workers;
 };

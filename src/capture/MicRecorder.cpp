@@ -1,5 +1,7 @@
 #include "capture/MicRecorder.h"
 
+#include "capture/CaptureErrors.h"
+#include "capture/ReasonText.h"
 #include "capture/RecordingFiles.h"
 #include "core/Frame.h"
 #include "core/RegularFile.h"
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -256,7 +259,15 @@ void MicRecorder::Start(const QString& folder, const QString& name, FinishedHand
     writer->handler = std::move(finished);
     appended = 0;
     // The thread holds the writer too, so one left to finish after Finish gave up is safe.
-    std::thread([writer] { writer->Run(); }).detach();
+    try {
+        std::thread([writer] { writer->Run(); }).detach();
+    } catch (const std::system_error&) {
+        // Nothing was made; told as a failure to start, the way the writer tells its own.
+        Outcome outcome;
+        outcome.error = CaptureErrorMessage(CaptureThreadFailed);
+        writer->handler(outcome);
+        return;
+    }
     running = std::move(writer);
 }
 

@@ -18,7 +18,8 @@
 // written so far is closed as a valid file under the final name and the outcome says why.
 //
 // Start, Append and Stop are called on one thread (the user-interface thread); the finished
-// handler is called once per recording on the writer thread.
+// handler is called once per recording on the writer thread (within Start when no writer
+// thread could be started).
 class MicRecorder {
 public:
     struct Outcome {

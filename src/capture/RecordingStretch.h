@@ -1,7 +1,7 @@
 #pragma once
 
-#include "analysis/AnalysisMethod.h"
 #include "analysis/VoiceResult.h"
+#include "core/AnalysisMethod.h"
 #include "core/Geometry.h"
 
 #include <cstdint>

@@ -18,7 +18,6 @@
 #include <QTimer>
 
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -466,8 +465,6 @@ struct VoiceAnalyzer::DecodeJob {
     std::shared_ptr<DecodedSound> sound = std::make_shared<DecodedSound>();
     std::string reason;
     bool ok = false;
-    std::atomic<bool> done{false};
-    WakeCounter wake;
 };
 
 namespace {
@@ -496,35 +493,22 @@ void VoiceAnalyzer::OpenRecording(const QString& path, CaptureOutcomeHandler don
     CancelOpening();
     auto job = std::make_shared<DecodeJob>();
     job->path = QFile::encodeName(path).toStdString();
-    if (!job->wake.Valid()) {
-        Answer(std::move(done), {CaptureThreadFailed, SetErrorText(RecordingFailure(path, CaptureErrorText(CaptureThreadFailed)))});
-        return;
-    }
     const uint64_t serial = ++nextSerial;
     openingSerial = serial;
     openingDone = std::move(done);
-    decodeNotifier = std::make_unique<QSocketNotifier>(job->wake.Descriptor(), QSocketNotifier::Read);
-    QObject::connect(decodeNotifier.get(), &QSocketNotifier::activated, decodeNotifier.get(),
-                     [this, serial, job, path, play] {
-                         job->wake.Drain();
-                         if (!job->done.load(std::memory_order_acquire))
-                             return;
-                         decodeNotifier.release()->deleteLater();
-                         OnDecoded(serial, job, path, play);
-                     });
-    try {
-        std::thread([job] {
+    // A decode answered after a later open or a cancel finds openingSerial changed.
+    const std::error_code failed = workers.Run<std::shared_ptr<DecodeJob>>(
+        [job] {
             std::string reason = PathProblem(job->path);
             if (reason.empty())
                 job->ok = DecodeWholeFile(job->path, *job->sound, reason);
             job->reason = std::move(reason);
             if (!job->ok)
                 job->sound.reset();
-            job->done.store(true, std::memory_order_release);
-            job->wake.Signal();
-        }).detach();
-    } catch (const std::system_error&) {
-        decodeNotifier.reset();
+            return job;
+        },
+        [this, serial, path, play](std::shared_ptr<DecodeJob> decoded) { OnDecoded(serial, decoded, path, play); });
+    if (failed) {
         openingSerial = 0;
         Answer(std::exchange(openingDone, {}),
                {CaptureThreadFailed, SetErrorText(RecordingFailure(path, CaptureErrorText(CaptureThreadFailed)))});
@@ -536,7 +520,6 @@ void VoiceAnalyzer::CancelOpening()
     if (!openingSerial)
         return;
     openingSerial = 0;
-    decodeNotifier.reset();
     Answer(std::exchange(openingDone, {}), {CaptureSuperseded, CaptureErrorMessage(CaptureSuperseded)});
 }
 

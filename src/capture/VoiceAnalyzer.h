@@ -3,6 +3,7 @@
 #include "analysis/VoiceEngine.h"
 #include "analysis/VoiceResult.h"
 #include "capture/CaptureBackend.h"
+#include "core/WorkerInbox.h"
 
 #include <QObject>
 #include <QString>
@@ -256,6 +257,8 @@ private:
     std::unique_ptr<CaptureBackend> backend;
     QObject* reportWindow;
     QObject answers; // context of answers and timers: none outlives the analyser
+    // Decoded recordings come back here, in `answers`; closed before it goes.
+    WorkerInbox workers{[this](WorkerInbox::Task task) { QMetaObject::invokeMethod(&answers, std::move(task), Qt::QueuedConnection); }};
     std::array<int16_t, RingSamples> ring{};
     std::array<int16_t*, RingBuffers> ringBuffers{};
     std::unique_ptr<SoundCard> card;
@@ -277,7 +280,6 @@ private:
     std::shared_ptr<RecordingState> recording; // while a recording is the source
     std::shared_ptr<const DecodedSound> recordingSound;
     std::unique_ptr<QSocketNotifier> recordingNotifier;
-    std::unique_ptr<QSocketNotifier> decodeNotifier;
     QString recordingPath;
     int micDevice = NoDevice;      // what CloseRecording opens again
     double recordingSpeed = 1.0;

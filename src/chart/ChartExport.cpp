@@ -33,14 +33,6 @@ private:
     int h;
 };
 
-int LongestTick(const std::vector<RulerTick>& ticks)
-{
-    int longest = 0;
-    for (const RulerTick& tick : ticks)
-        longest = std::max(longest, tick.length);
-    return longest;
-}
-
 } // namespace
 
 std::vector<LegendEntry> ChartLegend(ChartView& chart)

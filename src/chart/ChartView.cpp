@@ -433,11 +433,9 @@ QString ChartView::EdgeArrowTip(QPoint client) const
         for (const EdgeArrow& arrow : BuiltinEdgeArrows(layer, size)) {
             // Picture pixels to the picture's calibration in hertz, then onto the canvas.
             const auto toClient = [&](QPointF p) {
-                const double x = BuiltinPictureArea.left
-                                 + p.x() * (BuiltinPictureArea.right - BuiltinPictureArea.left) / size.width();
-                const double y = BuiltinPictureArea.top
-                                 + p.y() * (BuiltinPictureArea.bottom - BuiltinPictureArea.top) / size.height();
-                const HzPoint px = ::HzToPixel({static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))},
+                const PointF hz = MapPointF({p.x(), p.y()}, RectF{0, 0, double(size.width()), double(size.height())},
+                                            ToRectF(BuiltinPictureArea));
+                const HzPoint px = ::HzToPixel({static_cast<int32_t>(std::lround(hz.x)), static_cast<int32_t>(std::lround(hz.y))},
                                                va, canvas.Width(), canvas.Height());
                 return QPoint(px.x - 1, px.y - 1);
             };
@@ -692,12 +690,6 @@ void ChartView::PaintTrail(QPainter& painter) const
     painter.restore();
 }
 
-ChartClickTarget* ChartView::LiveClickTarget() const
-{
-    // A dialog destroyed since it took the clicks leaves a null pointer here.
-    return dynamic_cast<ChartClickTarget*>(clickTarget.data());
-}
-
 void ChartView::OnPointerMove(QPoint client, Qt::MouseButtons buttons)
 {
     if (frozen)
@@ -729,8 +721,9 @@ void ChartView::OnPointerLeave()
 
 void ChartView::OnButtonDown(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys)
 {
-    if (ChartClickTarget* target = LiveClickTarget()) {
-        target->OnChartClick(client, buttons, keys);
+    // A dialog destroyed since it took the clicks leaves a null pointer here.
+    if (QObject* holder = clickTarget.data()) {
+        emit heldClick(holder, client, buttons, keys);
         return;
     }
     const AppSettings& s = Settings();
@@ -743,8 +736,8 @@ void ChartView::OnButtonDown(QPoint client, Qt::MouseButtons buttons, Qt::Keyboa
 
 void ChartView::OnButtonUp(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys)
 {
-    if (ChartClickTarget* target = LiveClickTarget()) {
-        target->OnChartRelease(client, buttons, keys);
+    if (QObject* holder = clickTarget.data()) {
+        emit heldRelease(holder, client, buttons, keys);
         return;
     }
     const AppSettings& s = Settings();

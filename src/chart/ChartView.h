@@ -27,19 +27,6 @@ class RulerWidget;
 class ChartWindow;
 class KeyboardWindow;
 
-// A dialog that holds the chart's clicks (the rescale wizard, the Put Text dialog)
-// implements this next to being a QObject. Points are in chart client coordinates.
-class ChartClickTarget {
-public:
-    virtual ~ChartClickTarget() = default;
-    virtual int OnChartClick(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) = 0;
-    virtual int OnChartRelease(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys)
-    {
-        (void)client; (void)buttons; (void)keys;
-        return 0;
-    }
-};
-
 // The vowel chart: the chart window showing the canvas behind a one-pixel sunken edge (canvas
 // pixel (x + 1, y + 1) shows at client pixel (x, y)), the rulers under and left of it, the pitch
 // keyboard inside it, and the live overlay drawn over the canvas at every repaint.
@@ -84,10 +71,10 @@ public:
     // After the view area changed: recompose and redraw the rulers.
     void ApplyViewArea();
 
-    // The rescale wizard picks one axis of the given picture layer; its clicks go to dialog,
-    // which must implement ChartClickTarget.
+    // The rescale wizard picks one axis of the given picture layer; the chart's clicks are
+    // held for dialog (heldClick, heldRelease) until EndPlacement.
     void BeginRescale(bool vertical, int layer, QObject* dialog);
-    // The Put Text dialog places a text with the next click.
+    // The Put Text dialog places a text with the next click, held for it likewise.
     void BeginTextPlacement(QObject* dialog);
     void EndPlacement();
 
@@ -178,6 +165,11 @@ public:
 signals:
     // The list of targets changed (the targets table follows it).
     void targetsChanged();
+    // A press or release on the chart while `holder` holds the clicks, which then neither draw
+    // nor reach anything else; the point is in chart client coordinates. The chart only tells:
+    // the dialog that holds them listens and ignores what is held for another.
+    void heldClick(QObject* holder, QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
+    void heldRelease(QObject* holder, QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
 
 private:
     friend class ChartWindow;
@@ -187,7 +179,6 @@ private:
     void OnPointerLeave();
     void OnButtonDown(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
     void OnButtonUp(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
-    ChartClickTarget* LiveClickTarget() const;
     // The whole chart window, for changes of the canvas, the drawings or the mode.
     void Repaint();
     // Only where the overlay was drawn last and where it is drawn now: pointer moves and

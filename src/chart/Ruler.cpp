@@ -46,9 +46,7 @@ QImage DrawRulerBitmap(QSize client, bool horizontal, int canvasExtent, int32_t 
         // The left ruler's labels stand between its edge and the ticks: a font too wide for
         // its widest label there (four digits, as with F2 on this axis) is made smaller until
         // every label is whole.
-        int longest = 0;
-        for (const RulerTick& tick : ticks)
-            longest = std::max(longest, tick.length);
+        const int longest = LongestTick(ticks);
         auto widest = [&] {
             const QFontMetrics metrics(font);
             int w = 0;

@@ -1,20 +1,21 @@
 #include "chart/TargetPainter.h"
 
+#include "core/FrequencyMapping.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
 
-// A point in (F1, F2) hertz on the surface, through the same linear mapping as the chart's, in
-// floating point so the ellipse is smooth.
+// A point in (F1, F2) hertz on the surface, through the chart's linear mapping in floating
+// point so the ellipse is smooth.
 QPointF Place(double f1, double f2, const Rect& area, QSizeF size, QPointF origin)
 {
     const bool f1Vertical = F1IsVertical(area);
-    const double h = f1Vertical ? f2 : f1;
-    const double v = f1Vertical ? f1 : f2;
-    return origin + QPointF((h - area.left) * size.width() / (area.right - area.left),
-                            (v - area.top) * size.height() / (area.bottom - area.top));
+    const PointF p = MapPointF({f1Vertical ? f2 : f1, f1Vertical ? f1 : f2}, ToRectF(area),
+                               RectF{0, 0, size.width(), size.height()});
+    return origin + QPointF(p.x, p.y);
 }
 
 } // namespace

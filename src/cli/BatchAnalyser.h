@@ -1,8 +1,8 @@
 #pragma once
 
-#include "analysis/AnalysisMethod.h"
 #include "analysis/VoiceEngine.h"
 #include "analysis/VoiceResult.h"
+#include "core/AnalysisMethod.h"
 #include "core/Geometry.h"
 #include "decode/SoundDecoder.h"
 

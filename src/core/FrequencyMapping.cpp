@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -43,6 +42,12 @@ HzPoint PixelToHz(HzPoint pixel, const Rect& viewArea, int w, int h)
 {
     MapPoint(pixel, Rect{0, 0, w, h}, viewArea);
     return pixel;
+}
+
+PointF MapPointF(PointF point, const RectF& from, const RectF& to)
+{
+    return {to.left + (point.x - from.left) * (to.right - to.left) / (from.right - from.left),
+            to.top + (point.y - from.top) * (to.bottom - to.top) / (from.bottom - from.top)};
 }
 
 ScaleSpec MakeScaleSpec(float s)
@@ -120,4 +125,12 @@ std::vector<RulerTick> RulerTicks(int32_t low, int32_t high, const ScaleSpec& sc
         ticks.push_back(tick);
     }
     return ticks;
+}
+
+int32_t LongestTick(const std::vector<RulerTick>& ticks)
+{
+    int32_t longest = 0;
+    for (const RulerTick& tick : ticks)
+        longest = std::max(longest, tick.length);
+    return longest;
 }

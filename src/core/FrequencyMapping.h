@@ -15,6 +15,22 @@ HzPoint HzToPixel(HzPoint hz, const Rect& viewArea, int w, int h);
 // Frequency point of a canvas pixel.
 HzPoint PixelToHz(HzPoint pixel, const Rect& viewArea, int w, int h);
 
+// The same linear mapping without its truncation, for what is drawn smooth (the targets'
+// ellipses) or placed from a picture's own pixels: to.low + (p - from.low) * toSpan / fromSpan
+// along each axis, in double.
+struct PointF {
+    double x = 0;
+    double y = 0;
+};
+struct RectF {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+constexpr RectF ToRectF(const Rect& r) { return {double(r.left), double(r.top), double(r.right), double(r.bottom)}; }
+PointF MapPointF(PointF point, const RectF& from, const RectF& to);
+
 // Tick and grid spacings of one axis, derived from the zoom. Every step carries the sign
 // of pixelsPerHz.
 struct ScaleSpec {
@@ -47,3 +63,6 @@ struct RulerTick {
 // `high`, spaced by scale.tickStep. On a falling axis a tick on the `low` edge is drawn, on a
 // rising one it is not; the far edge never gets one.
 std::vector<RulerTick> RulerTicks(int32_t low, int32_t high, const ScaleSpec& scale);
+
+// How far the longest of the ticks reaches into its ruler; 0 without ticks.
+int32_t LongestTick(const std::vector<RulerTick>& ticks);

@@ -29,8 +29,13 @@ PutTextDialog::PutTextDialog(QWidget* owner, ChartView* chart)
 
     if (owner && !WindowsPlaceThemselves())
         EmbedDialog(*this, *owner);
-    if (chart)
+    if (chart) {
+        connect(chart, &ChartView::heldClick, this, [this](QObject* holder, QPoint client) {
+            if (holder == this)
+                OnChartClick(client);
+        });
         chart->BeginTextPlacement(this);
+    }
 }
 
 PutTextDialog::~PutTextDialog()
@@ -56,13 +61,12 @@ void PutTextDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-int PutTextDialog::OnChartClick(QPoint client, Qt::MouseButtons, Qt::KeyboardModifiers)
+void PutTextDialog::OnChartClick(QPoint client)
 {
     if (!closing) {
         point = client;
         done(Accepted);
     }
-    return 1;
 }
 
 void PutTextDialog::done(int result)

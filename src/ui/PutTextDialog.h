@@ -9,13 +9,12 @@
 // panel inside the owner, beside the chart, where windows cannot place themselves.
 // It ends by emitting TextPlaced (1 and the clicked chart pixel, or 2 and (0, 0) when
 // cancelled by its button, Enter or Esc) and deleting itself.
-class PutTextDialog : public QDialog, public ChartClickTarget {
+class PutTextDialog : public QDialog {
     Q_OBJECT
 public:
     PutTextDialog(QWidget* owner, ChartView* chart);
     ~PutTextDialog() override;
 
-    int OnChartClick(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) override;
     void done(int result) override;
 
 signals:
@@ -25,6 +24,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The chart's click held for this dialog: the text goes there.
+    void OnChartClick(QPoint client);
+
     QPointer<ChartView> chart;
     QPoint point;
     bool closing = false;

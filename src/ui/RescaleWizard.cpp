@@ -122,8 +122,13 @@ RescaleWizard::RescaleWizard(QWidget* owner, ChartView* chart, CalibrationAxis a
         MoveInside(*this, place);
     }
 
-    if (chart)
+    if (chart) {
+        connect(chart, &ChartView::heldClick, this, [this](QObject* holder, QPoint client) {
+            if (holder == this)
+                ClickAt(client.x(), client.y());
+        });
         chart->BeginRescale(axis == CalibrationAxis::Vertical, index + UserPicture1, this);
+    }
     if (index < 0 || index >= UserPictureCount || !Settings().ShowPicture[UserPicture1 + index])
         QTimer::singleShot(0, this, &QDialog::reject);
     step = CalibrationStep::FirstPoint;
@@ -254,12 +259,6 @@ int32_t RescaleWizard::EstimateAt(float r) const
     const Rect& scale = Settings().PicScale[request.index];
     return request.axis == CalibrationAxis::Horizontal ? RescaleEstimate(r, scale.left, scale.right)
                              : RescaleEstimate(r, scale.top, scale.bottom);
-}
-
-int RescaleWizard::OnChartClick(QPoint client, Qt::MouseButtons, Qt::KeyboardModifiers)
-{
-    ClickAt(client.x(), client.y());
-    return 1;
 }
 
 void RescaleWizard::ClickAt(int x, int y)

@@ -17,7 +17,7 @@ class QPushButton;
 // owner where windows cannot place themselves); while it is open the chart shows that
 // picture alone and lends it its clicks. It ends by emitting RescaleDone
 // (1 after OK, 2 after Cancel, Esc or the close box) and deleting itself.
-class RescaleWizard : public QDialog, public ChartClickTarget {
+class RescaleWizard : public QDialog {
     Q_OBJECT
 public:
     RescaleWizard(QWidget* owner, ChartView* chart, CalibrationAxis axis, int32_t index);
@@ -27,8 +27,8 @@ public:
     int Step() const { return static_cast<int>(step); }
     const RescaleRequest& Request() const { return request; }
 
-    int OnChartClick(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) override;
-    // A click at chart client pixel (x, y): taken at steps 1 and 3, ignored otherwise.
+    // A click at chart client pixel (x, y): taken at steps 1 and 3, ignored otherwise. The
+    // chart's clicks held for the wizard come here.
     void ClickAt(int x, int y);
     // A frequency confirmed in edit, by Enter or by "Next >>".
     void ValueEntered(QLineEdit* edit);

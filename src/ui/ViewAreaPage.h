@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/AnalysisMethod.h"
+#include "core/AnalysisMethod.h"
 #include "core/Geometry.h"
 #include "core/ViewRanges.h"
 

@@ -21,17 +21,19 @@ Q_DECLARE_METATYPE(HzPoint)
 
 namespace {
 
-class RecordingTarget : public QObject, public ChartClickTarget {
+// A dialog's stand-in: records what the chart holds for it, as a dialog listens.
+class RecordingTarget : public QObject {
 public:
-    int OnChartClick(QPoint client, Qt::MouseButtons, Qt::KeyboardModifiers) override
+    explicit RecordingTarget(ChartView* view)
     {
-        clicks << client;
-        return 1;
-    }
-    int OnChartRelease(QPoint client, Qt::MouseButtons, Qt::KeyboardModifiers) override
-    {
-        releases << client;
-        return 1;
+        connect(view, &ChartView::heldClick, this, [this](QObject* holder, QPoint client) {
+            if (holder == this)
+                clicks << client;
+        });
+        connect(view, &ChartView::heldRelease, this, [this](QObject* holder, QPoint client) {
+            if (holder == this)
+                releases << client;
+        });
     }
     QList<QPoint> clicks;
     QList<QPoint> releases;
@@ -220,7 +222,7 @@ void ChartViewTest::frozenIgnoresThePointer()
 
 void ChartViewTest::clicksGoToTheTarget()
 {
-    RecordingTarget target;
+    RecordingTarget target(view);
     Settings().ShowPicture[BuiltinFrenchSpeak] = true;   // the wizard works on a shown picture
     view->BeginRescale(false, BuiltinFrenchSpeak, &target);
     QCOMPARE(view->Mode(), ChartMode::PickX);
@@ -250,7 +252,7 @@ void ChartViewTest::clicksGoToTheTarget()
 
 void ChartViewTest::deletedTargetIsNone()
 {
-    auto* target = new RecordingTarget;
+    auto* target = new RecordingTarget(view);
     view->BeginTextPlacement(target);
     QVERIFY(view->PlacingText());
     QCOMPARE(view->Mode(), ChartMode::Normal);
@@ -264,7 +266,7 @@ void ChartViewTest::deletedTargetIsNone()
 
 void ChartViewTest::modeConflictReportsAndStillSwitches()
 {
-    RecordingTarget a, b;
+    RecordingTarget a(view), b(view);
     Settings().ShowPicture[BuiltinFrenchSpeak] = true;
     view->BeginTextPlacement(&a);
     view->BeginRescale(true, BuiltinFrenchSpeak, &b);
@@ -613,7 +615,7 @@ void ChartViewTest::mouseDrawing()
     QFETCH(int, items);
     Settings().DrawEnabled = true;
     Settings().DrawShow = show;
-    RecordingTarget target;
+    RecordingTarget target(view);
     if (wizard) {
         Settings().ShowPicture[BuiltinFrenchSpeak] = true;
         view->BeginRescale(false, BuiltinFrenchSpeak, &target);

@@ -36,6 +36,28 @@ TEST(MapPoint, DefaultViewOn600x550)
     }
 }
 
+TEST(MapPointF, AgreesWithTheChartsMappingUnrounded)
+{
+    const struct {
+        const char* name;
+        PointF in;
+        RectF from;
+        RectF to;
+        PointF out;
+    } cases[] = {
+        {"centre of the default view", {1600, 475}, ToRectF(View), {0, 0, 600, 550}, {300, 275}},
+        // Where HzToPixel truncates 2499 Hz to pixel 0, the smooth mapping keeps the third.
+        {"between pixels on a falling axis", {2499, 200}, ToRectF(View), {0, 0, 600, 550}, {1.0 / 3, 0}},
+        {"outside the view", {2600, 150}, ToRectF(View), {0, 0, 600, 550}, {-100.0 / 3, -50}},
+        {"a picture's pixel to its hertz", {150, 225}, {0, 0, 600, 450}, ToRectF(BuiltinPictureArea), {1900, 550}},
+    };
+    for (const auto& c : cases) {
+        const PointF got = MapPointF(c.in, c.from, c.to);
+        EXPECT_DOUBLE_EQ(got.x, c.out.x) << c.name;
+        EXPECT_DOUBLE_EQ(got.y, c.out.y) << c.name;
+    }
+}
+
 TEST(MapPoint, QuotientIsRoundedToSinglePrecisionBeforeTruncation)
 {
     // 2001 * 9999 / 2050 = 9759.9995 in double, which single precision rounds to 9760.
@@ -142,6 +164,14 @@ TEST(RulerTicks, RisingVerticalAxis)
     EXPECT_EQ(labels.front(), 250);
     EXPECT_EQ(labels.back(), 700);
     EXPECT_EQ(labels.size(), 10u);
+}
+
+TEST(RulerTicks, LongestTickIsTheLabelledOnes)
+{
+    EXPECT_EQ(LongestTick({}), 0);
+    EXPECT_EQ(LongestTick(RulerTicks(View.left, View.right, MakeXScale(View, 600))), 12);
+    // No labelled tick among them: the longest is a mid tick.
+    EXPECT_EQ(LongestTick({RulerTick{205, 5, 6, false}, RulerTick{210, 10, 10, false}}), 10);
 }
 
 TEST(RulerTicks, RisingHorizontalAxisSkipsBothEdges)

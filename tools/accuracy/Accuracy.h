@@ -2,7 +2,7 @@
 
 #include "VowelSynth.h"
 
-#include "analysis/AnalysisMethod.h"
+#include "core/AnalysisMethod.h"
 #include "core/Frame.h"
 #include "core/Geometry.h"
 
