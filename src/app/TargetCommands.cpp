@@ -1,7 +1,7 @@
 #include "app/TargetCommands.h"
 
 #include "annotations/TargetUndo.h"
-#include "capture/RecordingStretch.h"
+#include "analysis/FrameFeeder.h"
 #include "capture/VoiceAnalyzer.h"
 #include "chart/ChartView.h"
 #include "decode/SoundDecoder.h"

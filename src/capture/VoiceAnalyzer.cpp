@@ -440,12 +440,11 @@ bool VoiceAnalyzer::AnalyseFrame(int bufferIndex)
     // Read at every frame, as the view area is: the settings and the analysis share the
     // user-interface thread, so a change made by the settings dialog reaches the next frame.
     const AppSettings& settings = Settings();
-    // Setting the method forgets the precise method's tracks: only on a change.
-    if (engine.Method() != settings.Method)
-        engine.SetMethod(settings.Method);
-    const bool ready = engine.AnalyseFrame(ring.data(), bufferIndex, settings.ViewArea);
-    result = engine.Result();
-    return ready;
+    feeder.SetMethod(settings.Method);
+    feeder.SetViewArea(settings.ViewArea);
+    feeder.FrameEndingWith(ring.data(), bufferIndex);
+    result = feeder.Result();
+    return true;
 }
 
 int VoiceAnalyzer::LastError() const

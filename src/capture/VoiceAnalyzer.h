@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/VoiceEngine.h"
+#include "analysis/FrameFeeder.h"
 #include "analysis/VoiceResult.h"
 #include "capture/CaptureBackend.h"
 
@@ -190,7 +190,7 @@ public:
     // and view area of Settings() as they are now; always true.
     bool AnalyseFrame(int bufferIndex);
     // The method of the latest analysed frame.
-    AnalysisMethod Method() const { return engine.Method(); }
+    AnalysisMethod Method() const { return feeder.Method(); }
 
     // The capture error of the open card (a CaptureError; 0 when none or no card). An
     // error while capturing stops the capture and stays here until the card is re-opened.
@@ -268,7 +268,7 @@ private:
     std::optional<Request> pending;
     uint64_t nextSerial = 0;
     std::function<void(bool)> pendingListener;
-    VoiceEngine engine;
+    FrameFeeder feeder;
     VoiceResult result{};
 
     // Recordings. openingSerial: the decode in flight (0: none) and its handler.

@@ -7,7 +7,7 @@
 #include "support/FileDialogs.h"
 #include "app/TargetCommands.h"
 #include "annotations/VowelCapture.h"
-#include "capture/RecordingStretch.h"
+#include "analysis/FrameFeeder.h"
 #include "decode/SoundDecoder.h"
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureErrors.h"
