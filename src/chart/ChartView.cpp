@@ -622,7 +622,7 @@ void ChartView::FollowVoiceWithTrail(const VoiceResult& r)
     trail.SetLength(std::lround(s.TrailSeconds * 1000));
     // The same rule as the voice's marker: where no marker shows, the path breaks.
     const FormantCandidate& voice = r.candidates[0];
-    if (mode == ChartMode::Normal && voice.confidence >= DrawingLayer::MinMarkConfidence)
+    if (mode == ChartMode::Normal && ShowsMarker(voice))
         trail.Add(now, voice.point);
     else
         trail.Break(now);

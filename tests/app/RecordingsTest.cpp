@@ -394,7 +394,7 @@ private slots:
         for (const VoiceResult& r : StretchResults(window->Analyzer()->RecordingSound()->samples, 0.8, 1.9,
                                                    Settings().ViewArea, Settings().Method)) {
             frames.Take(r, Settings().ViewArea);
-            voiced += VowelCapture::HasMarker(r);
+            voiced += ShowsMarker(r);
         }
         QCOMPARE(got, frames.Result(got.label, got.kind));
         QCOMPARE(got.Captured(), voiced);
