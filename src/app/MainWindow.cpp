@@ -335,8 +335,9 @@ bool MainWindow::Start()
             return;
         ShowCaptureProblem(outcome);
     });
-    // Results go to the chart as soon as a card captures, also one opened later.
-    analyzer->SetConsumer(ConsumerAnalysis, chart);
+    // Results go to the chart as soon as a card captures, also one opened later; the target
+    // commands listen after it.
+    analyzer->Live().AddListener(chart);
     analyzer->SetRecordingListener([this](const RecordingNotice& notice) { OnRecordingNotice(notice); });
     analyzer->SetMicrophoneTap([this](const int16_t* samples, int count) { RecordMicrophone(samples, count); });
     targetCommands->Attach(chart, panel, analyzer.get());
@@ -692,7 +693,7 @@ void MainWindow::Shutdown()
     if (analyzer) {
         analyzer->SetRecordingListener({});
         analyzer->SetMicrophoneTap({});
-        analyzer->SetConsumer(ConsumerNone, nullptr);
+        analyzer->Live().Remove(chart);
     }
     delete chart;
     chart = nullptr;

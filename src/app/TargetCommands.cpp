@@ -70,8 +70,8 @@ void TargetCommands::Attach(ChartView* view, ControlPanel* controls, VoiceAnalyz
     chart = view;
     panel = controls;
     analyzer = voice;
-    if (chart)
-        chart->SetResultListener([this](const VoiceResult& r) { OnResult(r); });
+    if (analyzer)
+        analyzer->Live().AddListener(this);
     if (panel)
         connect(panel, &ControlPanel::captureVowelClicked, this, &TargetCommands::ToggleCapture, Qt::UniqueConnection);
     UpdateActions();
@@ -80,8 +80,8 @@ void TargetCommands::Attach(ChartView* view, ControlPanel* controls, VoiceAnalyz
 void TargetCommands::Detach()
 {
     capture.Stop();
-    if (chart)
-        chart->SetResultListener(nullptr);
+    if (analyzer)
+        analyzer->Live().Remove(this);
     // A worker still running finishes on its own and frees its job.
     stretch.reset();
     stretchPoll.stop();
@@ -141,7 +141,7 @@ void TargetCommands::ToggleCapture()
     SetCapturing(true);
 }
 
-void TargetCommands::OnResult(const VoiceResult& result)
+void TargetCommands::OnVoiceResult(const VoiceResult& result)
 {
     if (!capture.Active())
         return;

@@ -6,7 +6,6 @@
 #include "capture/ReasonText.h"
 #include "capture/RecordingSource.h"
 #include "capture/SoundCard.h"
-#include "capture/VoiceConsumer.h"
 #include "core/RegularFile.h"
 #include "decode/SoundDecoder.h"
 #include "settings/AppSettings.h"
@@ -368,12 +367,6 @@ void VoiceAnalyzer::RestoreDevice(CaptureOutcomeHandler done)
     OpenDevice(rememberedDevice, std::move(done));
 }
 
-void VoiceAnalyzer::SetConsumer(int mode, VoiceConsumer* c)
-{
-    consumerMode = mode;
-    consumer = c;
-}
-
 void VoiceAnalyzer::OnBufferReport(const BufferFilledEvent& report)
 {
     if (report.card && report.card != card.get())
@@ -413,18 +406,7 @@ void VoiceAnalyzer::Dispatch(int ringPosition, uint32_t reportNumber)
 {
     if (microphoneTap && card && card->DeviceId() != RecordingDevice)
         microphoneTap(Ring() + ringPosition * BufferSamples, BufferSamples);
-    switch (consumerMode) {
-    case ConsumerAnalysis:
-        if (AnalyseFrame(ringPosition) && consumer)
-            consumer->OnVoiceResult(result);
-        break;
-    case ConsumerScope:
-        if (consumer)
-            consumer->OnScopeBuffer(ringPosition);
-        break;
-    default:
-        break;
-    }
+    live.Deliver(ringPosition);
     if (card && reportNumber > 0)
         card->MarkConsumed(reportNumber);
     if (recording && card && card->DeviceId() == RecordingDevice && reportNumber > 0 && !pending
@@ -433,18 +415,6 @@ void VoiceAnalyzer::Dispatch(int ringPosition, uint32_t reportNumber)
             std::memory_order_relaxed);
         Notify(RecordingNotice::Kind::Position);
     }
-}
-
-bool VoiceAnalyzer::AnalyseFrame(int bufferIndex)
-{
-    // Read at every frame, as the view area is: the settings and the analysis share the
-    // user-interface thread, so a change made by the settings dialog reaches the next frame.
-    const AppSettings& settings = Settings();
-    feeder.SetMethod(settings.Method);
-    feeder.SetViewArea(settings.ViewArea);
-    feeder.FrameEndingWith(ring.data(), bufferIndex);
-    result = feeder.Result();
-    return true;
 }
 
 int VoiceAnalyzer::LastError() const

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "analysis/FrameFeeder.h"
-#include "analysis/VoiceResult.h"
 #include "capture/CaptureBackend.h"
+#include "capture/LiveAnalysis.h"
 
 #include <QObject>
 #include <QString>
@@ -19,16 +18,8 @@ class BufferFilledEvent;
 class QSocketNotifier;
 class RecordingSource;
 class SoundCard;
-class VoiceConsumer;
 struct DecodedSound;
 struct RecordingState;
-
-// Where buffer reports go (SetConsumer).
-enum ConsumerModes : int {
-    ConsumerNone = 0,     // reports are dropped
-    ConsumerScope = 1,    // the sound card test's oscilloscope gets the ring position
-    ConsumerAnalysis = 2, // each report is analysed and the result delivered
-};
 
 // The outcome of a capture request: code 0 with a null text on success, else a
 // CaptureError (CaptureFailed for the analyser's own texts) and the text to show.
@@ -177,20 +168,16 @@ public:
     using MicrophoneTap = std::function<void(const int16_t* samples, int count)>;
     void SetMicrophoneTap(MicrophoneTap tap) { microphoneTap = std::move(tap); }
 
-    // mode is a ConsumerModes value; consumer is not owned and must outlive its use.
-    void SetConsumer(int mode, VoiceConsumer* consumer);
-    // A full buffer was reported. Dispatches by ConsumerMode(). A report that arrives so
+    // The live analysis and its listeners, which hear every report that is delivered.
+    LiveAnalysis& Live() { return live; }
+    const LiveAnalysis& Live() const { return live; }
+    // A full buffer was reported; it goes to Live(). A report that arrives so
     // late that the writer has reached its frame again (eight buffer periods or more) is
     // dropped, as is one from a card closed since: its samples are no longer the frame it
     // names.
     void OnBufferReport(const BufferFilledEvent& report);
     // The same for a bare ring position (0 to 11); lateness is then judged within the ring.
     void OnBufferReport(int ringPosition);
-    // Analyses the frame ending with ring buffer bufferIndex into Result(), with the method
-    // and view area of Settings() as they are now; always true.
-    bool AnalyseFrame(int bufferIndex);
-    // The method of the latest analysed frame.
-    AnalysisMethod Method() const { return feeder.Method(); }
 
     // The capture error of the open card (a CaptureError; 0 when none or no card). An
     // error while capturing stops the capture and stays here until the card is re-opened.
@@ -200,9 +187,6 @@ public:
     const QString& ErrorText() const { return errorText; }
 
     const int16_t* Ring() const { return ring.data(); }
-    const VoiceResult& Result() const { return result; }
-    int ConsumerMode() const { return consumerMode; }
-    VoiceConsumer* Consumer() const { return consumer; }
     int RememberedDevice() const { return rememberedDevice; }
     // The open card (also while its start is pending), or null.
     const SoundCard* Card() const { return card.get(); }
@@ -258,18 +242,15 @@ private:
     QObject answers; // context of answers and timers: none outlives the analyser
     std::array<int16_t, RingSamples> ring{};
     std::array<int16_t*, RingBuffers> ringBuffers{};
+    LiveAnalysis live{ring.data()};
     std::unique_ptr<SoundCard> card;
     bool deviceListEnded = false;
     std::vector<std::string> deviceNames;
     int rememberedDevice = NoDevice;
     QString errorText = QStringLiteral("No error");
-    int consumerMode = ConsumerNone;
-    VoiceConsumer* consumer = nullptr;
     std::optional<Request> pending;
     uint64_t nextSerial = 0;
     std::function<void(bool)> pendingListener;
-    FrameFeeder feeder;
-    VoiceResult result{};
 
     // Recordings. openingSerial: the decode in flight (0: none) and its handler.
     uint64_t openingSerial = 0;

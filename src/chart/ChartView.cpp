@@ -550,8 +550,6 @@ void ChartView::OnVoiceResult(const VoiceResult& r)
         RepaintOverlay();
     }
     keyboardWindow->update();
-    if (resultListener)
-        resultListener(r);
 }
 
 void ChartView::SetTrailClock(Clock clock)

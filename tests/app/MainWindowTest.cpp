@@ -163,9 +163,10 @@ private slots:
         QCOMPARE(s.SoundCardName, std::string());
         QVERIFY(w.Chart() && w.Panel());
         QVERIFY(!w.UndoAction()->isEnabled());
-        // No card: the start-up says so and goes on, with the chart still the consumer.
+        // No card: the start-up says so and goes on, with the chart still the first listener.
         QTRY_VERIFY(presenter->Saw(QStringLiteral("Problem with capturing voice")));
-        QCOMPARE(w.Analyzer()->Consumer(), static_cast<VoiceConsumer*>(w.Chart()));
+        QVERIFY(!w.Analyzer()->Live().Listeners().empty());
+        QCOMPARE(w.Analyzer()->Live().Listeners().front(), static_cast<VoiceConsumer*>(w.Chart()));
         // The chart fills the client area right of the panel once the window is maximised.
         QTRY_COMPARE(w.Chart()->geometry(), w.ChartRectangle());
     }

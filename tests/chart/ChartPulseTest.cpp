@@ -51,7 +51,7 @@ void ChartPulseTest::vowelMovesTheMarker()
     ReportRecorder recorder;
     auto analyzer = std::make_unique<VoiceAnalyzer>(&recorder, MakePulseCaptureBackend(false));
     recorder.forwardReport = [a = analyzer.get()](const BufferFilledEvent& report) { a->OnBufferReport(report); };
-    analyzer->SetConsumer(ConsumerAnalysis, view);
+    analyzer->Live().AddListener(view);
     // The list arrives once the server has answered.
     int device = -3;
     QVERIFY2(WaitUntil([&] {
