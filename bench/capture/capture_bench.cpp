@@ -150,7 +150,7 @@ void BM_LiveCapture(benchmark::State& state)
     Settings().ViewArea = DefaultViewArea;
     Window window;
     NullConsumer consumer;
-    VoiceAnalyzer analyzer(&window);
+    VoiceAnalyzer analyzer(&window, nullptr);
     window.analyzer = &analyzer;
         if (state.range(0) != 0)
         analyzer.Live().AddListener(&consumer);

@@ -14,7 +14,6 @@
 #include "app/SingleInstance.h"
 #include "app/TargetCommands.h"
 #include "capture/CaptureBackend.h"
-#include "capture/CaptureEvents.h"
 #include "capture/MicRecorder.h"
 #include "capture/SoundCard.h"
 #include "capture/VoiceAnalyzer.h"
@@ -289,6 +288,8 @@ bool MainWindow::Start()
 
     panel = new ControlPanel(client);
     connect(panel, &ControlPanel::drawingMenusEnabled, this, &MainWindow::SetDrawingMenusEnabled);
+    // The panel's own button: the panel owns the message, as it owns the button.
+    connect(panel, &ControlPanel::resetSoundCardClicked, this, [this] { ReopenSoundCard(panel, analyzer.get()); });
     SizeToFit();
     ApplyMinimumSize();
 
@@ -375,12 +376,12 @@ void MainWindow::ShowServerWait(bool pending)
 
 std::unique_ptr<VoiceAnalyzer> MainWindow::CreateAnalyzer()
 {
-    return std::make_unique<VoiceAnalyzer>(this);
+    return std::make_unique<VoiceAnalyzer>();
 }
 
 void MainWindow::ReopenCard()
 {
-    ReopenSoundCard(this);
+    ReopenSoundCard(this, analyzer.get());
 }
 
 QRect MainWindow::WorkArea() const
@@ -566,17 +567,6 @@ void MainWindow::changeEvent(QEvent* event)
         return;
     restoreResizePending = (previous & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
     RestoredSizeChange();
-}
-
-bool MainWindow::event(QEvent* event)
-{
-    if (event->type() == BufferFilledEvent::EventType) {
-        if (analyzer) {
-            analyzer->OnBufferReport(*static_cast<BufferFilledEvent*>(event));
-        }
-        return true;
-    }
-    return QMainWindow::event(event);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

@@ -27,8 +27,6 @@ constexpr int QueueDepth = 4;
 constexpr int ReportLifetime = 8;
 constexpr int ErrorTextChars = 255;
 
-VoiceAnalyzer* instance = nullptr;
-
 // Stands in when the sound server's client cannot even be set up: nothing to list, and
 // every open fails with a text.
 class UnavailableBackend final : public CaptureBackend {
@@ -57,6 +55,23 @@ std::unique_ptr<CaptureBackend> SoundServerBackend()
     return backend;
 }
 
+// The analyser's own receiver of the capture thread's reports, on the user-interface thread;
+// a report still queued when it goes is dropped with it.
+class ReportReceiver final : public QObject {
+public:
+    explicit ReportReceiver(VoiceAnalyzer& analyzer) : analyzer(analyzer) {}
+    bool event(QEvent* e) override
+    {
+        if (e->type() != BufferFilledEvent::EventType)
+            return QObject::event(e);
+        analyzer.OnBufferReport(*static_cast<BufferFilledEvent*>(e));
+        return true;
+    }
+
+private:
+    VoiceAnalyzer& analyzer;
+};
+
 } // namespace
 
 bool CaptureOutcome::Superseded() const
@@ -64,13 +79,15 @@ bool CaptureOutcome::Superseded() const
     return code == CaptureSuperseded;
 }
 
-VoiceAnalyzer::VoiceAnalyzer(QObject* window, std::unique_ptr<CaptureBackend> b)
-    : backend(b ? std::move(b) : SoundServerBackend()), reportWindow(window)
+VoiceAnalyzer::VoiceAnalyzer(std::unique_ptr<CaptureBackend> b) : VoiceAnalyzer(nullptr, std::move(b)) {}
+
+VoiceAnalyzer::VoiceAnalyzer(QObject* watcher, std::unique_ptr<CaptureBackend> b)
+    : backend(b ? std::move(b) : SoundServerBackend()),
+      ownReports(watcher ? nullptr : std::make_unique<ReportReceiver>(*this)),
+      reportTarget(watcher ? watcher : ownReports.get())
 {
     for (int i = 0; i < RingBuffers; ++i)
         ringBuffers[i] = ring.data() + BufferSamples * i;
-    if (!instance)
-        instance = this;
 }
 
 VoiceAnalyzer::~VoiceAnalyzer()
@@ -80,13 +97,6 @@ VoiceAnalyzer::~VoiceAnalyzer()
     pending.reset();
     CancelOpening();
     CloseDevice();
-    if (instance == this)
-        instance = nullptr;
-}
-
-VoiceAnalyzer* VoiceAnalyzer::Instance()
-{
-    return instance;
 }
 
 const std::vector<std::string>& VoiceAnalyzer::GetDeviceNames()
@@ -208,7 +218,7 @@ void VoiceAnalyzer::StartOpen(int id, std::vector<CaptureOutcomeHandler> handler
     std::unique_ptr<SoundCard> opened = SoundCard::Create(backend->Loop(), std::move(source), id, &code);
     if (!opened)
         return fail(code);
-    opened->SetReportWindow(reportWindow);
+    opened->SetReportWindow(reportTarget);
     card = std::move(opened);
     StartCard({0, RequestKind::Open, id, fromSettings, std::move(nameOnSuccess), std::move(handlers)},
               &VoiceAnalyzer::OnStarted);
@@ -554,7 +564,7 @@ void VoiceAnalyzer::OnDecoded(uint64_t serial, const std::shared_ptr<DecodeJob>&
         ReopenMicrophone({});
         return;
     }
-    opened->SetReportWindow(reportWindow);
+    opened->SetReportWindow(reportTarget);
     card = std::move(opened);
     recording = state;
     recordingPath = path;

@@ -59,8 +59,8 @@ using RecordingListener = std::function<void(const RecordingNotice&)>;
 // event loop, within the requests' time limits. One request is pending at a time; a new
 // one supersedes it (its handler hears CaptureSuperseded), except that a request for the
 // device being opened joins it. The capture thread writes into Ring() and posts a
-// BufferFilledEvent per full buffer to the report window, whose event() must pass it to
-// OnBufferReport.
+// BufferFilledEvent per full buffer to the analyser's own report object (ReportTarget()),
+// which passes it to OnBufferReport and so to Live().
 class VoiceAnalyzer {
 public:
     // The name of the system's default input in the device list; device id -1. It is stored
@@ -77,15 +77,14 @@ public:
     // How long OpenFromSettings waits for the server's device list.
     static constexpr int DeviceListTimeoutMs = 3000;
 
-    // reportWindow receives the capture reports (the main window). backend null means the
-    // sound server. The first analyser created becomes Instance() until it is destroyed.
-    explicit VoiceAnalyzer(QObject* reportWindow, std::unique_ptr<CaptureBackend> backend = nullptr);
+    // backend null means the sound server.
+    explicit VoiceAnalyzer(std::unique_ptr<CaptureBackend> backend = nullptr);
+    // The same with the reports posted to `reportWatcher` instead, which must pass each on to
+    // OnBufferReport (tests watch and hold reports so).
+    VoiceAnalyzer(QObject* reportWatcher, std::unique_ptr<CaptureBackend> backend);
     ~VoiceAnalyzer(); // closes the card
     VoiceAnalyzer(const VoiceAnalyzer&) = delete;
     VoiceAnalyzer& operator=(const VoiceAnalyzer&) = delete;
-
-    // The program's analyser, or null early in start-up and late in shutdown.
-    static VoiceAnalyzer* Instance();
 
     // The capture devices' names in id order (UTF-8, at most 31 bytes). A device keeps its
     // id for the run: devices that arrive later are added at the end, and the list stops
@@ -190,7 +189,8 @@ public:
     int RememberedDevice() const { return rememberedDevice; }
     // The open card (also while its start is pending), or null.
     const SoundCard* Card() const { return card.get(); }
-    QObject* ReportWindow() const { return reportWindow; }
+    // Where the capture thread posts its reports.
+    QObject* ReportTarget() const { return reportTarget; }
 
 private:
     enum class RequestKind { DeviceList, Open, Recording };
@@ -238,7 +238,8 @@ private:
     void ReopenMicrophone(std::vector<CaptureOutcomeHandler> handlers);
 
     std::unique_ptr<CaptureBackend> backend;
-    QObject* reportWindow;
+    std::unique_ptr<QObject> ownReports; // the report object, unless a watcher was given
+    QObject* reportTarget;
     QObject answers; // context of answers and timers: none outlives the analyser
     std::array<int16_t, RingSamples> ring{};
     std::array<int16_t*, RingBuffers> ringBuffers{};

@@ -167,5 +167,5 @@ void SoundCardTestDialog::OpenMixer()
 
 void SoundCardTestDialog::ResetSoundCard()
 {
-    ReopenSoundCard(this);
+    ReopenSoundCard(this, &analyser);
 }

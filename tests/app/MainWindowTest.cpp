@@ -93,7 +93,7 @@ protected:
     void ReopenCard() override { ++reopened; }
     std::unique_ptr<VoiceAnalyzer> CreateAnalyzer() override
     {
-        return std::make_unique<VoiceAnalyzer>(this, std::make_unique<NoDevices>(silentServer));
+        return std::make_unique<VoiceAnalyzer>(std::make_unique<NoDevices>(silentServer));
     }
 };
 
@@ -652,13 +652,13 @@ private slots:
             w.showMaximized();
             QTRY_VERIFY(Settings().Maximized);
             QFile::remove(SettingsFile());
+            // A capture report still queued when the analyser has gone is dropped with it.
+            QCoreApplication::postEvent(w.Analyzer()->ReportTarget(), new BufferFilledEvent(3, nullptr));
             w.close();
             QVERIFY(w.IsShutDown());
             QVERIFY(!w.Chart() && !w.Panel() && !w.Analyzer());
             QVERIFY(QFileInfo::exists(SettingsFile()));
-            // A capture report still queued when the analyser has gone is dropped.
-            BufferFilledEvent late(3, nullptr);
-            QVERIFY(QCoreApplication::sendEvent(&w, &late));
+            QCoreApplication::processEvents();
         }
         Settings() = AppSettings();
         QVERIFY(LoadSettings());

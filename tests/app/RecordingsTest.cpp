@@ -119,8 +119,8 @@ protected:
     std::unique_ptr<VoiceAnalyzer> CreateAnalyzer() override
     {
         if (soundServer)
-            return std::make_unique<VoiceAnalyzer>(this, MakePulseCaptureBackend());
-        return std::make_unique<VoiceAnalyzer>(this, std::make_unique<MicBackend>());
+            return std::make_unique<VoiceAnalyzer>(MakePulseCaptureBackend());
+        return std::make_unique<VoiceAnalyzer>(std::make_unique<MicBackend>());
     }
 };
 

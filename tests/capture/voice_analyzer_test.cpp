@@ -264,7 +264,7 @@ TEST_F(VoiceAnalyzerTest, ReopenSoundCardRecoversFromACaptureFailure)
     EXPECT_EQ(analyzer->LastErrorText(), CaptureErrorText(CaptureIoError));
 
     backend->script = {{1212, 0}};
-    ReopenSoundCard(nullptr);
+    ReopenSoundCard(nullptr, analyzer.get());
     ASSERT_TRUE(Settled());
     WaitUntil([] { return false; }, 50);
     EXPECT_TRUE(presenter.boxes.empty());
@@ -272,9 +272,9 @@ TEST_F(VoiceAnalyzerTest, ReopenSoundCardRecoversFromACaptureFailure)
     EXPECT_EQ(analyzer->LastError(), CaptureOk);
 
     backend->createErrors[1] = CaptureBadDevice;
-    ReopenSoundCard(nullptr);
+    ReopenSoundCard(nullptr, analyzer.get());
     ASSERT_TRUE(WaitUntil([&] { return presenter.boxes.size() == 1; }, 5000));
-    ReopenSoundCard(nullptr);
+    ReopenSoundCard(nullptr, analyzer.get());
     ASSERT_TRUE(WaitUntil([&] { return presenter.boxes.size() == 2; }, 5000));
     EXPECT_EQ(presenter.boxes[0].caption, "Error");
     EXPECT_EQ(presenter.boxes[0].style & MsgIconMask, unsigned{MsgIconError});
@@ -286,8 +286,7 @@ TEST_F(VoiceAnalyzerTest, ReopenSoundCardRecoversFromACaptureFailure)
 TEST_F(VoiceAnalyzerTest, ReopenSoundCardWithoutAnAnalyserSucceeds)
 {
     analyzer.reset();
-    EXPECT_EQ(VoiceAnalyzer::Instance(), nullptr);
-    ReopenSoundCard(nullptr);
+    ReopenSoundCard(nullptr, nullptr);
     WaitUntil([] { return false; }, 50);
     EXPECT_TRUE(presenter.boxes.empty());
 }

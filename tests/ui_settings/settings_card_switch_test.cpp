@@ -135,7 +135,7 @@ private slots:
         mainWindow->resize(900, 700);
         chart = new ChartView(mainWindow.get(), QRect(0, 0, 800, 600));
         mainWindow->show();
-        analyser = std::make_unique<VoiceAnalyzer>(&reports);
+        analyser = std::make_unique<VoiceAnalyzer>(&reports, nullptr);
         reports.analyser = analyser.get();
         analyser->Live().AddListener(chart);
         // The list arrives once the server has answered; both sources exist by then.
