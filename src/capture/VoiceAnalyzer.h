@@ -2,6 +2,7 @@
 
 #include "capture/CaptureBackend.h"
 #include "capture/LiveAnalysis.h"
+#include "capture/RecordingTransport.h"
 
 #include <QObject>
 #include <QString>
@@ -15,11 +16,8 @@
 #include <vector>
 
 class BufferFilledEvent;
-class QSocketNotifier;
-class RecordingSource;
 class SoundCard;
 struct DecodedSound;
-struct RecordingState;
 
 // The outcome of a capture request: code 0 with a null text on success, else a
 // CaptureError (CaptureFailed for the analyser's own texts) and the text to show.
@@ -31,25 +29,6 @@ struct CaptureOutcome {
     bool Superseded() const;
 };
 using CaptureOutcomeHandler = std::function<void(const CaptureOutcome&)>;
-
-// What the user-interface thread hears of the open recording (SetRecordingListener).
-struct RecordingNotice {
-    enum class Kind {
-        Opened,   // a recording is now the source (after OpenRecording succeeded)
-        Position, // the position moved: a buffer was delivered, or a seek was done
-        Playing,  // playback began (also after the end, from the start again)
-        Paused,   // playback stopped by PauseRecording
-        Ended,    // delivery reached the end: the last frame stays on the chart
-        NoOutput, // the sound cannot be heard (no output device, refused, failed); once
-                  // per recording; the chart goes on by the clock; `text` says why
-        Closed,   // the recording is no longer the source: CloseRecording (which re-opens
-                  // the microphone), another sound card chosen, or CloseDevice
-    };
-    Kind kind = Kind::Position;
-    double position = 0.0; // seconds from the start, as RecordingPosition()
-    QString text;          // NoOutput only
-};
-using RecordingListener = std::function<void(const RecordingNotice&)>;
 
 // The one object the program talks to for capture and analysis: it owns the sample ring,
 // the open sound card, the analysis engine and the latest result.
@@ -129,18 +108,18 @@ public:
     void CloseRecording(CaptureOutcomeHandler done = {});
     // Plays from the position (from the start again once it has ended); Pause keeps the
     // position and the chart's last frame.
-    void PlayRecording();
-    void PauseRecording();
+    void PlayRecording() { transport.Play(); }
+    void PauseRecording() { transport.Pause(); }
     // Moves to `seconds` (clamped to the recording) and shows the frame ending there at once;
     // playing goes on from there, a paused recording stays paused.
-    void SeekRecording(double seconds);
+    void SeekRecording(double seconds) { transport.Seek(seconds); }
     // 1.0 or 0.5: how fast the sound plays; the chart then moves as slowly, and the analysis
     // still sees the original samples.
-    void SetRecordingSpeed(double speed);
-    double RecordingSpeed() const { return recordingSpeed; }
+    void SetRecordingSpeed(double speed) { transport.SetSpeed(speed); }
+    double RecordingSpeed() const { return transport.Speed(); }
 
     // A recording is the source (from the Opened notice to the Closed one).
-    bool RecordingOpen() const;
+    bool RecordingOpen() const { return transport.Open(); }
     // A recording is being decoded for OpenRecording.
     bool RecordingOpening() const { return openingSerial != 0; }
     // The open recording's path as given to OpenRecording, and its file name.
@@ -148,20 +127,20 @@ public:
     QString RecordingName() const;
     // Seconds from the start to the end of the frame shown last (a seek's target at once);
     // the duration at the end.
-    double RecordingPosition() const;
-    double RecordingDuration() const;
+    double RecordingPosition() const { return transport.Position(); }
+    double RecordingDuration() const { return transport.Duration(); }
     // The open recording's decoded sound (null without one); it stays whole while shared, so
     // another thread may read it.
-    std::shared_ptr<const DecodedSound> RecordingSound() const { return recordingSound; }
-    bool RecordingPlaying() const;
-    bool RecordingEnded() const;
+    std::shared_ptr<const DecodedSound> RecordingSound() const { return transport.Sound(); }
+    bool RecordingPlaying() const { return transport.Playing(); }
+    bool RecordingEnded() const { return transport.Ended(); }
     // The output could not be used for this recording (see RecordingNotice::NoOutput).
-    bool RecordingSilent() const;
+    bool RecordingSilent() const { return transport.Silent(); }
     // A short note when the open recording's file breaks off before its declared end (it is
     // played up to the cut): how much is missing. Empty for a whole file.
-    QString RecordingShortfall() const;
+    QString RecordingShortfall() const { return transport.Shortfall(); }
     // Called on this thread, from the event loop or from OnBufferReport, for each notice.
-    void SetRecordingListener(RecordingListener listener) { recordingListener = std::move(listener); }
+    void SetRecordingListener(RecordingListener listener) { transport.SetListener(std::move(listener)); }
     // Called on this thread with each microphone buffer that is analysed (not a recording's,
     // not one the writer has reused), before the analysis and while its samples hold.
     using MicrophoneTap = std::function<void(const int16_t* samples, int count)>;
@@ -224,17 +203,12 @@ private:
     void SelectFromSettings(std::vector<CaptureOutcomeHandler> handlers);
     void Dispatch(int ringPosition, uint32_t reportNumber);
 
-    struct DecodeJob;
     void CancelOpening();
-    void OnDecoded(uint64_t serial, const std::shared_ptr<DecodeJob>& job, const QString& path, bool play);
+    void OnDecoded(uint64_t serial, std::shared_ptr<const DecodedSound> sound, const std::string& reason,
+                   const QString& path, bool play);
     void OnRecordingStarted(uint64_t serial, int code);
-    void OnRecordingWake();
     // Ends the open recording (not the card); tells the listener when `tell`.
     void EndRecording(bool tell = true);
-    // Posts a request to the recording's source; counted for telling stale ends apart.
-    void PostToRecording(std::function<void(RecordingSource&)> request);
-    void Notify(RecordingNotice::Kind kind, QString text = {});
-    void NotifyLater(RecordingNotice::Kind kind, QString text = {});
     void ReopenMicrophone(std::vector<CaptureOutcomeHandler> handlers);
 
     std::unique_ptr<CaptureBackend> backend;
@@ -256,19 +230,7 @@ private:
     // Recordings. openingSerial: the decode in flight (0: none) and its handler.
     uint64_t openingSerial = 0;
     CaptureOutcomeHandler openingDone;
-    std::shared_ptr<RecordingState> recording; // while a recording is the source
-    std::shared_ptr<const DecodedSound> recordingSound;
-    std::unique_ptr<QSocketNotifier> recordingNotifier;
-    std::unique_ptr<QSocketNotifier> decodeNotifier;
-    QString recordingPath;
-    int micDevice = NoDevice;      // what CloseRecording opens again
-    double recordingSpeed = 1.0;
-    bool recordingPlaying = false; // as requested, until the end is heard
-    bool recordingEnded = false;
-    bool recordingSilent = false;
-    int64_t recordingPosition = 0; // converted samples
-    uint32_t recordingRequests = 0;
-    uint32_t endsSeen = 0;
-    RecordingListener recordingListener;
+    RecordingTransport transport;
+    int micDevice = NoDevice; // what CloseRecording opens again
     MicrophoneTap microphoneTap;
 };
