@@ -34,7 +34,7 @@ public:
     // Runs the dialog modally over owner and returns when it has ended.
     static void Run(QWidget* owner, VoiceAnalyzer& analyser);
 
-    // Consumer mode 1: the buffer at ringPosition was filled.
+    // As a scope of the live analysis: the buffer at ringPosition was filled.
     void OnScopeBuffer(int ringPosition) override;
 
     const ScopeTracker& Tracker() const { return tracker; }
