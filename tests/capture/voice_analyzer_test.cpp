@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -504,6 +506,34 @@ TEST_F(VoiceAnalyzerTest, ARecordingIsToldInOrderAndAFailedOneGivesTheMicrophone
     EXPECT_TRUE(Settled());
     EXPECT_FALSE(analyzer->RecordingOpen());
     EXPECT_EQ(OpenId(), 1);
+}
+
+// The listeners are told in the order they were added, each once; one removed while the
+// others are told hears nothing more, and without listeners nothing is analysed.
+TEST(LiveAnalysis, TellsEachListenerOnceInOrder)
+{
+    std::vector<int16_t> ring(RingSamples);
+    for (int i = 0; i < RingSamples; ++i)
+        ring[i] = static_cast<int16_t>(8000 * std::sin(i * 0.07));
+    LiveAnalysis live(ring.data());
+    live.Deliver(0);
+    EXPECT_EQ(live.Result(), VoiceResult{});
+
+    std::vector<int> told;
+    struct Listener final : VoiceConsumer {
+        std::function<void()> onResult;
+        void OnVoiceResult(const VoiceResult&) override { onResult(); }
+    } first, second, third;
+    first.onResult = [&] { told.push_back(1); live.Remove(&third); };
+    second.onResult = [&] { told.push_back(2); };
+    third.onResult = [&] { told.push_back(3); };
+    live.AddListener(&first);
+    live.AddListener(&second);
+    live.AddListener(&second);
+    live.AddListener(&third);
+    live.Deliver(0);
+    EXPECT_EQ(told, (std::vector<int>{1, 2}));
+    EXPECT_GT(live.Result().level, 0);
 }
 
 } // namespace
