@@ -31,15 +31,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The shared libraries the programs link are found by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What Qt loads at run time cannot be computed from the binaries. Debian's libqt6gui6 already
-# holds the X11 and offscreen platform plugins and the JPEG and GIF readers. Named here: the
-# Wayland platform plugin, so that the program runs natively on a Wayland desktop rather than
-# through X11; the SVG icon engine, which draws the panel's icons (the program calls nothing of
-# libqt6svg6, so the linker leaves it out); and the image format plugins that read TIFF
-# pictures.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, libqt6svg6, qt6-image-formats-plugins")
-# Qt's own texts (the standard buttons, the file dialog) in the user's language; the program
-# runs without them, in English there.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# holds the X11 and offscreen platform plugins and the JPEG and GIF readers, and libqt6svg6
+# (computed: the chart's SVG export links it) the SVG icon engine that draws the panel's icons.
+# Named here: the image format plugins that read TIFF pictures.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins")
+# Welcome, not needed: the Wayland platform plugin, so that the program runs natively on a
+# Wayland desktop (without it Qt runs it through X11, and a minimal X11 system is spared some
+# 30 MB); Qt's own texts (the standard buttons, the file dialog) in the user's language (the
+# program runs without them, in English there).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 
 # Debian wants a copyright file in every package.
 install(FILES ${PROJECT_SOURCE_DIR}/resources/package/copyright

@@ -399,6 +399,21 @@ Click the name to try again.</source>
     </message>
 </context>
 <context>
+    <name>Desktop</name>
+    <message>
+        <source>Vowel analyser</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>See where your vowels fall on a vowel chart as you speak</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>vowel;formant;pitch;pronunciation;phonetics;speech;</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>FileNameDialog</name>
     <message>
         <source>All files(*.*)</source>
@@ -522,72 +537,9 @@ Check the file name and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Problem with capturing voice</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The following error occurred while trying to access a sound card:
-%1
-You may use the &quot;Settings&quot; menu option to fix the problem.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Your screen height is too small to display the entire application window.
-Required minimum window height is %1 pixels, while your screen height (without taskbar) is %2.
-
-Application will be started, but some buttons may be displayed outside the screen and therefore be unavailable.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>The settings could not be saved, so the changes made since the start are lost.
 
 %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open recording</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>All files (*)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Problem with a recording</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Silent: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The recording was stopped. %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>
-
-What was recorded so far is kept in
-%1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Problem with recording</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Recording saved</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The recording is saved as
-%1
-
-Play it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -603,55 +555,7 @@ Play it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Sonagrove sessions (*.sonagrove-session)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save session</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The session could not be saved to %1: %2.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save the drawings, texts and targets of this chart as a session before opening another?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open session</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The session %1 could not be opened: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Analysis method switched to %1, which follows women&apos;s and children&apos;s voices</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Unavailable while a recording is open: the microphone is not listened to then</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Open recording...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Record</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Export chart...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Save session...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open sess&amp;ion...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -672,10 +576,6 @@ Play it?</source>
     </message>
     <message>
         <source>&amp;Help...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Stop &amp;recording</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1032,6 +932,81 @@ The application may be unstable.</source>
     </message>
 </context>
 <context>
+    <name>RecordingCommands</name>
+    <message>
+        <source>&amp;Open recording...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Problem with a recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Problem with capturing voice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The following error occurred while trying to access a sound card:
+%1
+You may use the &quot;Settings&quot; menu option to fix the problem.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Silent: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recording was stopped. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+
+What was recorded so far is kept in
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Problem with recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recording saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recording is saved as
+%1
+
+Play it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop &amp;recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unavailable while a recording is open: the microphone is not listened to then</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ReopenSoundCard</name>
     <message>
         <source>Failed to re-open sound card:
@@ -1103,6 +1078,45 @@ You&apos;d better press Cancel to minimize the disaster</source>
     <name>ServerWaitNotice</name>
     <message>
         <source>Waiting for the sound server…</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SessionCommands</name>
+    <message>
+        <source>Sonagrove sessions (*.sonagrove-session)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Export chart...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Save session...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open sess&amp;ion...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save session</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The session could not be saved to %1: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save the drawings, texts and targets of this chart as a session before opening another?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open session</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The session %1 could not be opened: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1881,6 +1895,16 @@ were added: a chart keeps at most %4 targets.</source>
     </message>
     <message>
         <source>it is too large</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WindowGeometry</name>
+    <message>
+        <source>Your screen height is too small to display the entire application window.
+Required minimum window height is %1 pixels, while your screen height (without taskbar) is %2.
+
+Application will be started, but some buttons may be displayed outside the screen and therefore be unavailable.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

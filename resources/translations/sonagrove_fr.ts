@@ -401,6 +401,21 @@ Cliquez sur le nom pour réessayer.</translation>
     </message>
 </context>
 <context>
+    <name>Desktop</name>
+    <message>
+        <source>Vowel analyser</source>
+        <translation>Analyseur de voyelles</translation>
+    </message>
+    <message>
+        <source>See where your vowels fall on a vowel chart as you speak</source>
+        <translation>Voyez où tombent vos voyelles sur un diagramme vocalique quand vous parlez</translation>
+    </message>
+    <message>
+        <source>vowel;formant;pitch;pronunciation;phonetics;speech;</source>
+        <translation>voyelle;formant;hauteur;prononciation;phonétique;parole;</translation>
+    </message>
+</context>
+<context>
     <name>FileNameDialog</name>
     <message>
         <source>All files(*.*)</source>
@@ -530,86 +545,12 @@ Vérifiez le nom du fichier et réessayez.</translation>
         <translation>Erreur lors de la création de la fenêtre principale</translation>
     </message>
     <message>
-        <source>Problem with capturing voice</source>
-        <translation>Problème de capture de la voix</translation>
-    </message>
-    <message>
-        <source>The following error occurred while trying to access a sound card:
-%1
-You may use the &quot;Settings&quot; menu option to fix the problem.</source>
-        <translation>L&apos;erreur suivante s&apos;est produite lors de l&apos;accès à une carte son&#xa0;:
-%1
-Vous pouvez utiliser la commande «&#xa0;Paramètres&#xa0;» du menu pour résoudre le problème.</translation>
-    </message>
-    <message>
-        <source>Your screen height is too small to display the entire application window.
-Required minimum window height is %1 pixels, while your screen height (without taskbar) is %2.
-
-Application will be started, but some buttons may be displayed outside the screen and therefore be unavailable.</source>
-        <translation>La hauteur de votre écran est trop faible pour afficher toute la fenêtre du programme.
-La hauteur minimale requise est de %1 pixels, alors que celle de votre écran (sans la barre des tâches) est de %2.
-
-Le programme va démarrer, mais certains boutons risquent d&apos;être affichés hors de l&apos;écran et donc d&apos;être inaccessibles.</translation>
-    </message>
-    <message>
         <source>The settings could not be saved, so the changes made since the start are lost.
 
 %1</source>
         <translation>Les paramètres n&apos;ont pas pu être enregistrés&#xa0;: les modifications faites depuis le démarrage sont perdues.
 
 %1</translation>
-    </message>
-    <message>
-        <source>Open recording</source>
-        <translation>Ouvrir un enregistrement</translation>
-    </message>
-    <message>
-        <source>Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3)</source>
-        <translation>Fichiers son (*.wav *.flac *.ogg *.oga *.opus *.mp3)</translation>
-    </message>
-    <message>
-        <source>All files (*)</source>
-        <translation>Tous les fichiers (*)</translation>
-    </message>
-    <message>
-        <source>Problem with a recording</source>
-        <translation>Problème avec un enregistrement</translation>
-    </message>
-    <message>
-        <source>Silent: %1</source>
-        <translation>Sans son&#xa0;: %1</translation>
-    </message>
-    <message>
-        <source>The recording was stopped. %1</source>
-        <translation>L&apos;enregistrement a été arrêté. %1</translation>
-    </message>
-    <message>
-        <source>
-
-What was recorded so far is kept in
-%1</source>
-        <translation>
-
-Ce qui a été enregistré jusqu&apos;ici est conservé dans
-%1</translation>
-    </message>
-    <message>
-        <source>Problem with recording</source>
-        <translation>Problème d&apos;enregistrement</translation>
-    </message>
-    <message>
-        <source>Recording saved</source>
-        <translation>Enregistrement sauvegardé</translation>
-    </message>
-    <message>
-        <source>The recording is saved as
-%1
-
-Play it?</source>
-        <translation>L&apos;enregistrement est sauvegardé sous
-%1
-
-L&apos;écouter&#xa0;?</translation>
     </message>
     <message>
         <source>&amp;Targets</source>
@@ -624,56 +565,8 @@ L&apos;écouter&#xa0;?</translation>
         <translation>Enregistrer les dessins, les textes et les cibles de ce diagramme dans une séance avant de fermer&#xa0;?</translation>
     </message>
     <message>
-        <source>Sonagrove sessions (*.sonagrove-session)</source>
-        <translation>Séances Sonagrove (*.sonagrove-session)</translation>
-    </message>
-    <message>
-        <source>Save session</source>
-        <translation>Enregistrer la séance</translation>
-    </message>
-    <message>
-        <source>The session could not be saved to %1: %2.</source>
-        <translation>La séance n&apos;a pas pu être enregistrée dans %1&#xa0;: %2.</translation>
-    </message>
-    <message>
-        <source>Save the drawings, texts and targets of this chart as a session before opening another?</source>
-        <translation>Enregistrer les dessins, les textes et les cibles de ce diagramme dans une séance avant d&apos;en ouvrir une autre&#xa0;?</translation>
-    </message>
-    <message>
-        <source>Open session</source>
-        <translation>Ouvrir une séance</translation>
-    </message>
-    <message>
-        <source>The session %1 could not be opened: %2</source>
-        <translation>La séance %1 n&apos;a pas pu être ouverte&#xa0;: %2</translation>
-    </message>
-    <message>
         <source>Analysis method switched to %1, which follows women&apos;s and children&apos;s voices</source>
         <translation>Méthode d&apos;analyse passée à «&#xa0;%1&#xa0;», qui suit les voix de femmes et d&apos;enfants</translation>
-    </message>
-    <message>
-        <source>Unavailable while a recording is open: the microphone is not listened to then</source>
-        <translation>Indisponible tant qu&apos;un enregistrement est ouvert&#xa0;: le micro n&apos;est alors pas écouté</translation>
-    </message>
-    <message>
-        <source>&amp;Open recording...</source>
-        <translation>&amp;Ouvrir un enregistrement...</translation>
-    </message>
-    <message>
-        <source>&amp;Record</source>
-        <translation>Enregistrer au &amp;micro</translation>
-    </message>
-    <message>
-        <source>&amp;Export chart...</source>
-        <translation>&amp;Exporter le diagramme...</translation>
-    </message>
-    <message>
-        <source>&amp;Save session...</source>
-        <translation>Enregi&amp;strer la séance...</translation>
-    </message>
-    <message>
-        <source>Open sess&amp;ion...</source>
-        <translation>Ou&amp;vrir une séance...</translation>
     </message>
     <message>
         <source>Se&amp;ttings...</source>
@@ -694,10 +587,6 @@ L&apos;écouter&#xa0;?</translation>
     <message>
         <source>&amp;Help...</source>
         <translation>&amp;Aide...</translation>
-    </message>
-    <message>
-        <source>Stop &amp;recording</source>
-        <translation>A&amp;rrêter l&apos;enregistrement</translation>
     </message>
 </context>
 <context>
@@ -1055,6 +944,89 @@ Le programme risque d&apos;être instable.</translation>
     </message>
 </context>
 <context>
+    <name>RecordingCommands</name>
+    <message>
+        <source>&amp;Open recording...</source>
+        <translation>&amp;Ouvrir un enregistrement...</translation>
+    </message>
+    <message>
+        <source>&amp;Record</source>
+        <translation>Enregistrer au &amp;micro</translation>
+    </message>
+    <message>
+        <source>Open recording</source>
+        <translation>Ouvrir un enregistrement</translation>
+    </message>
+    <message>
+        <source>Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3)</source>
+        <translation>Fichiers son (*.wav *.flac *.ogg *.oga *.opus *.mp3)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Problem with a recording</source>
+        <translation>Problème avec un enregistrement</translation>
+    </message>
+    <message>
+        <source>Problem with capturing voice</source>
+        <translation>Problème de capture de la voix</translation>
+    </message>
+    <message>
+        <source>The following error occurred while trying to access a sound card:
+%1
+You may use the &quot;Settings&quot; menu option to fix the problem.</source>
+        <translation>L&apos;erreur suivante s&apos;est produite lors de l&apos;accès à une carte son&#xa0;:
+%1
+Vous pouvez utiliser la commande «&#xa0;Paramètres&#xa0;» du menu pour résoudre le problème.</translation>
+    </message>
+    <message>
+        <source>Silent: %1</source>
+        <translation>Sans son&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>The recording was stopped. %1</source>
+        <translation>L&apos;enregistrement a été arrêté. %1</translation>
+    </message>
+    <message>
+        <source>
+
+What was recorded so far is kept in
+%1</source>
+        <translation>
+
+Ce qui a été enregistré jusqu&apos;ici est conservé dans
+%1</translation>
+    </message>
+    <message>
+        <source>Problem with recording</source>
+        <translation>Problème d&apos;enregistrement</translation>
+    </message>
+    <message>
+        <source>Recording saved</source>
+        <translation>Enregistrement sauvegardé</translation>
+    </message>
+    <message>
+        <source>The recording is saved as
+%1
+
+Play it?</source>
+        <translation>L&apos;enregistrement est sauvegardé sous
+%1
+
+L&apos;écouter&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Stop &amp;recording</source>
+        <translation>A&amp;rrêter l&apos;enregistrement</translation>
+    </message>
+    <message>
+        <source>Unavailable while a recording is open: the microphone is not listened to then</source>
+        <translation>Indisponible tant qu&apos;un enregistrement est ouvert&#xa0;: le micro n&apos;est alors pas écouté</translation>
+    </message>
+</context>
+<context>
     <name>ReopenSoundCard</name>
     <message>
         <source>Failed to re-open sound card:
@@ -1129,6 +1101,45 @@ Mieux vaut cliquer sur Annuler pour limiter les dégâts</translation>
     <message>
         <source>Waiting for the sound server…</source>
         <translation>En attente du serveur de son…</translation>
+    </message>
+</context>
+<context>
+    <name>SessionCommands</name>
+    <message>
+        <source>Sonagrove sessions (*.sonagrove-session)</source>
+        <translation>Séances Sonagrove (*.sonagrove-session)</translation>
+    </message>
+    <message>
+        <source>&amp;Export chart...</source>
+        <translation>&amp;Exporter le diagramme...</translation>
+    </message>
+    <message>
+        <source>&amp;Save session...</source>
+        <translation>Enregi&amp;strer la séance...</translation>
+    </message>
+    <message>
+        <source>Open sess&amp;ion...</source>
+        <translation>Ou&amp;vrir une séance...</translation>
+    </message>
+    <message>
+        <source>Save session</source>
+        <translation>Enregistrer la séance</translation>
+    </message>
+    <message>
+        <source>The session could not be saved to %1: %2.</source>
+        <translation>La séance n&apos;a pas pu être enregistrée dans %1&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>Save the drawings, texts and targets of this chart as a session before opening another?</source>
+        <translation>Enregistrer les dessins, les textes et les cibles de ce diagramme dans une séance avant d&apos;en ouvrir une autre&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Open session</source>
+        <translation>Ouvrir une séance</translation>
+    </message>
+    <message>
+        <source>The session %1 could not be opened: %2</source>
+        <translation>La séance %1 n&apos;a pas pu être ouverte&#xa0;: %2</translation>
     </message>
 </context>
 <context>
@@ -1925,6 +1936,19 @@ ont été ajoutées&#xa0;: un graphique contient au plus %4 cibles.</translation
     <message>
         <source>it is too large</source>
         <translation>il est trop grand</translation>
+    </message>
+</context>
+<context>
+    <name>WindowGeometry</name>
+    <message>
+        <source>Your screen height is too small to display the entire application window.
+Required minimum window height is %1 pixels, while your screen height (without taskbar) is %2.
+
+Application will be started, but some buttons may be displayed outside the screen and therefore be unavailable.</source>
+        <translation>La hauteur de votre écran est trop faible pour afficher toute la fenêtre du programme.
+La hauteur minimale requise est de %1 pixels, alors que celle de votre écran (sans la barre des tâches) est de %2.
+
+Le programme va démarrer, mais certains boutons risquent d&apos;être affichés hors de l&apos;écran et donc d&apos;être inaccessibles.</translation>
     </message>
 </context>
 </TS>

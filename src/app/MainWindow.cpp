@@ -1,90 +1,55 @@
 #include "app/MainWindow.h"
 
 #include "annotations/PictureUndo.h"
-#include "annotations/SessionDrawings.h"
 #include "annotations/UndoStack.h"
 #include "app/AboutDialog.h"
 #include "app/ChartFailures.h"
 #include "app/HelpWindow.h"
 #include "app/OpenDialogs.h"
-#include "app/LeftoverNotice.h"
 #include "messages/Messages.h"
 #include "app/ProductNames.h"
 #include "app/RangesMenu.h"
+#include "app/RecordingCommands.h"
+#include "app/SessionCommands.h"
 #include "app/SingleInstance.h"
 #include "app/TargetCommands.h"
+#include "app/WindowGeometry.h"
 #include "capture/CaptureBackend.h"
 #include "capture/MicRecorder.h"
 #include "capture/SoundCard.h"
 #include "capture/VoiceAnalyzer.h"
-#include "core/Frame.h"
 #include "ui/ReopenSoundCard.h"
 #include "chart/ChartView.h"
 #include "chart/Ruler.h"
 #include "settings/AppSettings.h"
-#include "settings/SessionFile.h"
 #include "settings/SettingsPersistence.h"
-#include "ui/ChartExportDialog.h"
 #include "ui/ControlPanel.h"
-#include "ui/FileChooser.h"
 #include "ui/MiscPage.h"
 #include "ui/RescaleWizard.h"
-#include "ui/RecordControl.h"
 #include "ui/ServerWaitNotice.h"
 #include "ui/SettingsDialog.h"
-#include "ui/TransportBar.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMimeData>
-#include <QShortcut>
-#include <QToolButton>
-#include <QStandardPaths>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QStatusBar>
-#include <QStringList>
-#include <QWindow>
-#include <QWindowStateChangeEvent>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <mutex>
 #include <optional>
-#include <thread>
-#include <utility>
 
 namespace {
 
-// The chart rectangle is inset by 12 pixels on every side of the client area right of the
-// panel, and is at least 180 wide.
-constexpr int ChartInset = 12;
-constexpr int MinChartWidth = 180;
-// The chart is laid out again once resizing has paused this long.
-constexpr int RelayoutDelayMs = 150;
-
 MainWindow* theMainWindow = nullptr;
 
-// The transport bar's gap to the chart above it and to the window's edge below.
-constexpr int TransportGap = 4;
 // Long enough to be read after a glance back from the class.
 constexpr int StatusMessageMs = 10000;
-
-int64_t Milliseconds(double seconds)
-{
-    return static_cast<int64_t>(std::llround(std::max(0.0, seconds) * 1000.0));
-}
 
 // The first local file of a drop, or empty.
 QString DroppedFile(const QMimeData* mime)
@@ -99,17 +64,6 @@ QString DroppedFile(const QMimeData* mime)
 }
 
 } // namespace
-
-struct MainWindow::RecorderInbox {
-    std::mutex lock;
-    MainWindow* window = nullptr; // guarded by lock
-    MicRecorder::Outcome last;    // guarded by lock
-};
-
-struct MainWindow::SessionInbox {
-    std::mutex lock;
-    MainWindow* window = nullptr; // guarded by lock
-};
 
 MainWindow* TheMainWindow()
 {
@@ -132,18 +86,20 @@ MainWindow::MainWindow(SingleInstance* instance) : instance(instance)
     // Says what a command did besides what it shows, such as a method it switched.
     statusBar()->setObjectName(QStringLiteral("statusBar"));
     BuildMenu();
-    BuildRecordingControls();
     setAcceptDrops(true);
 
-    resizeTimer.setSingleShot(true);
-    resizeTimer.setInterval(RelayoutDelayMs);
-    connect(&resizeTimer, &QTimer::timeout, this, [this] {
-        LayOutChart();
+    windowGeometry = new WindowGeometry(this, client, recordingCommands->Transport());
+    connect(windowGeometry, &WindowGeometry::chartLaidOut, this, &MainWindow::chartLaidOut);
+    connect(recordingCommands, &RecordingCommands::transportShown, this, [this] {
+        windowGeometry->LayOutChart();
         update();
     });
-
+    connect(windowGeometry, &WindowGeometry::reopenCardWanted, this, [this] {
+        if (analyzer)
+            ReopenCard();
+    });
     // The window system would choose the size; start from most of the work area.
-    resize(WorkArea().size() * 3 / 4);
+    resize(windowGeometry->WorkArea().size() * 3 / 4);
 }
 
 HelpWindow* MainWindow::Help() const
@@ -163,28 +119,9 @@ void MainWindow::BuildMenu()
     QMenu* general = menuBar()->addMenu(tr("&General"));
     // An unavailable item says why (Record while a recording is open).
     general->setToolTipsVisible(true);
-    openRecordingAction = general->addAction(tr("&Open recording..."));
-    openRecordingAction->setObjectName(QStringLiteral("actionOpenRecording"));
-    openRecordingAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(openRecordingAction, &QAction::triggered, this, &MainWindow::ChooseRecording);
-    recordAction = general->addAction(tr("&Record"));
-    recordAction->setObjectName(QStringLiteral("actionRecord"));
-    recordAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    connect(recordAction, &QAction::triggered, this, &MainWindow::ToggleRecording);
+    recordingCommands = new RecordingCommands(this, client, general, [this] { return RecordingFolder(); });
     general->addSeparator();
-    QAction* exportAction = general->addAction(tr("&Export chart..."));
-    exportAction->setObjectName(QStringLiteral("actionExportChart"));
-    exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    connect(exportAction, &QAction::triggered, this, &MainWindow::ExportChart);
-    QAction* saveSessionAction = general->addAction(tr("&Save session..."));
-    saveSessionAction->setObjectName(QStringLiteral("actionSaveSession"));
-    saveSessionAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(saveSessionAction, &QAction::triggered, this, &MainWindow::SaveSession);
-    QAction* openSessionAction = general->addAction(tr("Open sess&ion..."));
-    openSessionAction->setObjectName(QStringLiteral("actionOpenSession"));
-    // Ctrl+O opens a recording.
-    openSessionAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    connect(openSessionAction, &QAction::triggered, this, &MainWindow::ChooseSession);
+    sessionCommands = new SessionCommands(this, general);
     general->addSeparator();
     settingsAction = general->addAction(tr("Se&ttings..."));
     settingsAction->setObjectName(QStringLiteral("actionSettings"));
@@ -260,20 +197,6 @@ void MainWindow::ApplyRanges(RangeChoice choice)
                                  StatusMessageMs);
 }
 
-void MainWindow::SetFullScreen(bool on)
-{
-    if (on == isFullScreen())
-        return;
-    if (on) {
-        maximizedBeforeFullScreen = isMaximized();
-        showFullScreen();
-    } else if (maximizedBeforeFullScreen) {
-        showMaximized();
-    } else {
-        showNormal();
-    }
-}
-
 void MainWindow::SetDrawingMenusEnabled(bool enable)
 {
     for (QAction* action : drawingMenus)
@@ -290,8 +213,12 @@ bool MainWindow::Start()
     connect(panel, &ControlPanel::drawingMenusEnabled, this, &MainWindow::SetDrawingMenusEnabled);
     // The panel's own button: the panel owns the message, as it owns the button.
     connect(panel, &ControlPanel::resetSoundCardClicked, this, [this] { ReopenSoundCard(panel, analyzer.get()); });
-    SizeToFit();
-    ApplyMinimumSize();
+    windowGeometry->SetPanel(panel);
+    // Made before it is sized, so that a window system that knows the frame before the
+    // window is shown tells it now.
+    create();
+    windowGeometry->SizeToFit();
+    windowGeometry->ApplyMinimumSize();
 
     ready = true;
     Settings().Maximized = maximized;
@@ -309,6 +236,7 @@ bool MainWindow::Start()
     }
 
     chart = new ChartView(client, rect);
+    windowGeometry->SetChart(chart);
     chart->SetFailureHandler(ShowChartFailure);
     chart->show();
     for (QWidget* ruler : {static_cast<QWidget*>(chart->BottomRuler()), static_cast<QWidget*>(chart->LeftRuler())}) {
@@ -324,9 +252,7 @@ bool MainWindow::Start()
 
     if (!maximized)
         show();
-    handledState = windowState();
-    // Showing lays the chart out at once; a relayout started by it is not needed.
-    resizeTimer.stop();
+    windowGeometry->Shown();
 
     analyzer = CreateAnalyzer();
     analyzer->SetPendingListener([this](bool pending) { ShowServerWait(pending); });
@@ -334,21 +260,14 @@ bool MainWindow::Start()
     analyzer->OpenFromSettings([this](const CaptureOutcome& outcome) {
         if (outcome.Ok() || outcome.Superseded())
             return;
-        ShowCaptureProblem(outcome);
+        recordingCommands->ShowCaptureProblem(outcome);
     });
     // Results go to the chart as soon as a card captures, also one opened later; the target
     // commands listen after it.
     analyzer->Live().AddListener(chart);
-    analyzer->SetRecordingListener([this](const RecordingNotice& notice) { OnRecordingNotice(notice); });
-    analyzer->SetMicrophoneTap([this](const int16_t* samples, int count) { RecordMicrophone(samples, count); });
     targetCommands->Attach(chart, panel, analyzer.get());
-    // A recording that a crash left unfinished is finished and the user told where it is.
-    (new LeftoverNotice(this))->Start(RecordingFolder(), [this](const QString& caption, const QString& text) {
-        if (!shutDown)
-            ShowMessage(this, MsgIconInfo, caption, text);
-    });
-    if (!startupRecording.isEmpty())
-        OpenRecording(std::exchange(startupRecording, QString()));
+    sessionCommands->Attach(chart, panel);
+    recordingCommands->Attach(chart, analyzer.get(), targetCommands);
     return true;
 }
 
@@ -374,6 +293,31 @@ void MainWindow::ShowServerWait(bool pending)
     serverNotice->SetWaiting(pending);
 }
 
+// Events can arrive while the window is being made, before its geometry exists.
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (windowGeometry)
+        windowGeometry->Resized();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // The window system moves the window as it puts the frame round it.
+    if (windowGeometry)
+        windowGeometry->FollowFrameAndScreen();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && fullScreenAction)
+        fullScreenAction->setChecked(isFullScreen());
+    if (event->type() == QEvent::WindowStateChange && windowGeometry)
+        windowGeometry->StateChanged();
+}
+
 std::unique_ptr<VoiceAnalyzer> MainWindow::CreateAnalyzer()
 {
     return std::make_unique<VoiceAnalyzer>();
@@ -382,191 +326,6 @@ std::unique_ptr<VoiceAnalyzer> MainWindow::CreateAnalyzer()
 void MainWindow::ReopenCard()
 {
     ReopenSoundCard(this, analyzer.get());
-}
-
-QRect MainWindow::WorkArea() const
-{
-    QScreen* s = screen();
-    if (!s)
-        s = QGuiApplication::primaryScreen();
-    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
-QSize MainWindow::Decoration() const
-{
-    const QSize d = frameGeometry().size() - geometry().size();
-    return QSize(std::max(0, d.width()), std::max(0, d.height()));
-}
-
-QSize MainWindow::ClientSize() const
-{
-    if (client->isVisible())
-        return client->size();
-    // Not laid out yet: what the menu bar and the status line leave of the window.
-    return QSize(width(), height() - menuBar()->sizeHint().height() - statusBar()->sizeHint().height());
-}
-
-QSize MainWindow::MinimumWindowSize(bool warn)
-{
-    if (!panel)
-        return QSize(100, 70);
-    const QSize outer = frameGeometry().size();
-    const QSize inner = ClientSize();
-    const int halfWidth = (outer.width() - inner.width()) / 2;
-    const int halfHeight = (outer.height() - inner.height()) / 2;
-    const QRect p = panel->frameGeometry().adjusted(-halfWidth, -halfHeight, halfWidth, halfHeight);
-    const int minWidth = p.width() + 2 * ControlPanel::Margin + 2 * ChartInset + MinChartWidth;
-    int minHeight = p.height() + 2 * ControlPanel::Margin;
-    const QRect work = WorkArea();
-    if (minHeight > work.height()) {
-        if (warn) {
-            warnedScreen = screen();
-            ShowMessage(nullptr, MsgIconWarning, WarningCaption(),
-                        tr("Your screen height is too small to display the entire application window.\n"
-                           "Required minimum window height is %1 pixels, while your screen height "
-                           "(without taskbar) is %2.\n\nApplication will be started, but some buttons "
-                           "may be displayed outside the screen and therefore be unavailable.")
-                            .arg(static_cast<unsigned>(minHeight))
-                            .arg(static_cast<unsigned>(work.height())));
-        }
-        minHeight = work.height();
-    }
-    return QSize(minWidth, minHeight);
-}
-
-void MainWindow::SizeToFit()
-{
-    // Made before it is sized, so that a window system that knows the frame before the
-    // window is shown tells it now; where the frame comes later, and on every other screen
-    // the window moves to, FollowFrameAndScreen() takes it into account.
-    create();
-    if (QWindow* handle = windowHandle())
-        connect(handle, &QWindow::screenChanged, this, &MainWindow::FollowFrameAndScreen, Qt::UniqueConnection);
-    const QSize minimum = MinimumWindowSize(true);
-    const QRect outer = frameGeometry();
-    if (outer.width() >= minimum.width() && outer.height() >= minimum.height())
-        return;
-    const QSize size(std::max(outer.width(), minimum.width()), std::max(outer.height(), minimum.height()));
-    const QRect work = WorkArea();
-    const int top = work.top() + (work.height() - size.height()) / 2;
-    const int left = std::max(work.left() + (work.width() - size.width()) / 2, work.left());
-    resize(size - Decoration());
-    move(left, top);
-}
-
-void MainWindow::ApplyMinimumSize(bool warn)
-{
-    appliedDecoration = Decoration();
-    appliedScreen = screen();
-    const QSize minimum = MinimumWindowSize(warn) - appliedDecoration;
-    setMinimumSize(std::max(0, minimum.width()), std::max(0, minimum.height()));
-}
-
-void MainWindow::FollowFrameAndScreen()
-{
-    if (!panel || shutDown)
-        return;
-    if (Decoration() == appliedDecoration && screen() == appliedScreen)
-        return;
-    // A screen too low for the window, frame included, is named once, also when the frame
-    // that makes it too low appears only after the start-up's check.
-    ApplyMinimumSize(screen() != warnedScreen);
-}
-
-QRect MainWindow::ChartRectangle() const
-{
-    const QSize inner = ClientSize();
-    const int left = (panel ? panel->frameGeometry().width() : 0) + 2 * ControlPanel::Margin + ChartInset;
-    const int top = ChartInset;
-    const int right = inner.width() - ChartInset;
-    int bottom = inner.height() - ChartInset;
-    if (transport && !transport->isHidden())
-        bottom = inner.height() - TransportGap - transport->sizeHint().height() - TransportGap;
-    return QRect(left, top, right - left, bottom - top);
-}
-
-void MainWindow::LayOutChart()
-{
-    if (!chart)
-        return;
-    const QRect rect = ChartRectangle();
-    chart->Resize(rect);
-    if (transport && !transport->isHidden()) {
-        const int height = transport->sizeHint().height();
-        transport->setGeometry(rect.left(), ClientSize().height() - TransportGap - height, rect.width(), height);
-        transport->raise();
-    }
-    emit chartLaidOut(rect);
-}
-
-void MainWindow::RestoredSizeChange()
-{
-    AppSettings& s = Settings();
-    if (s.Maximized)
-        LayOutChart(); // back from the maximised state: one size change, no dragging
-    else
-        resizeTimer.start(); // restarts while the frame is being dragged
-    s.Maximized = false;
-    if (s.AutoResetSoundCard && analyzer)
-        ReopenCard();
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    FollowFrameAndScreen();
-    if (!chart)
-        return;
-    const Qt::WindowStates state = windowState();
-    if (state & Qt::WindowMinimized)
-        return;
-    if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-        LayOutChart();
-        return;
-    }
-    if (restoreResizePending) {
-        // The new size of the state change handled in changeEvent.
-        restoreResizePending = false;
-        LayOutChart();
-        return;
-    }
-    RestoredSizeChange();
-}
-
-void MainWindow::moveEvent(QMoveEvent* event)
-{
-    QMainWindow::moveEvent(event);
-    // The window system moves the window as it puts the frame round it.
-    FollowFrameAndScreen();
-}
-
-void MainWindow::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && fullScreenAction)
-        fullScreenAction->setChecked(isFullScreen());
-    if (event->type() != QEvent::WindowStateChange || !chart)
-        return;
-    // Qt may announce one change twice (the widget's own and the window system's report).
-    const Qt::WindowStates state = windowState();
-    const Qt::WindowStates previous = handledState;
-    if (state == handledState)
-        return;
-    handledState = state;
-    if (state & Qt::WindowMinimized)
-        return;
-    if (state & Qt::WindowMaximized) {
-        LayOutChart();
-        Settings().Maximized = true;
-        // Some capture drivers stall across a maximise; re-open whatever the option says.
-        if (analyzer)
-            ReopenCard();
-        return;
-    }
-    if (state & Qt::WindowFullScreen)
-        return;
-    restoreResizePending = (previous & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
-    RestoredSizeChange();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -594,7 +353,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // A signal ends the session: nobody may be there to answer.
     if (!shutDown && !endedBySignal
-        && !AnnotationsMayGo(tr("Save the drawings, texts and targets of this chart as a session before closing?"))) {
+        && !sessionCommands->AnnotationsMayGo(
+            tr("Save the drawings, texts and targets of this chart as a session before closing?"))) {
         event->ignore();
         return;
     }
@@ -652,7 +412,7 @@ void MainWindow::Shutdown()
     if (shutDown)
         return;
     shutDown = true;
-    resizeTimer.stop();
+    windowGeometry->Stop();
     if (serverNotice)
         serverNotice->SetWaiting(false);
     if (panel) {
@@ -660,29 +420,11 @@ void MainWindow::Shutdown()
         delete panel;
         panel = nullptr;
     }
-    if (recorderInbox) {
-        std::lock_guard<std::mutex> hold(recorderInbox->lock);
-        recorderInbox->window = nullptr;
-    }
-    if (sessionInbox) {
-        std::lock_guard<std::mutex> hold(sessionInbox->lock);
-        sessionInbox->window = nullptr;
-    }
-    sessionSerial = 0;
-    if (micRecorder && micRecorder->Recording()) {
-        // The file is finished before the program ends; nobody may be there to answer a box.
-        const bool finished = micRecorder->Finish(MicRecorder::ExitWaitMs);
-        std::lock_guard<std::mutex> hold(recorderInbox->lock);
-        if (!finished)
-            std::fprintf(stderr, "sonagrove: the recording is still being written as the program ends\n");
-        else if (!recorderInbox->last.Ok())
-            std::fprintf(stderr, "sonagrove: %s\n", recorderInbox->last.error.toLocal8Bit().constData());
-    }
+    recordingCommands->Detach();
+    sessionCommands->Detach();
     if (targetCommands)
         targetCommands->Detach();
     if (analyzer) {
-        analyzer->SetRecordingListener({});
-        analyzer->SetMicrophoneTap({});
         analyzer->Live().Remove(chart);
     }
     delete chart;
@@ -710,277 +452,9 @@ void MainWindow::Shutdown()
     QCoreApplication::quit();
 }
 
-void MainWindow::BuildRecordingControls()
-{
-    transport = new TransportBar(client);
-    transport->hide();
-    connect(transport, &TransportBar::playRequested, this, [this] {
-        if (analyzer)
-            analyzer->PlayRecording();
-    });
-    connect(transport, &TransportBar::pauseRequested, this, [this] {
-        if (analyzer)
-            analyzer->PauseRecording();
-    });
-    connect(transport, &TransportBar::seekRequested, this, [this](int64_t ms) {
-        if (analyzer)
-            analyzer->SeekRecording(static_cast<double>(ms) / 1000.0);
-    });
-    connect(transport, &TransportBar::speedChanged, this, [this](double speed) {
-        if (analyzer)
-            analyzer->SetRecordingSpeed(speed);
-    });
-    connect(transport, &TransportBar::closeRequested, this, &MainWindow::CloseRecording);
-
-    recordControl = new RecordControl(menuBar());
-    recordControl->setMaximumHeight(menuBar()->sizeHint().height());
-    menuBar()->setCornerWidget(recordControl, Qt::TopRightCorner);
-    connect(recordControl, &RecordControl::toggled, this, &MainWindow::ToggleRecording);
-
-    micRecorder = std::make_unique<MicRecorder>();
-    recorderInbox = std::make_shared<RecorderInbox>();
-    recorderInbox->window = this;
-    UpdateRecordingActions();
-}
-
-void MainWindow::ChooseRecording()
-{
-    if (!analyzer || shutDown)
-        return;
-    QString folder = QString::fromStdString(Settings().LastFolder);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QFileInfo(RecordingFolder()).isDir() ? RecordingFolder()
-                                                      : QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-    auto* dialog = new QFileDialog(this, tr("Open recording"), folder);
-    dialog->setObjectName(QStringLiteral("openRecordingDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilters({tr("Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3)"),
-                            QStringLiteral("WAV (*.wav)"), QStringLiteral("FLAC (*.flac)"),
-                            QStringLiteral("Ogg Vorbis (*.ogg *.oga)"), QStringLiteral("Opus (*.opus)"),
-                            QStringLiteral("MP3 (*.mp3)"), tr("All files (*)")});
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
-        if (!path.isEmpty())
-            OpenRecording(path);
-    });
-    dialog->open();
-}
-
-void MainWindow::OpenRecording(const QString& path)
-{
-    if (shutDown)
-        return;
-    if (!analyzer) {
-        startupRecording = path;
-        return;
-    }
-    // Also a dropped file or one given at the start: the next dialog opens beside it.
-    Settings().LastFolder = QFileInfo(path).absolutePath().toStdString();
-    // The microphone's file ends where the recording takes the microphone's place.
-    if (MicRecording())
-        StopMicRecording(false);
-    analyzer->OpenRecording(path, [this](const CaptureOutcome& outcome) {
-        UpdateRecordingActions();
-        if (outcome.Ok() || outcome.Superseded())
-            return;
-        ShowMessage(this, MsgIconError, tr("Problem with a recording"), outcome.text);
-    });
-    UpdateRecordingActions();
-}
-
-void MainWindow::ShowCaptureProblem(const CaptureOutcome& outcome)
-{
-    ShowMessage(this, MsgIconError, tr("Problem with capturing voice"),
-                tr("The following error occurred while trying to access a sound card:\n%1\n"
-                   "You may use the \"Settings\" menu option to fix the problem.")
-                    .arg(outcome.text));
-}
-
-void MainWindow::CloseRecording()
-{
-    if (!analyzer)
-        return;
-    analyzer->CloseRecording([this](const CaptureOutcome& outcome) {
-        if (outcome.Ok() || outcome.Superseded())
-            return;
-        ShowCaptureProblem(outcome);
-    });
-}
-
-void MainWindow::OnRecordingNotice(const RecordingNotice& notice)
-{
-    if (!transport || !analyzer)
-        return;
-    if (targetCommands && (notice.kind == RecordingNotice::Kind::Opened || notice.kind == RecordingNotice::Kind::Closed))
-        targetCommands->UpdateActions();
-    switch (notice.kind) {
-    case RecordingNotice::Kind::Opened:
-        transport->Open(analyzer->RecordingName(), Milliseconds(analyzer->RecordingDuration()));
-        transport->SetPosition(Milliseconds(notice.position));
-        transport->SetPlaying(analyzer->RecordingPlaying());
-        transport->SetHalfSpeed(analyzer->RecordingSpeed() < 1.0);
-        // The output may have failed before the recording became the source.
-        transport->SetNote(TransportNote(analyzer->RecordingSilent()));
-        ShowTransport(true);
-        break;
-    case RecordingNotice::Kind::Position:
-        // One a buffer: the actions do not change with the position.
-        transport->SetPosition(Milliseconds(notice.position));
-        return;
-    case RecordingNotice::Kind::Playing:
-        transport->SetPlaying(true);
-        break;
-    case RecordingNotice::Kind::Paused:
-        transport->SetPlaying(false);
-        break;
-    case RecordingNotice::Kind::Ended:
-        transport->SetEnded();
-        break;
-    case RecordingNotice::Kind::NoOutput:
-        silentNote = tr("Silent: %1").arg(notice.text);
-        transport->SetNote(TransportNote(true));
-        break;
-    case RecordingNotice::Kind::Closed:
-        ShowTransport(false);
-        break;
-    }
-    UpdateRecordingActions();
-}
-
-QString MainWindow::TransportNote(bool silent) const
-{
-    QStringList notes;
-    if (const QString shortfall = analyzer->RecordingShortfall(); !shortfall.isEmpty())
-        notes << shortfall;
-    if (silent)
-        notes << silentNote;
-    return notes.join(QStringLiteral("; "));
-}
-
-void MainWindow::ShowTransport(bool show)
-{
-    transport->setVisible(show);
-    if (!playShortcut) {
-        // The space bar plays and pauses wherever the focus is in the window, so the chart
-        // never needs the focus and a click on it only draws. A text field keeps the key for
-        // typing: it claims it before any shortcut.
-        playShortcut = new QShortcut(QKeySequence(Qt::Key_Space), this);
-        playShortcut->setObjectName(QStringLiteral("playShortcut"));
-        connect(playShortcut, &QShortcut::activated, this, [this] {
-            if (transport && !transport->isHidden())
-                transport->TogglePlay();
-        });
-    }
-    playShortcut->setEnabled(show);
-    if (chart)
-        chart->SetRecordingSource(show);
-    LayOutChart();
-    update();
-}
-
-bool MainWindow::MicRecording() const
-{
-    return micRecorder && micRecorder->Recording();
-}
-
 QString MainWindow::RecordingFolder() const
 {
     return MicRecorder::DefaultFolder();
-}
-
-void MainWindow::ToggleRecording()
-{
-    if (MicRecording())
-        StopMicRecording(true);
-    else
-        StartMicRecording();
-}
-
-void MainWindow::StartMicRecording()
-{
-    if (!micRecorder || !analyzer || shutDown || analyzer->RecordingOpen() || analyzer->RecordingOpening())
-        return;
-    const uint64_t serial = ++micRecordingSerial;
-    offerPlayOnFinish = true;
-    std::weak_ptr<RecorderInbox> inbox = recorderInbox;
-    micRecorder->Start(RecordingFolder(), MicRecorder::NameFor(QDateTime::currentDateTime()),
-                       [inbox, serial](const MicRecorder::Outcome& outcome) {
-                           // On the writer thread.
-                           const auto box = inbox.lock();
-                           if (!box)
-                               return;
-                           std::lock_guard<std::mutex> hold(box->lock);
-                           box->last = outcome;
-                           if (!box->window)
-                               return;
-                           MainWindow* window = box->window;
-                           QMetaObject::invokeMethod(
-                               window,
-                               [window, serial, ok = outcome.Ok(), path = outcome.path, error = outcome.error] {
-                                   window->OnMicRecordingFinished(serial, ok, path, error);
-                               },
-                               Qt::QueuedConnection);
-                       });
-    UpdateRecordingActions();
-}
-
-void MainWindow::StopMicRecording(bool offerPlay)
-{
-    offerPlayOnFinish = offerPlay;
-    micRecorder->Stop();
-    UpdateRecordingActions();
-}
-
-void MainWindow::OnMicRecordingFinished(uint64_t serial, bool ok, const QString& path, const QString& error)
-{
-    if (shutDown)
-        return;
-    // A failure ends the recording by itself.
-    if (serial == micRecordingSerial && micRecorder->Recording()) {
-        micRecorder->Stop();
-        UpdateRecordingActions();
-    }
-    if (!ok) {
-        QString text = tr("The recording was stopped. %1").arg(error);
-        if (!path.isEmpty())
-            text += tr("\n\nWhat was recorded so far is kept in\n%1").arg(QDir::toNativeSeparators(path));
-        ShowMessage(this, MsgIconError, tr("Problem with recording"), text);
-        return;
-    }
-    if (serial != micRecordingSerial || !offerPlayOnFinish)
-        return;
-    const int answer =
-        ShowMessage(this, MsgYesNo | MsgIconQuestion, tr("Recording saved"),
-                    tr("The recording is saved as\n%1\n\nPlay it?").arg(QDir::toNativeSeparators(path)));
-    if (answer == AnswerYes)
-        OpenRecording(path);
-}
-
-void MainWindow::RecordMicrophone(const int16_t* samples, int count)
-{
-    if (!MicRecording())
-        return;
-    micRecorder->Append(samples, count);
-    recordControl->SetElapsed(micRecorder->FramesAppended() * 1000 / SampleRate);
-}
-
-void MainWindow::UpdateRecordingActions()
-{
-    if (!recordAction || !recordControl)
-        return;
-    const bool recording = MicRecording();
-    const bool playing = analyzer && (analyzer->RecordingOpen() || analyzer->RecordingOpening());
-    recordAction->setText(recording ? tr("Stop &recording") : tr("&Record"));
-    // The microphone is not the source while a recording is open.
-    recordAction->setEnabled(recording || !playing);
-    const QString why = recordAction->isEnabled()
-        ? QString()
-        : tr("Unavailable while a recording is open: the microphone is not listened to then");
-    recordAction->setToolTip(why);
-    if (recordControl->Recording() != recording)
-        recordControl->SetRecording(recording);
-    recordControl->SetUnavailable(why);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -997,182 +471,4 @@ void MainWindow::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     // Opened once the drop has ended, so the source application is not kept waiting.
     QMetaObject::invokeMethod(this, [this, path] { OpenRecording(path); }, Qt::QueuedConnection);
-}
-
-namespace {
-
-const std::vector<FileFilter>& SessionFilters()
-{
-    static const std::vector<FileFilter> filters{
-        {MainWindow::tr("Sonagrove sessions (*.sonagrove-session)"), QStringLiteral("*.sonagrove-session")},
-        {FileNameDialog::tr("All files(*.*)"), QStringLiteral("*")},
-    };
-    return filters;
-}
-
-constexpr const char* SessionExtension = "sonagrove-session";
-
-QString Quoted(const QString& path)
-{
-    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
-}
-
-} // namespace
-
-void MainWindow::ExportChart()
-{
-    if (chart)
-        ::ExportChart(this, *chart);
-}
-
-SessionRecord MainWindow::CurrentSession() const
-{
-    const AppSettings& s = Settings();
-    SessionRecord session;
-    session.viewArea = s.ViewArea;
-    session.showPicture = s.ShowPicture;
-    session.picColor = s.PicColor;
-    session.userPicFile = s.UserPicFile;
-    session.picScale = s.PicScale;
-    if (chart) {
-        session.drawings = SessionDrawings(chart->Canvas().Drawings());
-        session.targets = chart->Targets().Targets();
-    }
-    return session;
-}
-
-void MainWindow::RememberSavedAnnotations()
-{
-    savedDrawings = chart ? SessionDrawings(chart->Canvas().Drawings()) : std::vector<SessionDrawing>{};
-    savedTargets = chart ? chart->Targets().Targets() : std::vector<VowelTarget>{};
-}
-
-bool MainWindow::UnsavedAnnotations() const
-{
-    if (!chart)
-        return false;
-    const std::vector<SessionDrawing> drawings = SessionDrawings(chart->Canvas().Drawings());
-    const std::vector<VowelTarget>& targets = chart->Targets().Targets();
-    if (drawings.empty() && targets.empty())
-        return false;
-    return drawings != savedDrawings || targets != savedTargets;
-}
-
-bool MainWindow::AnnotationsMayGo(const QString& question)
-{
-    if (!UnsavedAnnotations())
-        return true;
-    switch (ShowMessage(this, MsgSaveDiscardCancel | MsgIconQuestion, QLatin1String(ProductName), question)) {
-    case AnswerYes: return SaveSession();
-    case AnswerNo: return true;
-    default: return false;
-    }
-}
-
-bool MainWindow::SaveSession()
-{
-    QString path;
-    if (!AskFileName(this, tr("Save session"), path, SessionFilters(), QLatin1String(SessionExtension), true))
-        return false;
-    return SaveSessionTo(path);
-}
-
-bool MainWindow::SaveSessionTo(const QString& path)
-{
-    QString reason;
-    if (!WriteSessionFile(path, CurrentSession(), &reason)) {
-        ShowMessage(this, MsgIconError, tr("Save session"),
-                    tr("The session could not be saved to %1: %2.").arg(Quoted(path), reason));
-        return false;
-    }
-    RememberSavedAnnotations();
-    return true;
-}
-
-void MainWindow::ChooseSession()
-{
-    if (!AnnotationsMayGo(tr("Save the drawings, texts and targets of this chart as a session before opening another?")))
-        return;
-    QString path;
-    if (AskFileName(this, tr("Open session"), path, SessionFilters(), QString(), false))
-        ReadSession(path);
-}
-
-void MainWindow::OpenSession(const QString& path)
-{
-    if (AnnotationsMayGo(tr("Save the drawings, texts and targets of this chart as a session before opening another?")))
-        ReadSession(path);
-}
-
-void MainWindow::ReadSession(const QString& path)
-{
-    if (shutDown || !chart)
-        return;
-    if (!sessionInbox) {
-        sessionInbox = std::make_shared<SessionInbox>();
-        sessionInbox->window = this;
-    }
-    const uint64_t serial = ++sessionReads;
-    sessionSerial = serial;
-    std::weak_ptr<SessionInbox> inbox = sessionInbox;
-    // A file that may never answer (a network folder gone quiet) must not stop the window.
-    try {
-        std::thread([inbox, serial, path] {
-            QString reason;
-            const std::optional<QByteArray> bytes = ReadSessionFile(path, &reason);
-            const auto box = inbox.lock();
-            if (!box)
-                return;
-            std::lock_guard<std::mutex> hold(box->lock);
-            if (MainWindow* window = box->window) {
-                QMetaObject::invokeMethod(
-                    window,
-                    [window, serial, path, ok = bytes.has_value(), data = bytes.value_or(QByteArray()), reason] {
-                        window->OnSessionRead(serial, path, ok, data, reason);
-                    },
-                    Qt::QueuedConnection);
-            }
-        }).detach();
-    } catch (const std::system_error& e) {
-        OnSessionRead(serial, path, false, {}, QString::fromLocal8Bit(e.what()));
-    }
-}
-
-void MainWindow::OnSessionRead(uint64_t serial, const QString& path, bool ok, const QByteArray& bytes,
-                               const QString& reason)
-{
-    if (serial != sessionSerial)
-        return;
-    sessionSerial = 0;
-    if (shutDown || !chart)
-        return;
-    QString error = reason;
-    std::optional<SessionRecord> session;
-    if (ok)
-        session = SessionFromJson(bytes, &error);
-    if (!session) {
-        ShowMessage(this, MsgIconError, tr("Open session"),
-                    tr("The session %1 could not be opened: %2").arg(Quoted(path), error));
-        return;
-    }
-    ApplySession(*session);
-}
-
-void MainWindow::ApplySession(const SessionRecord& session)
-{
-    AppSettings& s = Settings();
-    s.ViewArea = session.viewArea;
-    s.ShowPicture = session.showPicture;
-    s.PicColor = session.picColor;
-    s.UserPicFile = session.userPicFile;
-    s.PicScale = session.picScale;
-    // What the undo entries refer to is gone.
-    AppUndoStack().Clear();
-    DrawingLayer& drawings = chart->Canvas().Drawings();
-    drawings.ReplaceItems(MakeDrawingItems(session.drawings, drawings));
-    chart->Targets().Replace(session.targets);
-    chart->ApplyViewArea();
-    if (panel)
-        panel->ShowSettings();
-    RememberSavedAnnotations();
 }

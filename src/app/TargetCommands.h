@@ -6,6 +6,7 @@
 #include "ui/TargetLabelDialog.h"
 #include "ui/TargetsWindow.h"
 
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -15,7 +16,6 @@
 class ChartView;
 class ControlPanel;
 class QAction;
-class QLabel;
 class QMenu;
 class QWidget;
 class VoiceAnalyzer;

@@ -70,7 +70,7 @@ void ChartPulseTest::vowelMovesTheMarker()
     server->UnloadModule(module);
 
     const FormantCandidate voice = view->Result().candidates[0];
-    QVERIFY2(voice.confidence >= 20, qPrintable(QString::number(voice.confidence)));
+    QVERIFY2(ShowsMarker(voice), qPrintable(QString::number(voice.confidence)));
     QVERIFY2(std::abs(voice.point.x - 1200) <= 60 && std::abs(voice.point.y - 700) <= 60,
              qPrintable(QStringLiteral("(%1, %2)").arg(voice.point.x).arg(voice.point.y)));
 

@@ -128,15 +128,29 @@ TEST(Installation, PutsBothProgramsTheLauncherEntryAndTheIcon)
     EXPECT_TRUE(RunTool({(prefix / "bin/sonagrove-analyse").string(), "--help"}, CurrentEnvironment(), &usage));
     EXPECT_NE(usage.find("Usage: sonagrove-analyse"), std::string::npos) << usage;
 
-    // The batch analyser's manual page is installed where man finds it.
-    const fs::path manual = prefix / "share/man/man1/sonagrove-analyse.1";
-    ASSERT_TRUE(fs::exists(manual));
-    EXPECT_EQ(ReadText(manual).rfind(".TH SONAGROVE-ANALYSE 1", 0), 0u);
-    if (HaveProgram("man")) {
-        std::string page;
-        EXPECT_TRUE(RunTool({"man", "-l", "-P", "cat", manual.string()}, CurrentEnvironment(), &page));
-        EXPECT_NE(page.find("--method"), std::string::npos) << page;
+    // Both manual pages are installed compressed where man finds them.
+    const struct {
+        const char* file;
+        const char* title;
+        const char* mentions;
+    } manuals[] = {
+        {"sonagrove-analyse.1.gz", ".TH SONAGROVE-ANALYSE 1", "--method"},
+        {"sonagrove.1.gz", ".TH SONAGROVE 1", "EXIT STATUS"},
+    };
+    for (const auto& m : manuals) {
+        SCOPED_TRACE(m.file);
+        const fs::path manual = prefix / "share/man/man1" / m.file;
+        ASSERT_TRUE(fs::exists(manual));
+        std::string source;
+        EXPECT_TRUE(RunTool({"gzip", "-dc", manual.string()}, CurrentEnvironment(), &source));
+        EXPECT_EQ(source.rfind(m.title, 0), 0u);
+        if (HaveProgram("man")) {
+            std::string page;
+            EXPECT_TRUE(RunTool({"man", "-l", "-P", "cat", manual.string()}, CurrentEnvironment(), &page));
+            EXPECT_NE(page.find(m.mentions), std::string::npos) << page;
+        }
     }
+    EXPECT_TRUE(fs::exists(prefix / "share/doc/sonagrove/LICENSE"));
 
     // Both programs tell their version and usage from a terminal without a display.
     Environment terminal = CurrentEnvironment();
@@ -431,6 +445,19 @@ TEST_F(InstalledProgram, AUserSpeaksDrawsSavesChangesTheViewAndFindsItAgainAfter
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(FindChart());
     const Rect defaultView = DefaultViewArea;
+
+    // On X11 the program needs nothing of the Wayland platform plugin, which the package only
+    // recommends: no part of it is loaded.
+    {
+        std::ifstream maps("/proc/" + std::to_string(program.Pid()) + "/maps");
+        std::string line;
+        bool read = false;
+        while (std::getline(maps, line)) {
+            read = true;
+            EXPECT_EQ(line.find("wayland"), std::string::npos) << line;
+        }
+        EXPECT_TRUE(read) << "cannot read the program's mappings";
+    }
 
     // Desktops match a window to its launcher entry by the window's class.
     if (HaveProgram("xprop")) {

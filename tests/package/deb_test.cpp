@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -123,15 +126,27 @@ struct Made {
 };
 
 // Packs this build tree into a fresh folder `work`/out.
-Made MakePackage(const fs::path& work)
+std::string FileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// sourceDate: SOURCE_DATE_EPOCH for the files' times, as ./dev package gives it; 0 leaves it out.
+Made MakePackage(const fs::path& work, long long sourceDate = 0)
 {
     std::error_code ignored;
     fs::remove_all(work, ignored);
     fs::create_directories(work / "out");
     const fs::path config = EnvPath("SONAGROVE_BINARY_DIR") / "CPackConfig.cmake";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (sourceDate > 0)
+        environment.insert("SOURCE_DATE_EPOCH", QString::number(sourceDate));
     const ToolRun cpack = RunTool(
         {SONAGROVE_CPACK_COMMAND, "-G", "DEB", "--config", config.string(), "-B", (work / "out").string()},
-        QProcessEnvironment::systemEnvironment(), 150000);
+        environment, 150000);
     Made made{{}, cpack.Log()};
     for (const auto& entry : fs::directory_iterator(work / "out"))
         if (entry.path().extension() == ".deb")
@@ -230,9 +245,16 @@ TEST_F(DebianPackage, HoldsExactlyTheProgramsAndTheirDesktopFilesUnderUsr)
     const std::map<std::string, std::string> expected = {
         {"/usr/bin/sonagrove", "-rwxr-xr-x"},
         {"/usr/bin/sonagrove-analyse", "-rwxr-xr-x"},
-        {"/usr/share/man/man1/sonagrove-analyse.1", "-rw-r--r--"},
+        {"/usr/share/man/man1/sonagrove.1.gz", "-rw-r--r--"},
+        {"/usr/share/man/man1/sonagrove-analyse.1.gz", "-rw-r--r--"},
+        {"/usr/share/doc/sonagrove/changelog.gz", "-rw-r--r--"},
+        {"/usr/share/doc/sonagrove/LICENSE", "-rw-r--r--"},
         {"/usr/share/applications/sonagrove.desktop", "-rw-r--r--"},
         {"/usr/share/icons/hicolor/scalable/apps/sonagrove.svg", "-rw-r--r--"},
+        {"/usr/share/icons/hicolor/48x48/apps/sonagrove.png", "-rw-r--r--"},
+        {"/usr/share/icons/hicolor/64x64/apps/sonagrove.png", "-rw-r--r--"},
+        {"/usr/share/icons/hicolor/128x128/apps/sonagrove.png", "-rw-r--r--"},
+        {"/usr/share/icons/hicolor/256x256/apps/sonagrove.png", "-rw-r--r--"},
         {"/usr/share/metainfo/io.github.sonagrove.Sonagrove.metainfo.xml", "-rw-r--r--"},
         {"/usr/share/doc/sonagrove/copyright", "-rw-r--r--"},
     };
@@ -243,8 +265,7 @@ TEST_F(DebianPackage, DependsOnTheLinkedLibrariesAndTheQtPlugins)
 {
     const std::string depends = Field("Depends");
     std::map<std::string, Relation> relations;
-    // A plugin's library named by hand may be linked too in some builds (the sanitizers keep
-    // libqt6svg6); apt takes both, and the computed one is the one looked at.
+    // Where a name comes more than once, the computed one (with its version) is looked at.
     for (const auto& group : ParseDepends(depends))
         for (const Relation& r : group)
             if (!relations.count(r.name) || !r.op.empty())
@@ -260,11 +281,34 @@ TEST_F(DebianPackage, DependsOnTheLinkedLibrariesAndTheQtPlugins)
     EXPECT_TRUE(std::any_of(relations.begin(), relations.end(),
                             [](const auto& r) { return r.first.rfind("libfftw3-", 0) == 0; }))
         << depends;
-    // Loaded by Qt at run time, so named by hand.
-    for (const char* plugins : {"qt6-wayland", "libqt6svg6", "qt6-image-formats-plugins"})
+    // Loaded by Qt at run time, so named by hand; the SVG icon engine comes with the linked
+    // libqt6svg6.
+    for (const char* plugins : {"libqt6svg6", "qt6-image-formats-plugins"})
         EXPECT_TRUE(relations.count(plugins)) << plugins << " missing from " << depends;
-    // Qt's own translations are welcome, not needed.
-    EXPECT_EQ(Field("Recommends"), "qt6-translations-l10n");
+    // Each package once: named by hand and computed, apt would take both, a reviewer would not.
+    std::map<std::string, int> named;
+    for (const auto& group : ParseDepends(depends))
+        for (const Relation& r : group)
+            ++named[r.name];
+    for (const auto& [name, times] : named)
+        EXPECT_EQ(times, 1) << name << " named " << times << " times in " << depends;
+    // The Wayland plugin and Qt's own translations are welcome, not needed: Qt runs the program
+    // through X11 without the one and in English without the other.
+    EXPECT_EQ(relations.count("qt6-wayland"), 0u) << depends;
+    EXPECT_EQ(Field("Recommends"), "qt6-wayland, qt6-translations-l10n");
+}
+
+// Packed twice a second apart from one build, with the commit's time: the same bytes, so
+// that anyone can check a package against the source it claims.
+TEST_F(DebianPackage, TwoPackagesOfOneBuildAreTheSameBytes)
+{
+    const long long commitTime = 1767225600;   // any fixed time does
+    const Made first = MakePackage(EnvPath("SONAGROVE_BINARY_DIR") / "package-same-1", commitTime);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const Made second = MakePackage(EnvPath("SONAGROVE_BINARY_DIR") / "package-same-2", commitTime);
+    ASSERT_FALSE(first.deb.empty()) << first.log;
+    ASSERT_FALSE(second.deb.empty()) << second.log;
+    EXPECT_TRUE(FileBytes(first.deb) == FileBytes(second.deb)) << "the two packages differ";
 }
 
 TEST_F(DebianPackage, DependenciesResolveOnThisSystem)
@@ -308,6 +352,30 @@ TEST_F(DebianPackage, ExtractedProgramsRunOnTheSystemsLibraries)
 }
 
 // A CTest of its own (package_lintian_test), so that a missing lintian skips only this.
+// The launcher's icon at each size a desktop asks for, and as SVG that draws no text, so that
+// it looks the same whatever fonts the system has.
+TEST_F(DebianPackage, IconsComeAtEachSizeAndNeedNoFont)
+{
+    const fs::path root = Extracted();
+    for (const int size : {48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const std::string side = std::to_string(size);
+        const std::string png = FileBytes(root / ("usr/share/icons/hicolor/" + side + "x" + side + "/apps/sonagrove.png"));
+        ASSERT_GE(png.size(), 24u);
+        EXPECT_EQ(png.substr(1, 3), "PNG");
+        // The header's width and height, big-endian, after the signature and the chunk's head.
+        auto word = [&](std::size_t at) {
+            return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16)
+                   | (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+        };
+        EXPECT_EQ(word(16), size);
+        EXPECT_EQ(word(20), size);
+    }
+    const std::string svg = FileBytes(root / "usr/share/icons/hicolor/scalable/apps/sonagrove.svg");
+    ASSERT_FALSE(svg.empty());
+    EXPECT_EQ(svg.find("<text"), std::string::npos);
+}
+
 TEST(DebianPackageLint, PassesLintian)
 {
     const std::string missing = MissingTools({"lintian", "dpkg-deb", "dpkg-shlibdeps"});
@@ -315,10 +383,8 @@ TEST(DebianPackageLint, PassesLintian)
         GTEST_SKIP() << "tools not available: " << missing;
     const Made made = MakePackage(EnvPath("SONAGROVE_BINARY_DIR") / "package-lintian");
     ASSERT_FALSE(made.deb.empty()) << "cpack made no package:\n" << made.log;
-    // The project's history is its version control, not a Debian changelog.
-    const ToolRun lintian = RunTool({"lintian", "--fail-on", "error", "--suppress-tags",
-                                     "changelog-file-missing-in-native-package,debian-changelog-file-missing",
-                                     made.deb.string()},
+    // A review's bar: no error and no warning, the pedantic checks included.
+    const ToolRun lintian = RunTool({"lintian", "--pedantic", "--fail-on", "error,warning", made.deb.string()},
                                     QProcessEnvironment::systemEnvironment(), 150000);
     EXPECT_TRUE(lintian.Ok()) << lintian.Log();
 }

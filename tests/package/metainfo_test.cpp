@@ -110,9 +110,21 @@ TEST(Metainfo, AgreesWithTheProjectAndItsDesktopEntry)
     EXPECT_EQ(c.categories, DesktopList(ReadText(desktop), "Categories"));
     EXPECT_EQ(c.binaries, (std::set<std::string>{"sonagrove", "sonagrove-analyse"}));
 
-    // The newest release comes first and is this version.
+    // The newest release comes first and is this version; each says what it brings.
     ASSERT_FALSE(c.releases.empty());
     EXPECT_EQ(c.releases.front(), SONAGROVE_VERSION);
+    const std::string text = ReadText(Metainfo);
+    std::size_t releases = 0;
+    for (std::size_t at = text.find("<release "); at != std::string::npos; at = text.find("<release ", at + 1)) {
+        ++releases;
+        const std::size_t end = text.find("</release>", at);
+        ASSERT_NE(end, std::string::npos) << "a release without a description";
+        EXPECT_NE(text.substr(at, end - at).find("<description>"), std::string::npos);
+    }
+    EXPECT_EQ(releases, c.releases.size());
+    // Who makes it, where it lives and what it holds for the software centres.
+    for (const char* element : {"<developer_name>", "<url type=\"homepage\">", "<content_rating "})
+        EXPECT_NE(text.find(element), std::string::npos) << element;
 
     ASSERT_FALSE(c.images.empty());
     for (const std::string& image : c.images)

@@ -3,6 +3,7 @@
 // recording the server ends, and
 // ends with status 0 on SIGTERM with its settings saved. Under ThreadSanitizer (./dev tsan)
 // the same runs check the whole program; a report makes it exit with its own status.
+#include "support/ProcessWait.h"
 #include "support/PrivatePulse.h"
 #include "support/Spawn.h"
 
@@ -26,32 +27,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int SanitizerExitCode = 66;
-
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
 
 class ProgramRun : public ::testing::Test {
 protected:

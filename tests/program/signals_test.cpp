@@ -2,6 +2,7 @@
 // ends each one as Escape would, then itself, with status 0 and its settings saved, as on
 // General > Exit. The program runs against a private sound server, so the card it holds is
 // real; the first action is scripted by sonagrove-signal-driver.
+#include "support/ProcessWait.h"
 #include "support/PrivatePulse.h"
 #include "support/Spawn.h"
 
@@ -24,32 +25,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
 
 struct OpenDialog {
     const char* name;    // what the driver opens

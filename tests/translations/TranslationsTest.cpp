@@ -6,6 +6,7 @@
 #include "support/MenuKeys.h"
 #include "support/PrivateHome.h"
 #include "annotations/UndoStack.h"
+#include "app/DesktopTexts.h"
 #include "app/MainWindow.h"
 #include "app/Translations.h"
 #include "capture/CaptureBackend.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -286,6 +288,42 @@ private slots:
         QVERIFY2(ts.open(QIODevice::ReadOnly), qPrintable(ts.fileName()));
         const QStringList found = ShapeMismatches(ts.readAll());
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+
+    // The launcher entry and the software centres' description carry each of their texts in
+    // English as written in the sources and in French as the translation has it.
+    void desktopFilesCarryTheTranslation()
+    {
+        const QString dir = qEnvironmentVariable("SONAGROVE_SOURCE_DIR") + "/resources/desktop/";
+        QFile desktop(dir + "sonagrove.desktop");
+        QVERIFY2(desktop.open(QIODevice::ReadOnly), qPrintable(desktop.fileName()));
+        QMap<QString, QString> entry;
+        for (const QString& line : QString::fromUtf8(desktop.readAll()).split('\n')) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals > 0)
+                entry[line.left(equals)] = line.mid(equals + 1);
+        }
+        for (const DesktopText& t : DesktopTexts) {
+            const QString key = QString::fromLatin1(t.key);
+            const QString french = QCoreApplication::translate("Desktop", t.text);
+            QVERIFY2(french != QLatin1String(t.text), t.text);
+            QCOMPARE(entry.value(key), QString::fromUtf8(t.text));
+            QCOMPARE(entry.value(key + "[fr]"), french);
+        }
+
+        QFile metainfo(dir + "io.github.sonagrove.Sonagrove.metainfo.xml.in");
+        QVERIFY2(metainfo.open(QIODevice::ReadOnly), qPrintable(metainfo.fileName()));
+        QMap<QString, QString> summary;   // language ("" for English) -> text
+        QXmlStreamReader xml(&metainfo);
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("summary")) {
+                const QString language = xml.attributes().value("xml:lang").toString();
+                summary[language] = xml.readElementText();
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(summary.value(QString()), entry.value("Comment"));
+        QCOMPARE(summary.value("fr"), entry.value("Comment[fr]"));
     }
 
 private:

@@ -440,8 +440,9 @@ TEST(LeftoverRecordings, AnUnlockedPartIsFinishedWithItsHeaderFixed)
         EXPECT_TRUE(HeaderMatchesFile(expected));
         EXPECT_EQ(QFileInfo(expected).size(), 44 + 2 * static_cast<qint64>(fed.size()));
         EXPECT_EQ(ReadWav(expected).samples, fed);
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(Contents(wav), QByteArray("someone else's"));
+        }
         // Once finished, nothing is left to find.
         EXPECT_TRUE(FinishLeftoverRecordings(folder.path()).empty());
     }
@@ -524,8 +525,9 @@ TEST(LeftoverRecordings, ARecordingInProgressIsLeftToItsWriter)
     char byte = 0;
     const bool started = ::read(ready[0], &byte, 1) == 1;
     ::close(ready[0]);
-    if (started)
+    if (started) {
         EXPECT_TRUE(FinishLeftoverRecordings(folder.path()).empty());
+    }
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

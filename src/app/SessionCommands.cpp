@@ -1,0 +1,242 @@
+#include "app/SessionCommands.h"
+
+#include "annotations/SessionDrawings.h"
+#include "annotations/UndoStack.h"
+#include "app/ProductNames.h"
+#include "chart/ChartView.h"
+#include "messages/Messages.h"
+#include "settings/AppSettings.h"
+#include "settings/SessionFile.h"
+#include "ui/ChartExportDialog.h"
+#include "ui/ControlPanel.h"
+#include "ui/FileChooser.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+struct SessionCommands::SessionInbox {
+    std::mutex lock;
+    SessionCommands* commands = nullptr; // guarded by lock
+};
+
+namespace {
+
+const std::vector<FileFilter>& SessionFilters()
+{
+    static const std::vector<FileFilter> filters{
+        {SessionCommands::tr("Sonagrove sessions (*.sonagrove-session)"), QStringLiteral("*.sonagrove-session")},
+        {FileNameDialog::tr("All files(*.*)"), QStringLiteral("*")},
+    };
+    return filters;
+}
+
+constexpr const char* SessionExtension = "sonagrove-session";
+
+QString Quoted(const QString& path)
+{
+    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
+}
+
+} // namespace
+
+SessionCommands::SessionCommands(QWidget* window, QMenu* menu) : QObject(window), window(window)
+{
+    QAction* exportAction = menu->addAction(tr("&Export chart..."));
+    exportAction->setObjectName(QStringLiteral("actionExportChart"));
+    exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(exportAction, &QAction::triggered, this, &SessionCommands::ExportChart);
+    QAction* saveSessionAction = menu->addAction(tr("&Save session..."));
+    saveSessionAction->setObjectName(QStringLiteral("actionSaveSession"));
+    saveSessionAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(saveSessionAction, &QAction::triggered, this, &SessionCommands::SaveSession);
+    QAction* openSessionAction = menu->addAction(tr("Open sess&ion..."));
+    openSessionAction->setObjectName(QStringLiteral("actionOpenSession"));
+    // Ctrl+O opens a recording.
+    openSessionAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    connect(openSessionAction, &QAction::triggered, this, &SessionCommands::ChooseSession);
+}
+
+SessionCommands::~SessionCommands()
+{
+    Detach();
+}
+
+void SessionCommands::Attach(ChartView* view, ControlPanel* controls)
+{
+    chart = view;
+    panel = controls;
+}
+
+void SessionCommands::Detach()
+{
+    ended = true;
+    if (sessionInbox) {
+        std::lock_guard<std::mutex> hold(sessionInbox->lock);
+        sessionInbox->commands = nullptr;
+    }
+    sessionSerial = 0;
+}
+
+void SessionCommands::ExportChart()
+{
+    if (chart)
+        ::ExportChart(window, *chart);
+}
+
+SessionRecord SessionCommands::CurrentSession() const
+{
+    const AppSettings& s = Settings();
+    SessionRecord session;
+    session.viewArea = s.ViewArea;
+    session.showPicture = s.ShowPicture;
+    session.picColor = s.PicColor;
+    session.userPicFile = s.UserPicFile;
+    session.picScale = s.PicScale;
+    if (chart) {
+        session.drawings = SessionDrawings(chart->Canvas().Drawings());
+        session.targets = chart->Targets().Targets();
+    }
+    return session;
+}
+
+void SessionCommands::RememberSavedAnnotations()
+{
+    savedDrawings = chart ? SessionDrawings(chart->Canvas().Drawings()) : std::vector<SessionDrawing>{};
+    savedTargets = chart ? chart->Targets().Targets() : std::vector<VowelTarget>{};
+}
+
+bool SessionCommands::UnsavedAnnotations() const
+{
+    if (!chart)
+        return false;
+    const std::vector<SessionDrawing> drawings = SessionDrawings(chart->Canvas().Drawings());
+    const std::vector<VowelTarget>& targets = chart->Targets().Targets();
+    if (drawings.empty() && targets.empty())
+        return false;
+    return drawings != savedDrawings || targets != savedTargets;
+}
+
+bool SessionCommands::AnnotationsMayGo(const QString& question)
+{
+    if (!UnsavedAnnotations())
+        return true;
+    switch (ShowMessage(window, MsgSaveDiscardCancel | MsgIconQuestion, QLatin1String(ProductName), question)) {
+    case AnswerYes: return SaveSession();
+    case AnswerNo: return true;
+    default: return false;
+    }
+}
+
+bool SessionCommands::SaveSession()
+{
+    QString path;
+    if (!AskFileName(window, tr("Save session"), path, SessionFilters(), QLatin1String(SessionExtension), true))
+        return false;
+    return SaveSessionTo(path);
+}
+
+bool SessionCommands::SaveSessionTo(const QString& path)
+{
+    QString reason;
+    if (!WriteSessionFile(path, CurrentSession(), &reason)) {
+        ShowMessage(window, MsgIconError, tr("Save session"),
+                    tr("The session could not be saved to %1: %2.").arg(Quoted(path), reason));
+        return false;
+    }
+    RememberSavedAnnotations();
+    return true;
+}
+
+void SessionCommands::ChooseSession()
+{
+    if (!AnnotationsMayGo(tr("Save the drawings, texts and targets of this chart as a session before opening another?")))
+        return;
+    QString path;
+    if (AskFileName(window, tr("Open session"), path, SessionFilters(), QString(), false))
+        ReadSession(path);
+}
+
+void SessionCommands::OpenSession(const QString& path)
+{
+    if (AnnotationsMayGo(tr("Save the drawings, texts and targets of this chart as a session before opening another?")))
+        ReadSession(path);
+}
+
+void SessionCommands::ReadSession(const QString& path)
+{
+    if (ended || !chart)
+        return;
+    if (!sessionInbox) {
+        sessionInbox = std::make_shared<SessionInbox>();
+        sessionInbox->commands = this;
+    }
+    const uint64_t serial = ++sessionReads;
+    sessionSerial = serial;
+    std::weak_ptr<SessionInbox> inbox = sessionInbox;
+    // A file that may never answer (a network folder gone quiet) must not stop the window.
+    try {
+        std::thread([inbox, serial, path] {
+            QString reason;
+            const std::optional<QByteArray> bytes = ReadSessionFile(path, &reason);
+            const auto box = inbox.lock();
+            if (!box)
+                return;
+            std::lock_guard<std::mutex> hold(box->lock);
+            if (SessionCommands* commands = box->commands) {
+                QMetaObject::invokeMethod(
+                    commands,
+                    [commands, serial, path, ok = bytes.has_value(), data = bytes.value_or(QByteArray()), reason] {
+                        commands->OnSessionRead(serial, path, ok, data, reason);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }).detach();
+    } catch (const std::system_error& e) {
+        OnSessionRead(serial, path, false, {}, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void SessionCommands::OnSessionRead(uint64_t serial, const QString& path, bool ok, const QByteArray& bytes,
+                               const QString& reason)
+{
+    if (serial != sessionSerial)
+        return;
+    sessionSerial = 0;
+    if (ended || !chart)
+        return;
+    QString error = reason;
+    std::optional<SessionRecord> session;
+    if (ok)
+        session = SessionFromJson(bytes, &error);
+    if (!session) {
+        ShowMessage(window, MsgIconError, tr("Open session"),
+                    tr("The session %1 could not be opened: %2").arg(Quoted(path), error));
+        return;
+    }
+    ApplySession(*session);
+}
+
+void SessionCommands::ApplySession(const SessionRecord& session)
+{
+    AppSettings& s = Settings();
+    s.ViewArea = session.viewArea;
+    s.ShowPicture = session.showPicture;
+    s.PicColor = session.picColor;
+    s.UserPicFile = session.userPicFile;
+    s.PicScale = session.picScale;
+    // What the undo entries refer to is gone.
+    AppUndoStack().Clear();
+    DrawingLayer& drawings = chart->Canvas().Drawings();
+    drawings.ReplaceItems(MakeDrawingItems(session.drawings, drawings));
+    chart->Targets().Replace(session.targets);
+    chart->ApplyViewArea();
+    if (panel)
+        panel->ShowSettings();
+    RememberSavedAnnotations();
+}
