@@ -3,7 +3,7 @@
 // measured span (60 by default).
 #include "capture/CaptureEvents.h"
 #include "capture/VoiceAnalyzer.h"
-#include "capture/VoiceConsumer.h"
+#include "analysis/VoiceConsumer.h"
 #include "settings/AppSettings.h"
 #include "support/PrivatePulse.h"
 
@@ -150,9 +150,10 @@ void BM_LiveCapture(benchmark::State& state)
     Settings().ViewArea = DefaultViewArea;
     Window window;
     NullConsumer consumer;
-    VoiceAnalyzer analyzer(&window);
+    VoiceAnalyzer analyzer(&window, nullptr);
     window.analyzer = &analyzer;
-    analyzer.SetConsumer(state.range(0), &consumer);
+        if (state.range(0) != 0)
+        analyzer.Live().AddListener(&consumer);
     if (!OpenByName(analyzer, "SgBench")) {
         state.SkipWithError("cannot open the pipe source");
         return;
@@ -199,7 +200,7 @@ void BM_LiveCapture(benchmark::State& state)
     state.counters["interval_max_ms"] = intervals.empty() ? 0 : intervals.back();
 }
 
-// Argument: the consumer mode (0 capture only, 2 capture and analysis).
+// Argument: 0 capture only (no listener), 2 capture and analysis (one listener).
 BENCHMARK(BM_LiveCapture)->Arg(0)->Arg(2)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace

@@ -23,6 +23,13 @@ struct VoiceResult {
 };
 static_assert(sizeof(VoiceResult) == 12 * sizeof(int32_t));
 
+// The voice's marker: candidate 0 shows it from this confidence (percent) on. The one rule for
+// everything that follows the marker: the read-out, the trail, the voice's drawings and the
+// frames a vowel capture counts.
+inline constexpr int32_t MarkerConfidence = 20;
+inline bool ShowsMarker(const FormantCandidate& voice) { return voice.confidence >= MarkerConfidence; }
+inline bool ShowsMarker(const VoiceResult& result) { return ShowsMarker(result.candidates[0]); }
+
 // A pitch with a higher score than this is trusted: the chart shows it and lights its key.
 inline constexpr int32_t ShownPitchScore = 50;
 

@@ -162,7 +162,7 @@ void DrawingLayer::FinishCurrentStroke()
 bool DrawingLayer::ExtendVoiceGlide(const VoiceResult& result, Colour colour)
 {
     const FormantCandidate& best = result.candidates[0];
-    if (best.confidence < MinMarkConfidence) {
+    if (!ShowsMarker(best)) {
         EndVoiceGlide();
         return false;
     }
@@ -192,7 +192,7 @@ bool DrawingLayer::MarkCurrentVoice(const VoiceResult& result)
 bool DrawingLayer::MarkCurrentVoice(const VoiceResult& result, Colour colour)
 {
     const FormantCandidate& best = result.candidates[0];
-    if (best.confidence < MinMarkConfidence)
+    if (!ShowsMarker(best))
         return false;
     return AddDrawingItem(colour, best.point.x, best.point.y, true);
 }

@@ -28,8 +28,6 @@ class DrawingLayer final : public ChartMapping {
 public:
     using ItemList = std::vector<std::unique_ptr<DrawingItem>>;
     static constexpr int MaxLiveItems = 4;
-    // Below this confidence (percent) the voice leaves no mark.
-    static constexpr int MinMarkConfidence = 20;
 
     explicit DrawingLayer(UndoStack& undo = AppUndoStack());
     ~DrawingLayer() override;
@@ -65,7 +63,7 @@ public:
     // The same in a colour other than the drawing colour.
     bool MarkCurrentVoice(const VoiceResult& result, Colour colour);
     // Voice drawing: a confident result extends the open glide, or starts one (one undo
-    // entry for the whole glide); a result below MinMarkConfidence ends it and leaves nothing.
+    // entry for the whole glide); a result without a marker (ShowsMarker) ends it and leaves nothing.
     // False when the result left no point.
     bool ExtendVoiceGlide(const VoiceResult& result, Colour colour);
     // The voice stopped or voice drawing was turned off: the next point starts a new glide.

@@ -17,7 +17,7 @@ void VowelCapture::Formants(const VoiceResult& result, const Rect& viewArea, dou
 
 void VowelCapture::Take(const VoiceResult& result, const Rect& viewArea)
 {
-    if (!HasMarker(result)) {
+    if (!ShowsMarker(result)) {
         inRun = false;
         return;
     }
@@ -32,7 +32,7 @@ bool VowelCapture::Add(const VoiceResult& result, const Rect& viewArea)
     if (!active)
         return false;
     Take(result, viewArea);
-    if (HasMarker(result)) {
+    if (ShowsMarker(result)) {
         silentRun = 0;
         return false;
     }

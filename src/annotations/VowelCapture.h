@@ -10,7 +10,6 @@
 // User-interface thread only.
 class VowelCapture {
 public:
-    static constexpr int MarkerConfidence = 20;  // candidate 0 shows the marker from here
     static constexpr int MinVoiced = 5;
     static constexpr int EndSilence = 8;
     static constexpr int MinFrames = CapturedFrames::MinFrames;
@@ -29,8 +28,7 @@ public:
     bool Enough() const { return Count() >= MinFrames; }
     VowelTarget Result(std::string label, VowelTarget::Kind kind) const { return frames.Result(std::move(label), kind); }
 
-    // Whether a result shows the marker, and the formants of it.
-    static bool HasMarker(const VoiceResult& result) { return result.candidates[0].confidence >= MarkerConfidence; }
+    // The formants of a result's marker (ShowsMarker).
     static void Formants(const VoiceResult& result, const Rect& viewArea, double& f1, double& f2);
 
 private:

@@ -15,7 +15,6 @@
 #include "app/TargetCommands.h"
 #include "app/WindowGeometry.h"
 #include "capture/CaptureBackend.h"
-#include "capture/CaptureEvents.h"
 #include "capture/MicRecorder.h"
 #include "capture/SoundCard.h"
 #include "capture/VoiceAnalyzer.h"
@@ -212,6 +211,8 @@ bool MainWindow::Start()
 
     panel = new ControlPanel(client);
     connect(panel, &ControlPanel::drawingMenusEnabled, this, &MainWindow::SetDrawingMenusEnabled);
+    // The panel's own button: the panel owns the message, as it owns the button.
+    connect(panel, &ControlPanel::resetSoundCardClicked, this, [this] { ReopenSoundCard(panel, analyzer.get()); });
     windowGeometry->SetPanel(panel);
     // Made before it is sized, so that a window system that knows the frame before the
     // window is shown tells it now.
@@ -261,8 +262,9 @@ bool MainWindow::Start()
             return;
         recordingCommands->ShowCaptureProblem(outcome);
     });
-    // Results go to the chart as soon as a card captures, also one opened later.
-    analyzer->SetConsumer(ConsumerAnalysis, chart);
+    // Results go to the chart as soon as a card captures, also one opened later; the target
+    // commands listen after it.
+    analyzer->Live().AddListener(chart);
     targetCommands->Attach(chart, panel, analyzer.get());
     sessionCommands->Attach(chart, panel);
     recordingCommands->Attach(chart, analyzer.get(), targetCommands);
@@ -318,23 +320,12 @@ void MainWindow::changeEvent(QEvent* event)
 
 std::unique_ptr<VoiceAnalyzer> MainWindow::CreateAnalyzer()
 {
-    return std::make_unique<VoiceAnalyzer>(this);
+    return std::make_unique<VoiceAnalyzer>();
 }
 
 void MainWindow::ReopenCard()
 {
-    ReopenSoundCard(this);
-}
-
-bool MainWindow::event(QEvent* event)
-{
-    if (event->type() == BufferFilledEvent::EventType) {
-        if (analyzer) {
-            analyzer->OnBufferReport(*static_cast<BufferFilledEvent*>(event));
-        }
-        return true;
-    }
-    return QMainWindow::event(event);
+    ReopenSoundCard(this, analyzer.get());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -434,7 +425,7 @@ void MainWindow::Shutdown()
     if (targetCommands)
         targetCommands->Detach();
     if (analyzer) {
-        analyzer->SetConsumer(ConsumerNone, nullptr);
+        analyzer->Live().Remove(chart);
     }
     delete chart;
     chart = nullptr;

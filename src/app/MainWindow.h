@@ -16,7 +16,6 @@
 #include <memory>
 
 class AboutDialog;
-class BufferFilledEvent;
 class ChartView;
 class ControlPanel;
 class HelpWindow;
@@ -138,7 +137,6 @@ protected:
     // Makes the analyser at start-up. Tests replace it to capture from a scripted source.
     virtual std::unique_ptr<VoiceAnalyzer> CreateAnalyzer();
 
-    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -1,7 +1,7 @@
 #include "app/TargetCommands.h"
 
 #include "annotations/TargetUndo.h"
-#include "capture/RecordingStretch.h"
+#include "analysis/FrameFeeder.h"
 #include "capture/VoiceAnalyzer.h"
 #include "chart/ChartView.h"
 #include "decode/SoundDecoder.h"
@@ -61,8 +61,8 @@ void TargetCommands::Attach(ChartView* view, ControlPanel* controls, VoiceAnalyz
     chart = view;
     panel = controls;
     analyzer = voice;
-    if (chart)
-        chart->SetResultListener([this](const VoiceResult& r) { OnResult(r); });
+    if (analyzer)
+        analyzer->Live().AddListener(this);
     if (panel)
         connect(panel, &ControlPanel::captureVowelClicked, this, &TargetCommands::ToggleCapture, Qt::UniqueConnection);
     UpdateActions();
@@ -71,8 +71,8 @@ void TargetCommands::Attach(ChartView* view, ControlPanel* controls, VoiceAnalyz
 void TargetCommands::Detach()
 {
     capture.Stop();
-    if (chart)
-        chart->SetResultListener(nullptr);
+    if (analyzer)
+        analyzer->Live().Remove(this);
     // A worker still running finishes on its own; its results are not taken.
     ++stretchSerial;
     stretching = false;
@@ -132,7 +132,7 @@ void TargetCommands::ToggleCapture()
     SetCapturing(true);
 }
 
-void TargetCommands::OnResult(const VoiceResult& result)
+void TargetCommands::OnVoiceResult(const VoiceResult& result)
 {
     if (!capture.Active())
         return;

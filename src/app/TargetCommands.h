@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/VoiceConsumer.h"
 #include "annotations/VowelCapture.h"
 #include "core/WorkerInbox.h"
 #include "ui/StretchDialog.h"
@@ -22,9 +23,9 @@ class QWidget;
 class VoiceAnalyzer;
 
 // The Targets menu and what it does: capturing a vowel from the voice as it sounds or from a
-// stretch of the open recording, naming it, and the targets table. The capture listens to the
-// chart's results; a stretch is analysed away from this thread. User-interface thread only.
-class TargetCommands final : public QObject {
+// stretch of the open recording, naming it, and the targets table. The capture is a listener of
+// the live analysis, after the chart; a stretch is analysed away from this thread. User-interface thread only.
+class TargetCommands final : public QObject, public VoiceConsumer {
     Q_OBJECT
 public:
     // Builds the menu in `menu`; the commands do nothing until Attach.
@@ -57,7 +58,7 @@ public:
     QLabel* CaptureNotice() const { return notice.data(); }
 
 private:
-    void OnResult(const struct VoiceResult& result);
+    void OnVoiceResult(const VoiceResult& result) override;
     void SetCapturing(bool on);
     void ShowNotice(bool on);
     void Finish();

@@ -6,8 +6,8 @@ class SoundCard;
 
 #include <cstdint>
 
-// Posted to the report window (the main window) after each complete buffer; the main
-// window passes it to VoiceAnalyzer::OnBufferReport. reportNumber counts the card's full
+// Posted to the report window (VoiceAnalyzer's own report object) after each complete
+// buffer, which passes it to VoiceAnalyzer::OnBufferReport. reportNumber counts the card's full
 // buffers from 1 (0: not known), so lateness is measured without wrapping at the ring.
 class BufferFilledEvent final : public QEvent {
 public:

@@ -6,18 +6,13 @@
 #include "capture/ReasonText.h"
 #include "capture/RecordingSource.h"
 #include "capture/SoundCard.h"
-#include "capture/VoiceConsumer.h"
-#include "core/RegularFile.h"
 #include "decode/SoundDecoder.h"
 #include "settings/AppSettings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QLocale>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <cstring>
 
 namespace {
 
@@ -26,8 +21,6 @@ constexpr int QueueDepth = 4;
 // Buffers that may follow a report before the writer reaches its frame again.
 constexpr int ReportLifetime = 8;
 constexpr int ErrorTextChars = 255;
-
-VoiceAnalyzer* instance = nullptr;
 
 // Stands in when the sound server's client cannot even be set up: nothing to list, and
 // every open fails with a text.
@@ -57,6 +50,23 @@ std::unique_ptr<CaptureBackend> SoundServerBackend()
     return backend;
 }
 
+// The analyser's own receiver of the capture thread's reports, on the user-interface thread;
+// a report still queued when it goes is dropped with it.
+class ReportReceiver final : public QObject {
+public:
+    explicit ReportReceiver(VoiceAnalyzer& analyzer) : analyzer(analyzer) {}
+    bool event(QEvent* e) override
+    {
+        if (e->type() != BufferFilledEvent::EventType)
+            return QObject::event(e);
+        analyzer.OnBufferReport(*static_cast<BufferFilledEvent*>(e));
+        return true;
+    }
+
+private:
+    VoiceAnalyzer& analyzer;
+};
+
 } // namespace
 
 bool CaptureOutcome::Superseded() const
@@ -64,29 +74,24 @@ bool CaptureOutcome::Superseded() const
     return code == CaptureSuperseded;
 }
 
-VoiceAnalyzer::VoiceAnalyzer(QObject* window, std::unique_ptr<CaptureBackend> b)
-    : backend(b ? std::move(b) : SoundServerBackend()), reportWindow(window)
+VoiceAnalyzer::VoiceAnalyzer(std::unique_ptr<CaptureBackend> b) : VoiceAnalyzer(nullptr, std::move(b)) {}
+
+VoiceAnalyzer::VoiceAnalyzer(QObject* watcher, std::unique_ptr<CaptureBackend> b)
+    : backend(b ? std::move(b) : SoundServerBackend()),
+      ownReports(watcher ? nullptr : std::make_unique<ReportReceiver>(*this)),
+      reportTarget(watcher ? watcher : ownReports.get()), transport(backend->Loop())
 {
     for (int i = 0; i < RingBuffers; ++i)
         ringBuffers[i] = ring.data() + BufferSamples * i;
-    if (!instance)
-        instance = this;
 }
 
 VoiceAnalyzer::~VoiceAnalyzer()
 {
     pendingListener = nullptr;
-    recordingListener = nullptr;
+    transport.SetListener(nullptr);
     pending.reset();
     CancelOpening();
     CloseDevice();
-    if (instance == this)
-        instance = nullptr;
-}
-
-VoiceAnalyzer* VoiceAnalyzer::Instance()
-{
-    return instance;
 }
 
 const std::vector<std::string>& VoiceAnalyzer::GetDeviceNames()
@@ -166,7 +171,7 @@ void VoiceAnalyzer::Supersede()
 void VoiceAnalyzer::OpenDevice(int id, CaptureOutcomeHandler done)
 {
     // The microphone behind a recording is already chosen; another one replaces the recording.
-    if (recording && id == micDevice) {
+    if (transport.Active() && id == micDevice) {
         Answer(std::move(done), {});
         return;
     }
@@ -208,7 +213,7 @@ void VoiceAnalyzer::StartOpen(int id, std::vector<CaptureOutcomeHandler> handler
     std::unique_ptr<SoundCard> opened = SoundCard::Create(backend->Loop(), std::move(source), id, &code);
     if (!opened)
         return fail(code);
-    opened->SetReportWindow(reportWindow);
+    opened->SetReportWindow(reportTarget);
     card = std::move(opened);
     StartCard({0, RequestKind::Open, id, fromSettings, std::move(nameOnSuccess), std::move(handlers)},
               &VoiceAnalyzer::OnStarted);
@@ -313,7 +318,7 @@ void VoiceAnalyzer::SelectFromSettings(std::vector<CaptureOutcomeHandler> handle
 void VoiceAnalyzer::ReopenDevice(CaptureOutcomeHandler done)
 {
     // The microphone is re-opened when the recording closes.
-    if (recording) {
+    if (transport.Active()) {
         Answer(std::move(done), {});
         return;
     }
@@ -350,12 +355,12 @@ QString VoiceAnalyzer::CloseDevice()
 
 void VoiceAnalyzer::RememberDevice()
 {
-    rememberedDevice = recording ? micDevice : card ? card->DeviceId() : NoDevice;
+    rememberedDevice = transport.Active() ? micDevice : card ? card->DeviceId() : NoDevice;
 }
 
 void VoiceAnalyzer::RestoreDevice(CaptureOutcomeHandler done)
 {
-    if (recording && rememberedDevice == micDevice) {
+    if (transport.Active() && rememberedDevice == micDevice) {
         Answer(std::move(done), {});
         return;
     }
@@ -365,12 +370,6 @@ void VoiceAnalyzer::RestoreDevice(CaptureOutcomeHandler done)
         return;
     }
     OpenDevice(rememberedDevice, std::move(done));
-}
-
-void VoiceAnalyzer::SetConsumer(int mode, VoiceConsumer* c)
-{
-    consumerMode = mode;
-    consumer = c;
 }
 
 void VoiceAnalyzer::OnBufferReport(const BufferFilledEvent& report)
@@ -412,39 +411,11 @@ void VoiceAnalyzer::Dispatch(int ringPosition, uint32_t reportNumber)
 {
     if (microphoneTap && card && card->DeviceId() != RecordingDevice)
         microphoneTap(Ring() + ringPosition * BufferSamples, BufferSamples);
-    switch (consumerMode) {
-    case ConsumerAnalysis:
-        if (AnalyseFrame(ringPosition) && consumer)
-            consumer->OnVoiceResult(result);
-        break;
-    case ConsumerScope:
-        if (consumer)
-            consumer->OnScopeBuffer(ringPosition);
-        break;
-    default:
-        break;
-    }
+    live.Deliver(ringPosition);
     if (card && reportNumber > 0)
         card->MarkConsumed(reportNumber);
-    if (recording && card && card->DeviceId() == RecordingDevice && reportNumber > 0 && !pending
-        && !recordingEnded) {
-        recordingPosition = recording->bufferEnds[reportNumber % RecordingState::KeptReports].load(
-            std::memory_order_relaxed);
-        Notify(RecordingNotice::Kind::Position);
-    }
-}
-
-bool VoiceAnalyzer::AnalyseFrame(int bufferIndex)
-{
-    // Read at every frame, as the view area is: the settings and the analysis share the
-    // user-interface thread, so a change made by the settings dialog reaches the next frame.
-    const AppSettings& settings = Settings();
-    // Setting the method forgets the precise method's tracks: only on a change.
-    if (engine.Method() != settings.Method)
-        engine.SetMethod(settings.Method);
-    const bool ready = engine.AnalyseFrame(ring.data(), bufferIndex, settings.ViewArea);
-    result = engine.Result();
-    return ready;
+    if (card && card->DeviceId() == RecordingDevice && reportNumber > 0 && !pending)
+        transport.OnReport(reportNumber);
 }
 
 int VoiceAnalyzer::LastError() const
@@ -458,15 +429,6 @@ QString VoiceAnalyzer::LastErrorText() const
     return code == CaptureOk ? QString() : CaptureErrorMessage(code);
 }
 
-// A file decoded on a thread of its own, so that neither a long recording nor a slow drive
-// holds up this thread. The job outlives the analyser when it must: the thread keeps it.
-struct VoiceAnalyzer::DecodeJob {
-    std::string path;
-    std::shared_ptr<DecodedSound> sound = std::make_shared<DecodedSound>();
-    std::string reason;
-    bool ok = false;
-};
-
 namespace {
 
 QString RecordingFailure(const QString& path, const std::string& reason)
@@ -475,44 +437,22 @@ QString RecordingFailure(const QString& path, const std::string& reason)
         .arg(QFileInfo(path).fileName(), ReasonText(reason));
 }
 
-// The reason why a path cannot be read, before any attempt to open it.
-std::string PathProblem(const std::string& path)
-{
-    const int status = RegularFileStatus(path.c_str());
-    if (status == 0)
-        return {};
-    if (status == NotARegularFile)
-        return QT_TRANSLATE_NOOP("Reasons", "it is not a regular file");
-    return std::strerror(status);
-}
-
 } // namespace
 
 void VoiceAnalyzer::OpenRecording(const QString& path, CaptureOutcomeHandler done, bool play)
 {
     CancelOpening();
-    auto job = std::make_shared<DecodeJob>();
-    job->path = QFile::encodeName(path).toStdString();
     const uint64_t serial = ++nextSerial;
+    const bool decoding = transport.Decode(
+        path, [this, serial, path, play](std::shared_ptr<const DecodedSound> sound, const std::string& reason) {
+            OnDecoded(serial, std::move(sound), reason, path, play);
+        });
+    if (!decoding) {
+        Answer(std::move(done), {CaptureThreadFailed, SetErrorText(RecordingFailure(path, CaptureErrorText(CaptureThreadFailed)))});
+        return;
+    }
     openingSerial = serial;
     openingDone = std::move(done);
-    // A decode answered after a later open or a cancel finds openingSerial changed.
-    const std::error_code failed = workers.Run<std::shared_ptr<DecodeJob>>(
-        [job] {
-            std::string reason = PathProblem(job->path);
-            if (reason.empty())
-                job->ok = DecodeWholeFile(job->path, *job->sound, reason);
-            job->reason = std::move(reason);
-            if (!job->ok)
-                job->sound.reset();
-            return job;
-        },
-        [this, serial, path, play](std::shared_ptr<DecodeJob> decoded) { OnDecoded(serial, decoded, path, play); });
-    if (failed) {
-        openingSerial = 0;
-        Answer(std::exchange(openingDone, {}),
-               {CaptureThreadFailed, SetErrorText(RecordingFailure(path, CaptureErrorText(CaptureThreadFailed)))});
-    }
 }
 
 void VoiceAnalyzer::CancelOpening()
@@ -520,24 +460,25 @@ void VoiceAnalyzer::CancelOpening()
     if (!openingSerial)
         return;
     openingSerial = 0;
+    transport.CancelDecode();
     Answer(std::exchange(openingDone, {}), {CaptureSuperseded, CaptureErrorMessage(CaptureSuperseded)});
 }
 
-void VoiceAnalyzer::OnDecoded(uint64_t serial, const std::shared_ptr<DecodeJob>& job, const QString& path,
-                              bool play)
+void VoiceAnalyzer::OnDecoded(uint64_t serial, std::shared_ptr<const DecodedSound> sound, const std::string& reason,
+                              const QString& path, bool play)
 {
     if (serial != openingSerial)
         return;
     openingSerial = 0;
     CaptureOutcomeHandler done = std::exchange(openingDone, {});
-    if (!job->ok) {
-        Answer(std::move(done), {CaptureFailed, SetErrorText(RecordingFailure(path, job->reason))});
+    if (!sound) {
+        Answer(std::move(done), {CaptureFailed, SetErrorText(RecordingFailure(path, reason))});
         return;
     }
 
     // The microphone to return to: the one open or being opened (unknown while the device
     // list is awaited: the settings choose it then).
-    if (!recording) {
+    if (!transport.Active()) {
         micDevice = NoDevice;
         if (pending && pending->kind == RequestKind::Open)
             micDevice = pending->deviceId;
@@ -558,7 +499,7 @@ void VoiceAnalyzer::OnDecoded(uint64_t serial, const std::shared_ptr<DecodeJob>&
     int code = state->wake.Valid() ? CaptureOk : CaptureThreadFailed;
     std::unique_ptr<CaptureSource> source;
     if (code == CaptureOk)
-        source = backend->CreateRecordingSource(job->sound, state, play, recordingSpeed, &code);
+        source = backend->CreateRecordingSource(sound, state, play, transport.Speed(), &code);
     std::unique_ptr<SoundCard> opened;
     if (source)
         opened = SoundCard::Create(backend->Loop(), std::move(source), RecordingDevice, &code);
@@ -568,21 +509,9 @@ void VoiceAnalyzer::OnDecoded(uint64_t serial, const std::shared_ptr<DecodeJob>&
         ReopenMicrophone({});
         return;
     }
-    opened->SetReportWindow(reportWindow);
+    opened->SetReportWindow(reportTarget);
     card = std::move(opened);
-    recording = state;
-    recordingPath = path;
-    recordingSound = job->sound;
-    recordingPlaying = play;
-    recordingEnded = false;
-    recordingSilent = false;
-    recordingPosition = 0;
-    recordingRequests = 0;
-    endsSeen = 0;
-    recordingNotifier = std::make_unique<QSocketNotifier>(state->wake.Descriptor(), QSocketNotifier::Read);
-    QObject::connect(recordingNotifier.get(), &QSocketNotifier::activated, recordingNotifier.get(),
-                     [this] { OnRecordingWake(); });
-
+    transport.Begin(std::move(state), std::move(sound), path, play);
     StartCard({0, RequestKind::Recording, RecordingDevice, false, std::nullopt, std::move(handlers)},
               &VoiceAnalyzer::OnRecordingStarted);
 }
@@ -593,7 +522,7 @@ void VoiceAnalyzer::OnRecordingStarted(uint64_t serial, int code)
         return;
     std::vector<CaptureOutcomeHandler> handlers = TakePending();
     if (code != CaptureOk) {
-        const QString path = recordingPath;
+        const QString path = transport.Path();
         EndRecording(false);
         if (card) {
             card->Close();
@@ -604,11 +533,7 @@ void VoiceAnalyzer::OnRecordingStarted(uint64_t serial, int code)
         return;
     }
     AnswerAll(std::move(handlers), {});
-    Notify(RecordingNotice::Kind::Opened);
-    if (recordingPlaying)
-        Notify(RecordingNotice::Kind::Playing);
-    // What the source told before the open was answered (a silent output, say) follows it.
-    OnRecordingWake();
+    transport.Started();
 }
 
 void VoiceAnalyzer::ReopenMicrophone(std::vector<CaptureOutcomeHandler> handlers)
@@ -627,26 +552,19 @@ void VoiceAnalyzer::ReopenMicrophone(std::vector<CaptureOutcomeHandler> handlers
 
 void VoiceAnalyzer::EndRecording(bool tell)
 {
-    if (!recording)
+    if (!transport.Active())
         return;
-    recordingNotifier.reset();
-    recording.reset();
-    recordingSound.reset();
-    recordingPlaying = false;
-    recordingEnded = false;
-    recordingSilent = false;
-    recordingPosition = 0;
+    transport.End();
     if (pending && pending->kind == RequestKind::Recording)
         Supersede();
     if (tell)
-        Notify(RecordingNotice::Kind::Closed);
-    recordingPath.clear();
+        transport.TellClosed();
 }
 
 void VoiceAnalyzer::CloseRecording(CaptureOutcomeHandler done)
 {
     CancelOpening();
-    if (!recording) {
+    if (!transport.Active()) {
         Answer(std::move(done), {});
         return;
     }
@@ -661,168 +579,12 @@ void VoiceAnalyzer::CloseRecording(CaptureOutcomeHandler done)
     ReopenMicrophone(std::move(handlers));
 }
 
-void VoiceAnalyzer::PostToRecording(std::function<void(RecordingSource&)> request)
-{
-    if (!recording)
-        return;
-    ++recordingRequests;
-    auto state = recording;
-    backend->Loop().Post([state, request = std::move(request)] {
-        ++state->requestsDone;
-        if (state->source)
-            request(*state->source);
-    });
-}
-
-void VoiceAnalyzer::PlayRecording()
-{
-    if (!recording)
-        return;
-    if (recordingEnded || recordingPosition + BufferSamples > static_cast<int64_t>(recordingSound->samples.size())) {
-        recordingEnded = false;
-        recordingPosition = 0;
-    }
-    PostToRecording([](RecordingSource& s) { s.Play(); });
-    if (!recordingPlaying) {
-        recordingPlaying = true;
-        NotifyLater(RecordingNotice::Kind::Playing);
-    }
-}
-
-void VoiceAnalyzer::PauseRecording()
-{
-    if (!recording)
-        return;
-    PostToRecording([](RecordingSource& s) { s.Pause(); });
-    if (recordingPlaying) {
-        recordingPlaying = false;
-        NotifyLater(RecordingNotice::Kind::Paused);
-    }
-}
-
-void VoiceAnalyzer::SeekRecording(double seconds)
-{
-    if (!recording)
-        return;
-    const auto total = static_cast<int64_t>(recordingSound->samples.size());
-    const int64_t sample = std::clamp<int64_t>(static_cast<int64_t>(std::llround(seconds * SampleRate)), 0, total);
-    recordingPosition = sample;
-    recordingEnded = false;
-    PostToRecording([sample](RecordingSource& s) { s.Seek(sample); });
-    NotifyLater(RecordingNotice::Kind::Position);
-}
-
-void VoiceAnalyzer::SetRecordingSpeed(double speed)
-{
-    const double s = speed < 0.75 ? 0.5 : 1.0;
-    if (s == recordingSpeed)
-        return;
-    recordingSpeed = s;
-    PostToRecording([s](RecordingSource& source) { source.SetSpeed(s); });
-}
-
-void VoiceAnalyzer::OnRecordingWake()
-{
-    if (!recording)
-        return;
-    recording->wake.Drain();
-    // Kept in the shared state until the open is answered, so that Opened comes first.
-    if (pending && pending->kind == RequestKind::Recording)
-        return;
-    const uint32_t ends = recording->endCount.load(std::memory_order_acquire);
-    if (ends != endsSeen) {
-        endsSeen = ends;
-        // An end the source reached before a later request (play, seek) is over already.
-        if (recording->endedAfter.load(std::memory_order_relaxed) == recordingRequests) {
-            recordingEnded = true;
-            recordingPlaying = false;
-            recordingPosition = static_cast<int64_t>(recordingSound->samples.size());
-            Notify(RecordingNotice::Kind::Ended);
-        }
-    }
-    if (!recordingSilent && recording->silent.load(std::memory_order_acquire)) {
-        recordingSilent = true;
-        std::string why;
-        {
-            std::lock_guard lock(recording->textMutex);
-            why = recording->silentText;
-        }
-        Notify(RecordingNotice::Kind::NoOutput,
-               QCoreApplication::translate("VoiceAnalyzer",
-                                           "The recording cannot be heard (%1); the chart still follows it.")
-                   .arg(ReasonText(why)));
-    }
-}
-
-void VoiceAnalyzer::Notify(RecordingNotice::Kind kind, QString text)
-{
-    if (!recordingListener)
-        return;
-    RecordingNotice notice;
-    notice.kind = kind;
-    notice.position = RecordingPosition();
-    notice.text = std::move(text);
-    // A copy: the listener may replace itself.
-    RecordingListener listener = recordingListener;
-    listener(notice);
-}
-
-void VoiceAnalyzer::NotifyLater(RecordingNotice::Kind kind, QString text)
-{
-    QTimer::singleShot(0, &answers, [this, kind, text = std::move(text)] {
-        if (recording)
-            Notify(kind, text);
-    });
-}
-
-bool VoiceAnalyzer::RecordingOpen() const
-{
-    return recording != nullptr && !(pending && pending->kind == RequestKind::Recording);
-}
-
 QString VoiceAnalyzer::RecordingPath() const
 {
-    return RecordingOpen() ? recordingPath : QString();
+    return RecordingOpen() ? transport.Path() : QString();
 }
 
 QString VoiceAnalyzer::RecordingName() const
 {
-    return RecordingOpen() ? QFileInfo(recordingPath).fileName() : QString();
-}
-
-double VoiceAnalyzer::RecordingPosition() const
-{
-    return recording ? static_cast<double>(recordingPosition) / SampleRate : 0.0;
-}
-
-double VoiceAnalyzer::RecordingDuration() const
-{
-    return recordingSound ? recordingSound->Seconds() : 0.0;
-}
-
-bool VoiceAnalyzer::RecordingPlaying() const
-{
-    return recording && recordingPlaying;
-}
-
-bool VoiceAnalyzer::RecordingEnded() const
-{
-    return recording && recordingEnded;
-}
-
-bool VoiceAnalyzer::RecordingSilent() const
-{
-    return recording && recordingSilent;
-}
-
-QString VoiceAnalyzer::RecordingShortfall() const
-{
-    if (!recordingSound || !recordingSound->cut)
-        return {};
-    const double missing = recordingSound->missingSeconds;
-    if (missing < 0)
-        return QCoreApplication::translate("VoiceAnalyzer", "Cut short: how much is missing is unknown");
-    // Below a second to the millisecond, so that a few samples missing do not read as none.
-    return QCoreApplication::translate("VoiceAnalyzer", "Cut short: %1 s missing")
-        .arg(QLocale().toString(missing, 'f', missing < 1.0 ? 3 : 1));
+    return RecordingOpen() ? QFileInfo(transport.Path()).fileName() : QString();
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "analysis/VoiceEngine.h"
-#include "analysis/VoiceResult.h"
 #include "capture/CaptureBackend.h"
-#include "core/WorkerInbox.h"
+#include "capture/LiveAnalysis.h"
+#include "capture/RecordingTransport.h"
 
 #include <QObject>
 #include <QString>
@@ -17,19 +16,8 @@
 #include <vector>
 
 class BufferFilledEvent;
-class QSocketNotifier;
-class RecordingSource;
 class SoundCard;
-class VoiceConsumer;
 struct DecodedSound;
-struct RecordingState;
-
-// Where buffer reports go (SetConsumer).
-enum ConsumerModes : int {
-    ConsumerNone = 0,     // reports are dropped
-    ConsumerScope = 1,    // the sound card test's oscilloscope gets the ring position
-    ConsumerAnalysis = 2, // each report is analysed and the result delivered
-};
 
 // The outcome of a capture request: code 0 with a null text on success, else a
 // CaptureError (CaptureFailed for the analyser's own texts) and the text to show.
@@ -42,25 +30,6 @@ struct CaptureOutcome {
 };
 using CaptureOutcomeHandler = std::function<void(const CaptureOutcome&)>;
 
-// What the user-interface thread hears of the open recording (SetRecordingListener).
-struct RecordingNotice {
-    enum class Kind {
-        Opened,   // a recording is now the source (after OpenRecording succeeded)
-        Position, // the position moved: a buffer was delivered, or a seek was done
-        Playing,  // playback began (also after the end, from the start again)
-        Paused,   // playback stopped by PauseRecording
-        Ended,    // delivery reached the end: the last frame stays on the chart
-        NoOutput, // the sound cannot be heard (no output device, refused, failed); once
-                  // per recording; the chart goes on by the clock; `text` says why
-        Closed,   // the recording is no longer the source: CloseRecording (which re-opens
-                  // the microphone), another sound card chosen, or CloseDevice
-    };
-    Kind kind = Kind::Position;
-    double position = 0.0; // seconds from the start, as RecordingPosition()
-    QString text;          // NoOutput only
-};
-using RecordingListener = std::function<void(const RecordingNotice&)>;
-
 // The one object the program talks to for capture and analysis: it owns the sample ring,
 // the open sound card, the analysis engine and the latest result.
 //
@@ -69,8 +38,8 @@ using RecordingListener = std::function<void(const RecordingNotice&)>;
 // event loop, within the requests' time limits. One request is pending at a time; a new
 // one supersedes it (its handler hears CaptureSuperseded), except that a request for the
 // device being opened joins it. The capture thread writes into Ring() and posts a
-// BufferFilledEvent per full buffer to the report window, whose event() must pass it to
-// OnBufferReport.
+// BufferFilledEvent per full buffer to the analyser's own report object (ReportTarget()),
+// which passes it to OnBufferReport and so to Live().
 class VoiceAnalyzer {
 public:
     // The name of the system's default input in the device list; device id -1. It is stored
@@ -87,15 +56,14 @@ public:
     // How long OpenFromSettings waits for the server's device list.
     static constexpr int DeviceListTimeoutMs = 3000;
 
-    // reportWindow receives the capture reports (the main window). backend null means the
-    // sound server. The first analyser created becomes Instance() until it is destroyed.
-    explicit VoiceAnalyzer(QObject* reportWindow, std::unique_ptr<CaptureBackend> backend = nullptr);
+    // backend null means the sound server.
+    explicit VoiceAnalyzer(std::unique_ptr<CaptureBackend> backend = nullptr);
+    // The same with the reports posted to `reportWatcher` instead, which must pass each on to
+    // OnBufferReport (tests watch and hold reports so).
+    VoiceAnalyzer(QObject* reportWatcher, std::unique_ptr<CaptureBackend> backend);
     ~VoiceAnalyzer(); // closes the card
     VoiceAnalyzer(const VoiceAnalyzer&) = delete;
     VoiceAnalyzer& operator=(const VoiceAnalyzer&) = delete;
-
-    // The program's analyser, or null early in start-up and late in shutdown.
-    static VoiceAnalyzer* Instance();
 
     // The capture devices' names in id order (UTF-8, at most 31 bytes). A device keeps its
     // id for the run: devices that arrive later are added at the end, and the list stops
@@ -140,18 +108,18 @@ public:
     void CloseRecording(CaptureOutcomeHandler done = {});
     // Plays from the position (from the start again once it has ended); Pause keeps the
     // position and the chart's last frame.
-    void PlayRecording();
-    void PauseRecording();
+    void PlayRecording() { transport.Play(); }
+    void PauseRecording() { transport.Pause(); }
     // Moves to `seconds` (clamped to the recording) and shows the frame ending there at once;
     // playing goes on from there, a paused recording stays paused.
-    void SeekRecording(double seconds);
+    void SeekRecording(double seconds) { transport.Seek(seconds); }
     // 1.0 or 0.5: how fast the sound plays; the chart then moves as slowly, and the analysis
     // still sees the original samples.
-    void SetRecordingSpeed(double speed);
-    double RecordingSpeed() const { return recordingSpeed; }
+    void SetRecordingSpeed(double speed) { transport.SetSpeed(speed); }
+    double RecordingSpeed() const { return transport.Speed(); }
 
     // A recording is the source (from the Opened notice to the Closed one).
-    bool RecordingOpen() const;
+    bool RecordingOpen() const { return transport.Open(); }
     // A recording is being decoded for OpenRecording.
     bool RecordingOpening() const { return openingSerial != 0; }
     // The open recording's path as given to OpenRecording, and its file name.
@@ -159,39 +127,35 @@ public:
     QString RecordingName() const;
     // Seconds from the start to the end of the frame shown last (a seek's target at once);
     // the duration at the end.
-    double RecordingPosition() const;
-    double RecordingDuration() const;
+    double RecordingPosition() const { return transport.Position(); }
+    double RecordingDuration() const { return transport.Duration(); }
     // The open recording's decoded sound (null without one); it stays whole while shared, so
     // another thread may read it.
-    std::shared_ptr<const DecodedSound> RecordingSound() const { return recordingSound; }
-    bool RecordingPlaying() const;
-    bool RecordingEnded() const;
+    std::shared_ptr<const DecodedSound> RecordingSound() const { return transport.Sound(); }
+    bool RecordingPlaying() const { return transport.Playing(); }
+    bool RecordingEnded() const { return transport.Ended(); }
     // The output could not be used for this recording (see RecordingNotice::NoOutput).
-    bool RecordingSilent() const;
+    bool RecordingSilent() const { return transport.Silent(); }
     // A short note when the open recording's file breaks off before its declared end (it is
     // played up to the cut): how much is missing. Empty for a whole file.
-    QString RecordingShortfall() const;
+    QString RecordingShortfall() const { return transport.Shortfall(); }
     // Called on this thread, from the event loop or from OnBufferReport, for each notice.
-    void SetRecordingListener(RecordingListener listener) { recordingListener = std::move(listener); }
+    void SetRecordingListener(RecordingListener listener) { transport.SetListener(std::move(listener)); }
     // Called on this thread with each microphone buffer that is analysed (not a recording's,
     // not one the writer has reused), before the analysis and while its samples hold.
     using MicrophoneTap = std::function<void(const int16_t* samples, int count)>;
     void SetMicrophoneTap(MicrophoneTap tap) { microphoneTap = std::move(tap); }
 
-    // mode is a ConsumerModes value; consumer is not owned and must outlive its use.
-    void SetConsumer(int mode, VoiceConsumer* consumer);
-    // A full buffer was reported. Dispatches by ConsumerMode(). A report that arrives so
+    // The live analysis and its listeners, which hear every report that is delivered.
+    LiveAnalysis& Live() { return live; }
+    const LiveAnalysis& Live() const { return live; }
+    // A full buffer was reported; it goes to Live(). A report that arrives so
     // late that the writer has reached its frame again (eight buffer periods or more) is
     // dropped, as is one from a card closed since: its samples are no longer the frame it
     // names.
     void OnBufferReport(const BufferFilledEvent& report);
     // The same for a bare ring position (0 to 11); lateness is then judged within the ring.
     void OnBufferReport(int ringPosition);
-    // Analyses the frame ending with ring buffer bufferIndex into Result(), with the method
-    // and view area of Settings() as they are now; always true.
-    bool AnalyseFrame(int bufferIndex);
-    // The method of the latest analysed frame.
-    AnalysisMethod Method() const { return engine.Method(); }
 
     // The capture error of the open card (a CaptureError; 0 when none or no card). An
     // error while capturing stops the capture and stays here until the card is re-opened.
@@ -201,13 +165,11 @@ public:
     const QString& ErrorText() const { return errorText; }
 
     const int16_t* Ring() const { return ring.data(); }
-    const VoiceResult& Result() const { return result; }
-    int ConsumerMode() const { return consumerMode; }
-    VoiceConsumer* Consumer() const { return consumer; }
     int RememberedDevice() const { return rememberedDevice; }
     // The open card (also while its start is pending), or null.
     const SoundCard* Card() const { return card.get(); }
-    QObject* ReportWindow() const { return reportWindow; }
+    // Where the capture thread posts its reports.
+    QObject* ReportTarget() const { return reportTarget; }
 
 private:
     enum class RequestKind { DeviceList, Open, Recording };
@@ -241,54 +203,36 @@ private:
     void SelectFromSettings(std::vector<CaptureOutcomeHandler> handlers);
     void Dispatch(int ringPosition, uint32_t reportNumber);
 
-    struct DecodeJob;
     void CancelOpening();
-    void OnDecoded(uint64_t serial, const std::shared_ptr<DecodeJob>& job, const QString& path, bool play);
+    void OnDecoded(uint64_t serial, std::shared_ptr<const DecodedSound> sound, const std::string& reason,
+                   const QString& path, bool play);
     void OnRecordingStarted(uint64_t serial, int code);
-    void OnRecordingWake();
     // Ends the open recording (not the card); tells the listener when `tell`.
     void EndRecording(bool tell = true);
-    // Posts a request to the recording's source; counted for telling stale ends apart.
-    void PostToRecording(std::function<void(RecordingSource&)> request);
-    void Notify(RecordingNotice::Kind kind, QString text = {});
-    void NotifyLater(RecordingNotice::Kind kind, QString text = {});
     void ReopenMicrophone(std::vector<CaptureOutcomeHandler> handlers);
 
     std::unique_ptr<CaptureBackend> backend;
-    QObject* reportWindow;
+    std::unique_ptr<QObject> ownReports; // the report object, unless a watcher was given
+    QObject* reportTarget;
     QObject answers; // context of answers and timers: none outlives the analyser
     // Decoded recordings come back here, in `answers`; closed before it goes.
     WorkerInbox workers{[this](WorkerInbox::Task task) { QMetaObject::invokeMethod(&answers, std::move(task), Qt::QueuedConnection); }};
     std::array<int16_t, RingSamples> ring{};
     std::array<int16_t*, RingBuffers> ringBuffers{};
+    LiveAnalysis live{ring.data()};
     std::unique_ptr<SoundCard> card;
     bool deviceListEnded = false;
     std::vector<std::string> deviceNames;
     int rememberedDevice = NoDevice;
     QString errorText = QStringLiteral("No error");
-    int consumerMode = ConsumerNone;
-    VoiceConsumer* consumer = nullptr;
     std::optional<Request> pending;
     uint64_t nextSerial = 0;
     std::function<void(bool)> pendingListener;
-    VoiceEngine engine;
-    VoiceResult result{};
 
     // Recordings. openingSerial: the decode in flight (0: none) and its handler.
     uint64_t openingSerial = 0;
     CaptureOutcomeHandler openingDone;
-    std::shared_ptr<RecordingState> recording; // while a recording is the source
-    std::shared_ptr<const DecodedSound> recordingSound;
-    std::unique_ptr<QSocketNotifier> recordingNotifier;
-    QString recordingPath;
-    int micDevice = NoDevice;      // what CloseRecording opens again
-    double recordingSpeed = 1.0;
-    bool recordingPlaying = false; // as requested, until the end is heard
-    bool recordingEnded = false;
-    bool recordingSilent = false;
-    int64_t recordingPosition = 0; // converted samples
-    uint32_t recordingRequests = 0;
-    uint32_t endsSeen = 0;
-    RecordingListener recordingListener;
+    RecordingTransport transport;
+    int micDevice = NoDevice; // what CloseRecording opens again
     MicrophoneTap microphoneTap;
 };

@@ -2,7 +2,7 @@
 
 #include "annotations/VowelTargetList.h"
 #include "analysis/VoiceResult.h"
-#include "capture/VoiceConsumer.h"
+#include "analysis/VoiceConsumer.h"
 #include "chart/HighVoiceHint.h"
 #include "chart/LiveOverlay.h"
 #include "core/VoiceTrail.h"
@@ -33,7 +33,8 @@ class KeyboardWindow;
 //
 // The widget covers the layout rectangle given to Resize; the chart sits 45 pixels from its
 // left, the bottom ruler in its lowest 44 rows, the left ruler in its first 44 columns.
-// User-interface thread only; results arrive through VoiceConsumer on the same thread.
+// User-interface thread only; results arrive through VoiceConsumer (a listener of the live
+// analysis) on the same thread.
 class ChartView : public QWidget, public VoiceConsumer {
     Q_OBJECT
 public:
@@ -109,8 +110,6 @@ public:
     }
 
     void OnVoiceResult(const VoiceResult& result) override;
-    // Told of every result after the chart has taken it (a vowel capture listens here).
-    void SetResultListener(std::function<void(const VoiceResult&)> listener) { resultListener = std::move(listener); }
 
     // Paints what the chart window shows (canvas, edge, live items, overlay) in its own
     // coordinates; the canvas only inside region (everything when it is empty). The paint
@@ -245,5 +244,4 @@ private:
     QLabel* hintLabel = nullptr;   // a child of the chart window
     double failedRatio = 0;   // the window's device pixel ratio the canvas last failed to take
     ChartFailureHandler failureHandler;
-    std::function<void(const VoiceResult&)> resultListener;
 };

@@ -190,7 +190,7 @@ QString VoiceReadoutFormat()
 QString VoiceReadoutText(const VoiceResult& result)
 {
     const FormantCandidate& voice = result.candidates[0];
-    if (voice.confidence < 20)
+    if (!ShowsMarker(voice))
         return {};
     return VoiceReadoutFormat().arg(voice.point.x).arg(voice.point.y).arg(voice.confidence);
 }
@@ -231,7 +231,7 @@ void RunOverlay(const Sink& sink, const OverlayInput& in)
                OverlayColours::VolumeLabel);
 
     const FormantCandidate& voice = in.result.candidates[0];
-    if (voice.confidence >= 20) {
+    if (ShowsMarker(voice)) {
         DrawTextAt(sink, 10, readoutRow(1), false, VoiceReadoutText(in.result), OverlayColours::Voice);
         if (in.showAltFormants) {
             // The other candidates line up under the voice's own figures.

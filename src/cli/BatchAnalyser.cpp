@@ -201,31 +201,6 @@ void FrameWriter::Flush()
         Check(std::fflush(out));
 }
 
-RingFeeder::RingFeeder(const AnalyseOptions& options, FrameWriter& writer)
-    : options(options), writer(writer), engine(std::make_unique<VoiceEngine>()),
-      ring(RingSamples, 0)
-{
-    engine->SetMethod(options.method);
-}
-
-void RingFeeder::Push(const int16_t* samples, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        ring[writePos] = samples[i];
-        if (++writePos == RingSamples)
-            writePos = 0;
-        ++total;
-        if (++sinceFrame < options.hop)
-            continue;
-        sinceFrame = 0;
-        // The frame ends with the sample just written; with the buffer size as hop this is
-        // the start of the live frame ending with buffer (total / 1212 - 1) mod 12.
-        const int start = (writePos + RingSamples - FrameSamples) % RingSamples;
-        engine->AnalyseFrameAt(ring.data(), RingSamples, start, options.viewArea);
-        writer.Frame(static_cast<double>(total) / SampleRate, engine->Result());
-    }
-}
-
 bool ParseViewArea(const std::string& text, Rect& area)
 {
     long v[4];
@@ -262,7 +237,10 @@ FileOutcome AnalyseFile(const std::string& path, const AnalyseOptions& options,
     if (!decoder.Open(path, message))
         return FileOutcome::Failed;
     writer.BeginFile(path);
-    RingFeeder feeder(options, writer);
+    FrameFeeder feeder(options.method, options.viewArea, options.hop);
+    feeder.SetFrameHandler([&writer](const VoiceResult& result, int64_t fed) {
+        writer.Frame(static_cast<double>(fed) / SampleRate, result);
+    });
     const DecodeOutcome outcome = decoder.Decode(
         [&](const int16_t* samples, std::size_t count) {
             feeder.Push(samples, count);

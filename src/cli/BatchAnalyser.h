@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/FrameFeeder.h"
 #include "analysis/VoiceEngine.h"
 #include "analysis/VoiceResult.h"
 #include "core/AnalysisMethod.h"
@@ -57,31 +58,13 @@ std::string VisibleText(const std::string& text);
 // is not part of valid UTF-8 replaced by U+FFFD.
 std::string JsonString(const std::string& text);
 
-// Feeds 16-bit samples through a zero-filled ring the way live capture fills it, and runs the
-// engine with the options' method every `hop` samples on the 4096 newest. With the capture
-// buffer size as hop, frame k is exactly the live frame ending with ring buffer k mod 12.
-class RingFeeder {
-public:
-    RingFeeder(const AnalyseOptions& options, FrameWriter& writer);
-    void Push(const int16_t* samples, std::size_t count);
-
-private:
-    AnalyseOptions options;
-    FrameWriter& writer;
-    std::unique_ptr<VoiceEngine> engine;
-    std::vector<int16_t> ring;
-    int writePos = 0;
-    int sinceFrame = 0;
-    int64_t total = 0;
-};
-
 enum class FileOutcome {
     Complete,
     Truncated,  // analysed up to where the file breaks off; `message` says how much is missing
     Failed,     // `message` says why; nothing is written if the file could not be opened
 };
 
-// Streams one audio file through a feeder, with a one-line `message` unless it is Complete.
+// Streams one audio file through a FrameFeeder at the options' hop, with a one-line `message` unless it is Complete.
 // Stops early, as Complete, once the writer has failed.
 FileOutcome AnalyseFile(const std::string& path, const AnalyseOptions& options,
                         FrameWriter& writer, std::string& message);

@@ -2,8 +2,6 @@
 
 #include "annotations/UndoStack.h"
 #include "messages/Messages.h"
-#include "capture/VoiceAnalyzer.h"
-#include "ui/ReopenSoundCard.h"
 #include "chart/ChartView.h"
 #include "pictures/PictureFile.h"
 #include "ui/Buttons.h"
@@ -140,7 +138,7 @@ ControlPanel::ControlPanel(QWidget* mainWindow) : QWidget(mainWindow)
     BuildDrawing(drawingGrid);
 
     resetSoundCard = MakePushButton<WrappingButton>(this, "resetSoundCard", tr("Reset sound card"), this,
-                                                    &ControlPanel::ResetSoundCard);
+                                                    &ControlPanel::resetSoundCardClicked);
     resetSoundCard->setFixedSize(ResetButtonSize);
     resetSoundCard->setToolTip(tr("Use when something is wrong with voice capture"));
 
@@ -613,7 +611,3 @@ void ControlPanel::VoiceDrawClicked()
         chart->EndVoiceGlide();
 }
 
-void ControlPanel::ResetSoundCard()
-{
-    ReopenSoundCard(this);
-}

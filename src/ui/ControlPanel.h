@@ -72,6 +72,8 @@ signals:
     // and resumed (true) after: the window's Edit and Help menus, "Settings..." and
     // "Restore default colors" should follow, as they would edit what the dialog works on.
     void drawingMenusEnabled(bool enable);
+    // "Reset sound card" was pressed: the owner of the sound re-opens the card.
+    void resetSoundCardClicked();
 
 private:
     struct Row {
@@ -100,7 +102,6 @@ private:
     void VoxClicked();
     void VoiceDrawClicked();
     void PutTextClicked();
-    void ResetSoundCard();
     void Recompose();
 
     void RescaleDone(RescaleWizard* closing, int result);

@@ -7,9 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
-void ReopenSoundCard(QWidget* owner)
+void ReopenSoundCard(QWidget* owner, VoiceAnalyzer* analyzer)
 {
-    VoiceAnalyzer* analyzer = VoiceAnalyzer::Instance();
     if (!analyzer)
         return;
     analyzer->ReopenDevice([owned = owner != nullptr, guard = QPointer<QWidget>(owner)](const CaptureOutcome& outcome) {

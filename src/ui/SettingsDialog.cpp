@@ -152,9 +152,8 @@ void SettingsDialog::RunTest()
         SetBusy(false);
         if (!opened)
             return;
+        // The card opened for the test stays open; the chart hears it again once the test ends.
         SoundCardTestDialog::Run(misc, *analyser);
-        // The analysis results go to the chart again; the card opened for the test stays open.
-        analyser->SetConsumer(ConsumerAnalysis, chart);
     });
 }
 

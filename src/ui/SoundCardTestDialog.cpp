@@ -116,10 +116,8 @@ SoundCardTestDialog::SoundCardTestDialog(QWidget* owner, VoiceAnalyzer& analyser
 
 SoundCardTestDialog::~SoundCardTestDialog()
 {
-    // Never leave the analyser reporting to a dialog that is gone; the caller normally
-    // hands it back to the chart first.
-    if (analyser.Consumer() == this)
-        analyser.SetConsumer(ConsumerNone, nullptr);
+    // The listeners it silenced hear the sound again.
+    analyser.Live().Remove(this);
 }
 
 void SoundCardTestDialog::Run(QWidget* owner, VoiceAnalyzer& analyser)
@@ -133,7 +131,7 @@ void SoundCardTestDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!consuming) {
         consuming = true;
-        analyser.SetConsumer(ConsumerScope, this);
+        analyser.Live().AddScope(this);
     }
     raise();
     activateWindow();
@@ -169,5 +167,5 @@ void SoundCardTestDialog::OpenMixer()
 
 void SoundCardTestDialog::ResetSoundCard()
 {
-    ReopenSoundCard(this);
+    ReopenSoundCard(this, &analyser);
 }

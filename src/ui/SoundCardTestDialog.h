@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/ScopeTracker.h"
-#include "capture/VoiceConsumer.h"
+#include "analysis/VoiceConsumer.h"
 
 #include <QDialog>
 #include <QString>
@@ -19,9 +19,8 @@ struct MixerCommand {
 };
 
 // The modal "Sonagrove: Sound card test": an oscilloscope of the live input, redrawn after
-// every captured buffer, with "Open Mixer" and "Reset sound card". While it is shown the
-// analyser forwards its capture reports here instead of analysing (consumer mode 1); the
-// caller switches the analyser back to the chart when it has ended.
+// every captured buffer, with "Open Mixer" and "Reset sound card". From its showing to its end
+// it is a scope of the live analysis, which then hears nothing else and analyses nothing.
 //
 // User-interface thread only.
 class SoundCardTestDialog final : public QDialog, public VoiceConsumer {
@@ -35,7 +34,7 @@ public:
     // Runs the dialog modally over owner and returns when it has ended.
     static void Run(QWidget* owner, VoiceAnalyzer& analyser);
 
-    // Consumer mode 1: the buffer at ringPosition was filled.
+    // As a scope of the live analysis: the buffer at ringPosition was filled.
     void OnScopeBuffer(int ringPosition) override;
 
     const ScopeTracker& Tracker() const { return tracker; }

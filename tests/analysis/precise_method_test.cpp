@@ -120,7 +120,7 @@ TEST(PreciseMethod, DistortedVowelsAreStillRead)
         for (const auto& r : results) {
             const auto& best = r.candidates[0];
             // The default view area carries F1 on the vertical axis.
-            if (best.confidence >= 20 && std::abs(best.point.y - 600) < 60 && std::abs(best.point.x - 1700) < 170)
+            if (ShowsMarker(best) && std::abs(best.point.y - 600) < 60 && std::abs(best.point.x - 1700) < 170)
                 ++hits;
             EXPECT_NEAR(r.pitchHz, 140, 6) << c.name;
         }
@@ -208,7 +208,7 @@ TEST(PreciseMethod, AWeakSecondFormantOfABackVowelIsNotReadAsTheThird)
         const auto results = Analyse(ImpulseVowel(c.f0, c.formants));
         int read = 0;
         for (const auto& r : results) {
-            if (r.candidates[0].confidence < 20)
+            if (!ShowsMarker(r))
                 continue;
             ++read;
             EXPECT_NEAR(r.candidates[0].point.x, f2, 0.15 * f2);   // F2 across

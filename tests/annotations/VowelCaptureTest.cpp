@@ -13,7 +13,7 @@ namespace {
 // whether the capture should average it.
 struct Frame {
     int f1, f2;
-    int confidence;   // below VowelCapture::MarkerConfidence: no marker
+    int confidence;   // below MarkerConfidence: no marker
     bool kept;
 };
 
@@ -77,7 +77,7 @@ VowelTarget Expected(const std::vector<Frame>& frames)
     SpreadAccumulator spread;
     int captured = 0;
     for (const Frame& f : frames) {
-        if (f.confidence < VowelCapture::MarkerConfidence)
+        if (f.confidence < MarkerConfidence)
             continue;
         ++captured;
         if (f.kept)

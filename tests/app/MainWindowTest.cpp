@@ -93,7 +93,7 @@ protected:
     void ReopenCard() override { ++reopened; }
     std::unique_ptr<VoiceAnalyzer> CreateAnalyzer() override
     {
-        return std::make_unique<VoiceAnalyzer>(this, std::make_unique<NoDevices>(silentServer));
+        return std::make_unique<VoiceAnalyzer>(std::make_unique<NoDevices>(silentServer));
     }
 };
 
@@ -163,9 +163,10 @@ private slots:
         QCOMPARE(s.SoundCardName, std::string());
         QVERIFY(w.Chart() && w.Panel());
         QVERIFY(!w.UndoAction()->isEnabled());
-        // No card: the start-up says so and goes on, with the chart still the consumer.
+        // No card: the start-up says so and goes on, with the chart still the first listener.
         QTRY_VERIFY(presenter->Saw(QStringLiteral("Problem with capturing voice")));
-        QCOMPARE(w.Analyzer()->Consumer(), static_cast<VoiceConsumer*>(w.Chart()));
+        QVERIFY(!w.Analyzer()->Live().Listeners().empty());
+        QCOMPARE(w.Analyzer()->Live().Listeners().front(), static_cast<VoiceConsumer*>(w.Chart()));
         // The chart fills the client area right of the panel once the window is maximised.
         QTRY_COMPARE(w.Chart()->geometry(), w.ChartRectangle());
     }
@@ -651,13 +652,13 @@ private slots:
             w.showMaximized();
             QTRY_VERIFY(Settings().Maximized);
             QFile::remove(SettingsFile());
+            // A capture report still queued when the analyser has gone is dropped with it.
+            QCoreApplication::postEvent(w.Analyzer()->ReportTarget(), new BufferFilledEvent(3, nullptr));
             w.close();
             QVERIFY(w.IsShutDown());
             QVERIFY(!w.Chart() && !w.Panel() && !w.Analyzer());
             QVERIFY(QFileInfo::exists(SettingsFile()));
-            // A capture report still queued when the analyser has gone is dropped.
-            BufferFilledEvent late(3, nullptr);
-            QVERIFY(QCoreApplication::sendEvent(&w, &late));
+            QCoreApplication::processEvents();
         }
         Settings() = AppSettings();
         QVERIFY(LoadSettings());

@@ -7,7 +7,7 @@
 #include "support/FileDialogs.h"
 #include "app/TargetCommands.h"
 #include "annotations/VowelCapture.h"
-#include "capture/RecordingStretch.h"
+#include "analysis/FrameFeeder.h"
 #include "decode/SoundDecoder.h"
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureErrors.h"
@@ -119,8 +119,8 @@ protected:
     std::unique_ptr<VoiceAnalyzer> CreateAnalyzer() override
     {
         if (soundServer)
-            return std::make_unique<VoiceAnalyzer>(this, MakePulseCaptureBackend());
-        return std::make_unique<VoiceAnalyzer>(this, std::make_unique<MicBackend>());
+            return std::make_unique<VoiceAnalyzer>(MakePulseCaptureBackend());
+        return std::make_unique<VoiceAnalyzer>(std::make_unique<MicBackend>());
     }
 };
 
@@ -394,7 +394,7 @@ private slots:
         for (const VoiceResult& r : StretchResults(window->Analyzer()->RecordingSound()->samples, 0.8, 1.9,
                                                    Settings().ViewArea, Settings().Method)) {
             frames.Take(r, Settings().ViewArea);
-            voiced += VowelCapture::HasMarker(r);
+            voiced += ShowsMarker(r);
         }
         QCOMPARE(got, frames.Result(got.label, got.kind));
         QCOMPARE(got.Captured(), voiced);

@@ -32,7 +32,7 @@ protected:
     void ReopenCard() override {}
     std::unique_ptr<VoiceAnalyzer> CreateAnalyzer() override
     {
-        return std::make_unique<VoiceAnalyzer>(this, std::make_unique<NoDevices>());
+        return std::make_unique<VoiceAnalyzer>(std::make_unique<NoDevices>());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "annotations/UndoStack.h"
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureErrors.h"
+#include "analysis/VoiceConsumer.h"
 #include "capture/VoiceAnalyzer.h"
 #include "chart/ChartView.h"
 #include "chart/TargetPainter.h"
@@ -44,7 +45,7 @@ protected:
     void ReopenCard() override {}
     std::unique_ptr<VoiceAnalyzer> CreateAnalyzer() override
     {
-        return std::make_unique<VoiceAnalyzer>(this, std::make_unique<NoDevices>());
+        return std::make_unique<VoiceAnalyzer>(std::make_unique<NoDevices>());
     }
 };
 
@@ -70,14 +71,24 @@ VoiceResult Unvoiced()
 
 // "Bed"'s vowel: eight frames around (700, 1200), F1 700 +- 10, F2 1200 +- 20, not
 // correlated, between a frame at its onset and one at its offset that the capture leaves out.
-void SayEh(ChartView* chart, int repeats = 2)
+// The live analysis whose listeners hear the scripted results: the chart, then the targets.
+LiveAnalysis* live = nullptr;
+
+void Hear(const VoiceResult& result)
 {
-    chart->OnVoiceResult(Voiced(450, 1900));
+    const std::vector<VoiceConsumer*> listeners = live->Listeners();
+    for (VoiceConsumer* listener : listeners)
+        listener->OnVoiceResult(result);
+}
+
+void SayEh(int repeats = 2)
+{
+    Hear(Voiced(450, 1900));
     for (int k = 0; k < repeats; ++k) {
         for (const auto& [f1, f2] : {std::pair{690, 1180}, {710, 1180}, {690, 1220}, {710, 1220}})
-            chart->OnVoiceResult(Voiced(f1, f2));
+            Hear(Voiced(f1, f2));
     }
-    chart->OnVoiceResult(Voiced(1600, 1700));
+    Hear(Voiced(1600, 1700));
 }
 
 // Pixels of `colour` within a few pixels of the chart's point for (f1, f2).
@@ -134,6 +145,7 @@ private slots:
         QVERIFY(window->Start());
         chart = window->Chart();
         commands = window->Targets();
+        live = &window->Analyzer()->Live();
         // Only the chart draws here: no pictures, no keyboard, no grid over the target.
         for (bool& shown : Settings().ShowPicture)
             shown = false;
@@ -162,12 +174,12 @@ private slots:
         QVERIFY(button->isChecked());
         QVERIFY(commands->CaptureNotice() && commands->CaptureNotice()->isVisible());
 
-        chart->OnVoiceResult(Unvoiced());   // before the vowel: waits for it
-        SayEh(chart);
+        Hear(Unvoiced());   // before the vowel: waits for it
+        SayEh();
         for (int k = 0; k < VowelCapture::EndSilence - 1; ++k)
-            chart->OnVoiceResult(Unvoiced());
+            Hear(Unvoiced());
         QVERIFY(commands->Capturing());
-        chart->OnVoiceResult(Unvoiced());
+        Hear(Unvoiced());
         QVERIFY(!commands->Capturing());
         QVERIFY(!button->isChecked());
         QVERIFY(!commands->CaptureNotice()->isVisible());
@@ -218,7 +230,7 @@ private slots:
         capture->trigger();
         QVERIFY(commands->Capturing());
         QVERIFY(capture->isChecked());
-        SayEh(chart, 1);
+        SayEh(1);
         capture->trigger();
         QVERIFY(!commands->Capturing());
         QVERIFY(!capture->isChecked());
@@ -233,7 +245,7 @@ private slots:
         QCOMPARE(ColourNear(chart, 700, 1200, TargetColour(VowelTarget::Kind::Target)), 0);
 
         capture->trigger();
-        SayEh(chart, 1);
+        SayEh(1);
         capture->trigger();
         QTRY_VERIFY(commands->LabelDialog());
         QCOMPARE(commands->LabelDialog()->LabelField()->text(), QStringLiteral("Vowel 2"));
@@ -245,8 +257,8 @@ private slots:
     void tooFewFramesAddNothing()
     {
         commands->CaptureAction()->trigger();
-        chart->OnVoiceResult(Voiced(700, 1200));
-        chart->OnVoiceResult(Voiced(710, 1210));
+        Hear(Voiced(700, 1200));
+        Hear(Voiced(710, 1210));
         commands->CaptureAction()->trigger();
         QVERIFY(presenter->Saw(QStringLiteral("Capture vowel")));
         QVERIFY(presenter->boxes.back().text.startsWith(QStringLiteral("Too few voiced frames to capture a vowel: 2")));
@@ -361,7 +373,7 @@ private slots:
         // A full list takes no capture.
         presenter->boxes.clear();
         commands->ToggleCapture();
-        SayEh(chart);
+        SayEh();
         commands->ToggleCapture();
         QVERIFY(!commands->Capturing());
         QVERIFY(!commands->LabelDialog());

@@ -35,7 +35,7 @@ protected:
     void ReopenCard() override {}
     std::unique_ptr<VoiceAnalyzer> CreateAnalyzer() override
     {
-        return std::make_unique<VoiceAnalyzer>(this, std::make_unique<NoDevices>());
+        return std::make_unique<VoiceAnalyzer>(std::make_unique<NoDevices>());
     }
 };
 
@@ -179,12 +179,12 @@ private slots:
         Settings().Method = before;
         TestWindow w;
         QVERIFY(w.Start());
-        w.Analyzer()->AnalyseFrame(0);
-        QCOMPARE(w.Analyzer()->Method(), before);
+        w.Analyzer()->Live().AnalyseFrame(0);
+        QCOMPARE(w.Analyzer()->Live().Method(), before);
         RangesItem(w, item)->trigger();
         QCOMPARE(Settings().Method, after);
-        w.Analyzer()->AnalyseFrame(0);
-        QCOMPARE(w.Analyzer()->Method(), after);
+        w.Analyzer()->Live().AnalyseFrame(0);
+        QCOMPARE(w.Analyzer()->Live().Method(), after);
         QCOMPARE(w.statusBar()->currentMessage(),
                  before != after ? QString("Analysis method switched to Precise, which follows women's and "
                                            "children's voices")

@@ -57,7 +57,7 @@ TEST(NoSoundServer, ARecordingStillDrivesTheChart)
         ASSERT_TRUE(WriteWav(path, sound, 11025));
     }
     ReportRecorder recorder;
-    VoiceAnalyzer analyzer(&recorder);
+    VoiceAnalyzer analyzer(&recorder, nullptr);
     recorder.forwardReport = [&](const BufferFilledEvent& e) { analyzer.OnBufferReport(e); };
     std::vector<RecordingNotice> notices;
     analyzer.SetRecordingListener([&](const RecordingNotice& n) { notices.push_back(n); });

@@ -4,7 +4,7 @@
 #include "capture/CaptureErrors.h"
 #include "capture/SoundCard.h"
 #include "capture/VoiceAnalyzer.h"
-#include "capture/VoiceConsumer.h"
+#include "analysis/VoiceConsumer.h"
 #include "settings/AppSettings.h"
 
 #include "CaptureTestSupport.h"
@@ -130,7 +130,7 @@ TEST_P(PulseCaptureTest, ReportsArriveInOrderAndCarryTheVowel)
     const int id = IdOf(*analyzer, source.name);
     ASSERT_GE(id, 0) << "source not listed";
     RecordingConsumer consumer;
-    analyzer->SetConsumer(ConsumerAnalysis, &consumer);
+    analyzer->Live().AddListener(&consumer);
 
     std::vector<qint64> times;
     QElapsedTimer clock;

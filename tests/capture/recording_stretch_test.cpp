@@ -1,6 +1,6 @@
 // The frames of a stretch of a recording are the batch analyser's frames of the same file:
 // the same results, frame for frame, and so the same mean for each of two vowels.
-#include "capture/RecordingStretch.h"
+#include "analysis/FrameFeeder.h"
 #include "cli/BatchAnalyser.h"
 #include "core/Frame.h"
 #include "core/VowelTargets.h"
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,10 @@ std::vector<BatchFrame> BatchFrames(const std::vector<int16_t>& samples, const R
         AnalyseOptions options;
         options.viewArea = viewArea;
         FrameWriter writer(out, OutputFormat::Csv, false);
-        RingFeeder feeder(options, writer);
+        FrameFeeder feeder(options.method, options.viewArea, options.hop);
+        feeder.SetFrameHandler([&writer](const VoiceResult& r, int64_t fed) {
+            writer.Frame(static_cast<double>(fed) / SampleRate, r);
+        });
         feeder.Push(samples.data(), samples.size());
         writer.Flush();
     }
@@ -98,6 +102,30 @@ TEST(RecordingStretch, PastTheEndOrBeforeTheFirstFrameGivesNothing)
     const std::vector<int16_t> sound = TwoVowels();
     EXPECT_TRUE(StretchResults(sound, 2.5, 3.0, DefaultViewArea, AnalysisMethod::Standard).empty());
     EXPECT_TRUE(StretchResults(sound, 0.0, 0.05, DefaultViewArea, AnalysisMethod::Standard).empty());
+}
+
+// The microphone's road: capture writes each buffer into the live ring and the report names
+// it; a recording's road: the same samples pushed. Both give the same frames, for each method.
+TEST(FrameFeeder, LiveRingAndPushedSamplesGiveTheSameFrames)
+{
+    const std::vector<int16_t> sound = TwoVowels();
+    for (const AnalysisMethod method : {AnalysisMethod::Standard, AnalysisMethod::Precise}) {
+        std::vector<VoiceResult> pushed, live;
+        FrameFeeder recording(method, DefaultViewArea);
+        recording.SetFrameHandler([&](const VoiceResult& r, int64_t) { pushed.push_back(r); });
+        recording.Push(sound.data(), sound.size());
+
+        FrameFeeder microphone(method, DefaultViewArea);
+        microphone.SetFrameHandler([&](const VoiceResult& r, int64_t) { live.push_back(r); });
+        std::vector<int16_t> ring(RingSamples, 0);
+        for (std::size_t at = 0; at + BufferSamples <= sound.size(); at += BufferSamples) {
+            const int buffer = static_cast<int>(at / BufferSamples % RingBuffers);
+            std::copy_n(sound.begin() + static_cast<std::ptrdiff_t>(at), BufferSamples, ring.begin() + buffer * BufferSamples);
+            microphone.FrameEndingWith(ring.data(), buffer);
+        }
+        ASSERT_GT(live.size(), 10u);
+        EXPECT_EQ(live, pushed) << static_cast<int>(method);
+    }
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "capture/CaptureErrors.h"
 #include "capture/SoundCard.h"
 #include "capture/VoiceAnalyzer.h"
-#include "capture/VoiceConsumer.h"
+#include "analysis/VoiceConsumer.h"
 #include "settings/AppSettings.h"
 
 #include "CaptureTestSupport.h"
@@ -124,7 +124,7 @@ protected:
         Settings().ViewArea = DefaultViewArea;
         analyzer = std::make_unique<VoiceAnalyzer>(&recorder, MakePulseCaptureBackend());
         recorder.forwardReport = [a = analyzer.get()](const BufferFilledEvent& e) { a->OnBufferReport(e); };
-        analyzer->SetConsumer(ConsumerAnalysis, &results);
+        analyzer->Live().AddListener(&results);
         analyzer->SetRecordingListener([this](const RecordingNotice& n) { notices.push_back(n); });
     }
 

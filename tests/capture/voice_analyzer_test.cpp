@@ -7,7 +7,7 @@
 #include "capture/RecordingSource.h"
 #include "capture/VoiceAnalyzer.h"
 #include "ui/ReopenSoundCard.h"
-#include "capture/VoiceConsumer.h"
+#include "analysis/VoiceConsumer.h"
 #include "settings/AppSettings.h"
 
 #include "CaptureTestSupport.h"
@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -264,7 +266,7 @@ TEST_F(VoiceAnalyzerTest, ReopenSoundCardRecoversFromACaptureFailure)
     EXPECT_EQ(analyzer->LastErrorText(), CaptureErrorText(CaptureIoError));
 
     backend->script = {{1212, 0}};
-    ReopenSoundCard(nullptr);
+    ReopenSoundCard(nullptr, analyzer.get());
     ASSERT_TRUE(Settled());
     WaitUntil([] { return false; }, 50);
     EXPECT_TRUE(presenter.boxes.empty());
@@ -272,9 +274,9 @@ TEST_F(VoiceAnalyzerTest, ReopenSoundCardRecoversFromACaptureFailure)
     EXPECT_EQ(analyzer->LastError(), CaptureOk);
 
     backend->createErrors[1] = CaptureBadDevice;
-    ReopenSoundCard(nullptr);
+    ReopenSoundCard(nullptr, analyzer.get());
     ASSERT_TRUE(WaitUntil([&] { return presenter.boxes.size() == 1; }, 5000));
-    ReopenSoundCard(nullptr);
+    ReopenSoundCard(nullptr, analyzer.get());
     ASSERT_TRUE(WaitUntil([&] { return presenter.boxes.size() == 2; }, 5000));
     EXPECT_EQ(presenter.boxes[0].caption, "Error");
     EXPECT_EQ(presenter.boxes[0].style & MsgIconMask, unsigned{MsgIconError});
@@ -286,36 +288,40 @@ TEST_F(VoiceAnalyzerTest, ReopenSoundCardRecoversFromACaptureFailure)
 TEST_F(VoiceAnalyzerTest, ReopenSoundCardWithoutAnAnalyserSucceeds)
 {
     analyzer.reset();
-    EXPECT_EQ(VoiceAnalyzer::Instance(), nullptr);
-    ReopenSoundCard(nullptr);
+    ReopenSoundCard(nullptr, nullptr);
     WaitUntil([] { return false; }, 50);
     EXPECT_TRUE(presenter.boxes.empty());
 }
 
-TEST_F(VoiceAnalyzerTest, ReportsGoWhereTheConsumerModeSays)
+TEST_F(VoiceAnalyzerTest, ReportsGoToTheScopeElseTheListeners)
 {
     RecordingConsumer consumer;
     backend->script = {{1212 * 2, 0}};
 
-    analyzer->SetConsumer(ConsumerNone, &consumer);
     ASSERT_TRUE(Open(0).isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() == 2; }, 5000));
     EXPECT_TRUE(consumer.results.empty());
     EXPECT_TRUE(consumer.scopePositions.empty());
 
-    analyzer->SetConsumer(ConsumerScope, &consumer);
+    // A scope silences the listeners: only it hears, and nothing is analysed.
+    RecordingConsumer silenced;
+    analyzer->Live().AddListener(&silenced);
+    analyzer->Live().AddScope(&consumer);
     ASSERT_TRUE(Reopen().isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() == 4; }, 5000));
+    EXPECT_TRUE(silenced.results.empty());
+    analyzer->Live().Remove(&silenced);
     EXPECT_EQ(consumer.scopePositions, (std::vector<int>{0, 1}));
     EXPECT_TRUE(consumer.results.empty());
-    EXPECT_EQ(analyzer->Result(), VoiceResult{});
+    EXPECT_EQ(analyzer->Live().Result(), VoiceResult{});
 
-    analyzer->SetConsumer(ConsumerAnalysis, &consumer);
+    analyzer->Live().Remove(&consumer);
+    analyzer->Live().AddListener(&consumer);
     ASSERT_TRUE(Reopen().isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return recorder.positions.size() == 6; }, 5000));
     ASSERT_EQ(consumer.results.size(), 2u);
-    EXPECT_EQ(consumer.results.back(), analyzer->Result());
-    EXPECT_GT(analyzer->Result().level, 0) << "the scripted ramp is not silence";
+    EXPECT_EQ(consumer.results.back(), analyzer->Live().Result());
+    EXPECT_GT(analyzer->Live().Result().level, 0) << "the scripted ramp is not silence";
 }
 
 // The method is read from the settings at every frame: as loaded at start-up, and as the
@@ -323,17 +329,17 @@ TEST_F(VoiceAnalyzerTest, ReportsGoWhereTheConsumerModeSays)
 TEST_F(VoiceAnalyzerTest, TheChosenMethodReachesTheNextFrame)
 {
     RecordingConsumer consumer;
-    analyzer->SetConsumer(ConsumerAnalysis, &consumer);
+    analyzer->Live().AddListener(&consumer);
     backend->script = {{1212 * 2, 0}};
     Settings().Method = AnalysisMethod::Precise;
     ASSERT_TRUE(Open(0).isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return consumer.results.size() == 2; }, 5000));
-    EXPECT_EQ(analyzer->Method(), AnalysisMethod::Precise);
+    EXPECT_EQ(analyzer->Live().Method(), AnalysisMethod::Precise);
 
     Settings().Method = AnalysisMethod::Standard;
     ASSERT_TRUE(Reopen().isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return consumer.results.size() == 4; }, 5000));
-    EXPECT_EQ(analyzer->Method(), AnalysisMethod::Standard);
+    EXPECT_EQ(analyzer->Live().Method(), AnalysisMethod::Standard);
 }
 
 // Ten buffers fill before the user-interface thread gets to the first report: the two
@@ -341,7 +347,7 @@ TEST_F(VoiceAnalyzerTest, TheChosenMethodReachesTheNextFrame)
 TEST_F(VoiceAnalyzerTest, ReportsOlderThanEightBuffersAreDropped)
 {
     RecordingConsumer consumer;
-    analyzer->SetConsumer(ConsumerScope, &consumer);
+    analyzer->Live().AddScope(&consumer);
     // The reports are handed on only once all ten buffers are written, as a user-interface
     // thread that was busy all that time would.
     recorder.forwardReport = nullptr;
@@ -441,7 +447,7 @@ TEST_F(VoiceAnalyzerTest, OpenFromSettingsWaitsForTheDeviceList)
 TEST_F(VoiceAnalyzerTest, ReportsAreJudgedByTheirNumber)
 {
     RecordingConsumer consumer;
-    analyzer->SetConsumer(ConsumerScope, &consumer);
+    analyzer->Live().AddScope(&consumer);
     recorder.forwardReport = nullptr;
     backend->script = {{1212 * 25, 0}};
     ASSERT_TRUE(Open(0).isEmpty());
@@ -500,6 +506,34 @@ TEST_F(VoiceAnalyzerTest, ARecordingIsToldInOrderAndAFailedOneGivesTheMicrophone
     EXPECT_TRUE(Settled());
     EXPECT_FALSE(analyzer->RecordingOpen());
     EXPECT_EQ(OpenId(), 1);
+}
+
+// The listeners are told in the order they were added, each once; one removed while the
+// others are told hears nothing more, and without listeners nothing is analysed.
+TEST(LiveAnalysis, TellsEachListenerOnceInOrder)
+{
+    std::vector<int16_t> ring(RingSamples);
+    for (int i = 0; i < RingSamples; ++i)
+        ring[i] = static_cast<int16_t>(8000 * std::sin(i * 0.07));
+    LiveAnalysis live(ring.data());
+    live.Deliver(0);
+    EXPECT_EQ(live.Result(), VoiceResult{});
+
+    std::vector<int> told;
+    struct Listener final : VoiceConsumer {
+        std::function<void()> onResult;
+        void OnVoiceResult(const VoiceResult&) override { onResult(); }
+    } first, second, third;
+    first.onResult = [&] { told.push_back(1); live.Remove(&third); };
+    second.onResult = [&] { told.push_back(2); };
+    third.onResult = [&] { told.push_back(3); };
+    live.AddListener(&first);
+    live.AddListener(&second);
+    live.AddListener(&second);
+    live.AddListener(&third);
+    live.Deliver(0);
+    EXPECT_EQ(told, (std::vector<int>{1, 2}));
+    EXPECT_GT(live.Result().level, 0);
 }
 
 } // namespace

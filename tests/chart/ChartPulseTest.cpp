@@ -51,7 +51,7 @@ void ChartPulseTest::vowelMovesTheMarker()
     ReportRecorder recorder;
     auto analyzer = std::make_unique<VoiceAnalyzer>(&recorder, MakePulseCaptureBackend(false));
     recorder.forwardReport = [a = analyzer.get()](const BufferFilledEvent& report) { a->OnBufferReport(report); };
-    analyzer->SetConsumer(ConsumerAnalysis, view);
+    analyzer->Live().AddListener(view);
     // The list arrives once the server has answered.
     int device = -3;
     QVERIFY2(WaitUntil([&] {
@@ -70,7 +70,7 @@ void ChartPulseTest::vowelMovesTheMarker()
     server->UnloadModule(module);
 
     const FormantCandidate voice = view->Result().candidates[0];
-    QVERIFY2(voice.confidence >= 20, qPrintable(QString::number(voice.confidence)));
+    QVERIFY2(ShowsMarker(voice), qPrintable(QString::number(voice.confidence)));
     QVERIFY2(std::abs(voice.point.x - 1200) <= 60 && std::abs(voice.point.y - 700) <= 60,
              qPrintable(QStringLiteral("(%1, %2)").arg(voice.point.x).arg(voice.point.y)));
 

@@ -50,7 +50,7 @@ public:
 protected:
     std::unique_ptr<VoiceAnalyzer> CreateAnalyzer() override
     {
-        return std::make_unique<VoiceAnalyzer>(this, std::make_unique<NoDevices>());
+        return std::make_unique<VoiceAnalyzer>(std::make_unique<NoDevices>());
     }
 };
 

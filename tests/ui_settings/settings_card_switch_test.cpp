@@ -75,7 +75,7 @@ class SettingsCardSwitchTest : public QObject {
     struct TestRun {
         bool shown = false;
         int cardDuring = -3;
-        int modeDuring = -1;
+        bool scopeDuring = false;
         bool traceDrawn = false;
     };
 
@@ -90,7 +90,7 @@ class SettingsCardSwitchTest : public QObject {
             run.shown = test != nullptr;
             if (test) {
                 run.cardDuring = OpenId();
-                run.modeDuring = analyser->ConsumerMode();
+                run.scopeDuring = analyser->Live().Scopes() == std::vector<VoiceConsumer*>{test};
                 run.traceDrawn = QTest::qWaitFor([&] {
                     if (test->Tracker().CheckScopeWindow() != 0)
                         return false;
@@ -135,9 +135,9 @@ private slots:
         mainWindow->resize(900, 700);
         chart = new ChartView(mainWindow.get(), QRect(0, 0, 800, 600));
         mainWindow->show();
-        analyser = std::make_unique<VoiceAnalyzer>(&reports);
+        analyser = std::make_unique<VoiceAnalyzer>(&reports, nullptr);
         reports.analyser = analyser.get();
-        analyser->SetConsumer(ConsumerAnalysis, chart);
+        analyser->Live().AddListener(chart);
         // The list arrives once the server has answered; both sources exist by then.
         const auto find = [&](const std::string& name) {
             const auto& names = analyser->GetDeviceNames();
@@ -179,11 +179,11 @@ private slots:
         const TestRun run = RunTest(*dialog);
         QVERIFY(run.shown);
         QCOMPARE(run.cardDuring, idB);
-        QCOMPARE(run.modeDuring, int(ConsumerScope));
+        QVERIFY(run.scopeDuring);
         QVERIFY(run.traceDrawn);
         QCOMPARE(OpenId(), idB);
-        QCOMPARE(analyser->ConsumerMode(), int(ConsumerAnalysis));
-        QCOMPARE(analyser->Consumer(), static_cast<VoiceConsumer*>(chart));
+        QVERIFY(analyser->Live().Scopes().empty());
+        QCOMPARE(analyser->Live().Listeners(), std::vector<VoiceConsumer*>{chart});
 
         QTest::mouseClick(dialog->findChild<QPushButton*>("cancel"), Qt::LeftButton);
         WaitClosed(*dialog);

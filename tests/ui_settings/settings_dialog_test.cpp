@@ -95,7 +95,7 @@ private slots:
         backend = scripted.get();
         analyser = std::make_unique<VoiceAnalyzer>(&reports, std::move(scripted));
         reports.analyser = analyser.get();
-        analyser->SetConsumer(ConsumerAnalysis, chart);
+        analyser->Live().AddListener(chart);
     }
 
     void cleanup()
@@ -231,8 +231,8 @@ private slots:
         QVERIFY(messages->boxes.empty());
         const AnalysisMethod expected = ok ? AnalysisMethod::Precise : AnalysisMethod::Standard;
         QCOMPARE(Settings().Method, expected);
-        analyser->AnalyseFrame(0);
-        QCOMPARE(analyser->Method(), expected);
+        analyser->Live().AnalyseFrame(0);
+        QCOMPARE(analyser->Live().Method(), expected);
         QCOMPARE(chart->VoiceHint()->isVisible(), !ok);
     }
 
@@ -484,35 +484,36 @@ private slots:
         QCOMPARE(messages->boxes.size(), size_t{1});
         QVERIFY(messages->boxes[0].text.startsWith("Failed to open sound card 'Mic B':\n"));
         QCOMPARE(messages->boxes[0].ownerAtShow, dialog->Misc());
-        QCOMPARE(analyser->ConsumerMode(), int(ConsumerAnalysis));
+        QVERIFY(analyser->Live().Scopes().empty());
+        QCOMPARE(analyser->Live().Listeners(), std::vector<VoiceConsumer*>{chart});
     }
 
-    // While the test runs the analyser feeds the test dialog (mode 1); afterwards the chart
-    // again (mode 2), and the tested card stays open.
+    // While the test runs the test dialog is the one scope, which silences the chart;
+    // afterwards the chart hears again, and the tested card stays open.
     void testSwitchesConsumerAndBack()
     {
         OpenCard(0);
         auto dialog = Open(0);
         Select(*dialog, 1);
-        int modeDuring = -1;
+        bool scopesDuring = false;
         bool consumerIsTest = false;
         QString title;
         int cardDuring = -3;
         ModalWatcher watcher([&](QWidget* modal) {
             title = modal->windowTitle();
-            modeDuring = analyser->ConsumerMode();
             auto* test = qobject_cast<SoundCardTestDialog*>(modal);
-            consumerIsTest = test && analyser->Consumer() == static_cast<VoiceConsumer*>(test);
+            scopesDuring = !analyser->Live().Scopes().empty();
+            consumerIsTest = test && analyser->Live().Scopes() == std::vector<VoiceConsumer*>{test};
             cardDuring = OpenId(*analyser);
             QTest::mouseClick(modal->findChild<QPushButton*>("close"), Qt::LeftButton);
         });
         RunTest(*dialog, watcher);
         QCOMPARE(title, QString("Sonagrove: Sound card test"));
-        QCOMPARE(modeDuring, int(ConsumerScope));
+        QVERIFY(scopesDuring);
         QVERIFY(consumerIsTest);
         QCOMPARE(cardDuring, 1);
-        QCOMPARE(analyser->ConsumerMode(), int(ConsumerAnalysis));
-        QCOMPARE(analyser->Consumer(), static_cast<VoiceConsumer*>(chart));
+        QVERIFY(analyser->Live().Scopes().empty());
+        QCOMPARE(analyser->Live().Listeners(), std::vector<VoiceConsumer*>{chart});
         QCOMPARE(OpenId(*analyser), 1);
         QVERIFY(messages->boxes.empty());
     }

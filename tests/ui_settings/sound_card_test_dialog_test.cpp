@@ -40,15 +40,15 @@ private slots:
     {
         {
             SoundCardTestDialog dialog(nullptr, *analyser);
-            QCOMPARE(analyser->ConsumerMode(), int(ConsumerNone));
+            QVERIFY(analyser->Live().Scopes().empty());
             dialog.show();
             QCOMPARE(dialog.windowTitle(), QString("Sonagrove: Sound card test"));
-            QCOMPARE(analyser->ConsumerMode(), int(ConsumerScope));
-            QCOMPARE(analyser->Consumer(), static_cast<VoiceConsumer*>(&dialog));
+            QCOMPARE(analyser->Live().Scopes(), std::vector<VoiceConsumer*>{&dialog});
             QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
         }
         // A dialog that is gone receives nothing.
-        QCOMPARE(analyser->Consumer(), nullptr);
+        QVERIFY(analyser->Live().Scopes().empty());
+        QVERIFY(analyser->Live().Listeners().empty());
     }
 
     // Silence draws a flat line at the centre in the lightest pen once the window is

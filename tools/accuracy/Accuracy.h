@@ -2,6 +2,7 @@
 
 #include "VowelSynth.h"
 
+#include "analysis/VoiceResult.h"
 #include "core/AnalysisMethod.h"
 #include "core/Frame.h"
 #include "core/Geometry.h"
@@ -30,7 +31,6 @@ inline constexpr int GlideHop = 110;      // 10 ms
 inline constexpr int PitchWindow = 441;   // 40 ms: the newest part of the frame pitch is read from
 inline constexpr double FormantTolerance = 0.10;
 inline constexpr double PitchTolerance = 0.01;
-inline constexpr int MarkerConfidence = 20;
 
 struct TestVowel {
     int band = 0; // nominal F0 of the band in Hz
