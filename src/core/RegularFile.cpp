@@ -205,9 +205,12 @@ int WriteRegularFile(const char* path, const void* data, size_t size, unsigned n
     if (exists) {
         // Kept where the file system can keep them; a folder on a stick that cannot is no
         // reason to refuse the save.
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-            (void)::fchown(fd, old.st_uid, old.st_gid);
-        (void)::fchmod(fd, old.st_mode & 07777);
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // the owner the file system gives stays
+        }
+        if (::fchmod(fd, old.st_mode & 07777) != 0) {
+            // the mode the file system gives stays
+        }
     }
     if (const int error = WriteAll(fd, static_cast<const char*>(data), size))
         return fail(error);
