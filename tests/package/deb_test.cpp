@@ -390,4 +390,22 @@ TEST(DebianPackageLint, PassesLintian)
     EXPECT_TRUE(lintian.Ok()) << lintian.Log();
 }
 
+// The packager's checklist in the repository (tools/package/checklist) passes on the package
+// this build makes, packed twice with the commit's time for its reproducibility check.
+TEST(DebianPackageLint, PassesThePackagersChecklist)
+{
+    const std::string missing = MissingTools({"lintian", "dpkg-deb", "dpkg-shlibdeps", "readelf", "file"});
+    if (!missing.empty())
+        GTEST_SKIP() << "tools not available: " << missing;
+    const long long commitTime = 1767225600;
+    const Made first = MakePackage(EnvPath("SONAGROVE_BINARY_DIR") / "package-checklist-1", commitTime);
+    const Made second = MakePackage(EnvPath("SONAGROVE_BINARY_DIR") / "package-checklist-2", commitTime);
+    ASSERT_FALSE(first.deb.empty()) << first.log;
+    ASSERT_FALSE(second.deb.empty()) << second.log;
+    const fs::path checklist = EnvPath("SONAGROVE_SOURCE_DIR") / "tools/package/checklist";
+    const ToolRun run = RunTool({checklist.string(), first.deb.string(), second.deb.string()},
+                                QProcessEnvironment::systemEnvironment(), 150000);
+    EXPECT_TRUE(run.Ok()) << run.Log();
+}
+
 } // namespace
