@@ -1,7 +1,7 @@
 #include "ui/ScopeTrace.h"
 #include "capture/ScopeTracker.h"
 
-#include "ScopeFeed.h"
+#include "support/ScopeFeed.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "capture/ScopeTracker.h"
 
-#include "ScopeFeed.h"
+#include "support/ScopeFeed.h"
 
 #include <gtest/gtest.h>
 
