@@ -450,4 +450,4 @@ private:
 };
 
 QTEST_MAIN(TargetsTest)
-#include "TargetsTest.moc"
+#include "targets_test.moc"

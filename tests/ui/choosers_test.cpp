@@ -351,4 +351,4 @@ private slots:
 };
 
 QTEST_MAIN(ChoosersTest)
-#include "ChoosersTest.moc"
+#include "choosers_test.moc"

@@ -472,4 +472,4 @@ private:
 };
 
 QTEST_MAIN(SessionExportTest)
-#include "SessionExportTest.moc"
+#include "session_export_test.moc"

@@ -477,4 +477,4 @@ void LiveOverlayTest::keyboardHighlight()
 }
 
 QTEST_MAIN(LiveOverlayTest)
-#include "LiveOverlayTest.moc"
+#include "live_overlay_test.moc"

@@ -55,4 +55,4 @@ private slots:
 };
 
 QTEST_MAIN(CommandLineTest)
-#include "CommandLineTest.moc"
+#include "command_line_test.moc"

@@ -136,4 +136,4 @@ private:
 };
 
 QTEST_MAIN(ChartViewScaledTest)
-#include "ChartViewScaledTest.moc"
+#include "chart_view_scaled_test.moc"

@@ -357,4 +357,4 @@ private:
 };
 
 QTEST_MAIN(ViewMenuTest)
-#include "ViewMenuTest.moc"
+#include "view_menu_test.moc"

@@ -867,4 +867,4 @@ private slots:
 };
 
 QTEST_MAIN(ChartCanvasTest)
-#include "ChartCanvasTest.moc"
+#include "chart_canvas_test.moc"

@@ -332,4 +332,4 @@ private:
 };
 
 QTEST_MAIN(TranslationsTest)
-#include "TranslationsTest.moc"
+#include "translations_test.moc"

@@ -1102,4 +1102,4 @@ private:
 };
 
 QTEST_MAIN(MainWindowTest)
-#include "MainWindowTest.moc"
+#include "main_window_test.moc"

@@ -150,4 +150,4 @@ private slots:
 };
 
 QTEST_MAIN(TransportBarTest)
-#include "TransportBarTest.moc"
+#include "transport_bar_test.moc"

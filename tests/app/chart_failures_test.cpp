@@ -63,4 +63,4 @@ private slots:
 };
 
 QTEST_MAIN(ChartFailuresTest)
-#include "ChartFailuresTest.moc"
+#include "chart_failures_test.moc"

@@ -653,4 +653,4 @@ int main(int argc, char** argv)
     delete server;
     return rc;
 }
-#include "RecordingsTest.moc"
+#include "recordings_test.moc"

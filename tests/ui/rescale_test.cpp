@@ -379,4 +379,4 @@ void RescaleTest::wizardIsUsableWithTheKeyboard()
 }
 
 QTEST_MAIN(RescaleTest)
-#include "RescaleTest.moc"
+#include "rescale_test.moc"

@@ -360,4 +360,4 @@ void TextTest::putTextIsUsableWithTheKeyboard()
 }
 
 QTEST_MAIN(TextTest)
-#include "TextTest.moc"
+#include "text_test.moc"

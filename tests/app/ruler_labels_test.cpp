@@ -207,4 +207,4 @@ private:
 };
 
 QTEST_MAIN(RulerLabelsTest)
-#include "RulerLabelsTest.moc"
+#include "ruler_labels_test.moc"

@@ -654,4 +654,4 @@ void ChartViewTest::voiceDrawingThreshold()
 }
 
 QTEST_MAIN(ChartViewTest)
-#include "ChartViewTest.moc"
+#include "chart_view_test.moc"

@@ -99,4 +99,4 @@ int main(int argc, char** argv)
     return rc;
 }
 
-#include "ChartPulseTest.moc"
+#include "chart_pulse_test.moc"

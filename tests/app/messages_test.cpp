@@ -103,4 +103,4 @@ private:
 };
 
 QTEST_MAIN(MessagesTest)
-#include "MessagesTest.moc"
+#include "messages_test.moc"

@@ -200,4 +200,4 @@ private slots:
 };
 
 QTEST_MAIN(BuiltinPicturesTest)
-#include "BuiltinPicturesTest.moc"
+#include "builtin_pictures_test.moc"

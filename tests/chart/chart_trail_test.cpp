@@ -177,4 +177,4 @@ private:
 };
 
 QTEST_MAIN(ChartTrailTest)
-#include "ChartTrailTest.moc"
+#include "chart_trail_test.moc"

@@ -529,4 +529,4 @@ void PanelTest::showBoxDrawsItsFocusFrame()
 }
 
 QTEST_MAIN(PanelTest)
-#include "PanelTest.moc"
+#include "panel_test.moc"

@@ -460,4 +460,4 @@ private slots:
 };
 
 QTEST_MAIN(DrawingLayerTest)
-#include "DrawingLayerTest.moc"
+#include "drawing_layer_test.moc"

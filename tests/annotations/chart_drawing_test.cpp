@@ -330,4 +330,4 @@ private slots:
 };
 
 QTEST_MAIN(ChartDrawingTest)
-#include "ChartDrawingTest.moc"
+#include "chart_drawing_test.moc"
