@@ -1,4 +1,4 @@
-// Cost of one analysed frame, voiced and silent, and the batch analyser's speed on recordings.
+// Cost of one analysed frame, voiced and silent, and the batch analyzer's speed on recordings.
 
 #include "analysis/PreciseAllPole.h"
 #include "analysis/PreciseBurg.h"
@@ -7,7 +7,7 @@
 #include "analysis/VoiceEngine.h"
 #include "VowelSynth.h"
 #include "analysis/VowelSignal.h"
-#include "cli/BatchAnalyser.h"
+#include "cli/BatchAnalyzer.h"
 #include "settings/AppSettings.h"
 
 #include <benchmark/benchmark.h>

@@ -18,7 +18,7 @@ void ShowThreePicturesAndGrids(bool ownColours)
         Settings().ShowPicture[layer] = true;
     if (ownColours)
         for (int layer : {0, 1, 2})
-            Settings().PicColor[layer] = ORIGINAL_COLOURS;
+            Settings().PicColour[layer] = ORIGINAL_COLOURS;
 }
 
 void Compose(benchmark::State& state, bool ownColours)

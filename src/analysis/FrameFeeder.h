@@ -16,7 +16,7 @@
 // capture lays out its own, a frame of the FrameSamples newest is analysed every `hop`
 // samples, and each result goes to the frame handler. With the capture buffer size as hop,
 // frame k is exactly the live frame ending with ring buffer k mod RingBuffers, so the batch
-// analyser, a recording's stretch and the microphone give the same frames for the same
+// analyzer, a recording's stretch and the microphone give the same frames for the same
 // samples. One thread at a time, as the engine.
 class FrameFeeder {
 public:

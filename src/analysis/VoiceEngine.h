@@ -8,13 +8,13 @@
 //     EstimatePitch     Pitch.cpp      pitch and score from the decibel spectrum
 //     ComputeEnvelope   Envelope.cpp   filter settings from the pitch, the smoothed spectrum
 //     EstimateFormants  Formants.cpp   three ranked F1/F2 candidates from the envelope
-//   Precise: frame -> PreciseAnalyser (PreciseAnalyser.h and its files)
+//   Precise: frame -> PreciseAnalyzer (PreciseAnalyzer.h and its files)
 //
 // VoiceEngine.cpp holds the engine and the frame driver. The vector kernels the stages share
 // are in Kernels.h/.cpp and StepMajor.h (the envelope filters'); Dispatch.h/.cpp choose the
 // processor's copy of each.
 
-#include "analysis/PreciseAnalyser.h"
+#include "analysis/PreciseAnalyzer.h"
 #include "analysis/VoiceResult.h"
 #include "core/AnalysisMethod.h"
 #include "core/Geometry.h"
@@ -61,7 +61,7 @@ public:
 
     // The same chain for a frame of FrameSamples samples starting at ring sample frameStart
     // of a ring of ringLength samples (at least FrameSamples), wrapping at its end. Lets the
-    // batch analyser end frames anywhere. An out-of-range start is taken modulo ringLength.
+    // batch analyzer end frames anywhere. An out-of-range start is taken modulo ringLength.
     bool AnalyseFrameAt(const int16_t* ring, int ringLength, int frameStart, const Rect& viewArea);
 
     // Standard unless set otherwise. Changing the method starts from an empty record and
@@ -150,7 +150,7 @@ private:
     std::array<int16_t, FrameSamples> frame{};
     VoiceResult result{};
     AnalysisMethod method = AnalysisMethod::Standard;
-    PreciseAnalyser precise;
+    PreciseAnalyzer precise;
     // Transform buffers, aligned as the shared plan expects; complex values as re, im pairs.
     alignas(64) std::array<double, TransformLength> fftIn{};
     alignas(64) std::array<double, TransformLength + 2> fftOut{};

@@ -186,7 +186,7 @@ void DrawingLayer::EndVoiceGlide()
 
 bool DrawingLayer::MarkCurrentVoice(const VoiceResult& result)
 {
-    return MarkCurrentVoice(result, Settings().DrawColor);
+    return MarkCurrentVoice(result, Settings().DrawColour);
 }
 
 bool DrawingLayer::MarkCurrentVoice(const VoiceResult& result, Colour colour)

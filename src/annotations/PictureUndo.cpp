@@ -12,7 +12,7 @@ void PictureColourUndo::Undo()
     if (layer < 0 || layer >= PictureLayerCount)
         return;
     AppSettings& s = Settings();
-    s.PicColor[layer] = previous;
+    s.PicColour[layer] = previous;
     if (s.ShowPicture[layer] && hooks.recomposePictures)
         hooks.recomposePictures();
     if (hooks.refreshColourButton)
@@ -42,7 +42,7 @@ DefaultColoursUndo::DefaultColoursUndo(const std::array<Colour, PictureLayerCoun
 
 void DefaultColoursUndo::Undo()
 {
-    Settings().PicColor = previous;
+    Settings().PicColour = previous;
     if (hooks.recomposePictures)
         hooks.recomposePictures();
     if (hooks.refreshColourButton) {

@@ -128,7 +128,7 @@ void MainWindow::BuildMenu()
     settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     connect(settingsAction, &QAction::triggered, this, [this] { OpenSettings(0); });
     restoreColoursAction = general->addAction(tr("Restore &default colors"));
-    restoreColoursAction->setObjectName(QStringLiteral("actionRestoreColors"));
+    restoreColoursAction->setObjectName(QStringLiteral("actionRestoreColours"));
     connect(restoreColoursAction, &QAction::triggered, this, &MainWindow::RestoreDefaultColours);
     general->addSeparator();
     QAction* exitAction = general->addAction(tr("E&xit"));
@@ -345,7 +345,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 void MainWindow::CloseForSignal()
 {
     endedBySignal = true;
-    // The dialogs use the analyser, the chart and the panel that closing ends: they go first.
+    // The dialogs use the analyzer, the chart and the panel that closing ends: they go first.
     EndOpenDialogs(this, [this] { close(); });
 }
 
@@ -390,8 +390,8 @@ void MainWindow::RestoreDefaultColours()
                 view->RecomposePictures();
         };
     }
-    AppUndoStack().PushUndo(std::make_unique<DefaultColoursUndo>(Settings().PicColor, hooks));
-    RestoreDefaultColors();
+    AppUndoStack().PushUndo(std::make_unique<DefaultColoursUndo>(Settings().PicColour, hooks));
+    ::RestoreDefaultColours();   // the settings' own, not this member
     if (chart)
         chart->RecomposePictures();
     if (panel) {

@@ -31,7 +31,7 @@ class VoiceAnalyzer;
 // geometry, which keeps the chart laid out while the window is resized, and the recording,
 // session and target commands, each with its menu items. The window starts them in order,
 // re-opens the sound card around maximising and restoring, passes the capture reports to the
-// analyser and tears everything down in order when it is closed. User-interface thread only.
+// analyzer and tears everything down in order when it is closed. User-interface thread only.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -41,7 +41,7 @@ public:
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
-    // The start-up after the window exists: settings, panel, size, chart, showing, analyser.
+    // The start-up after the window exists: settings, panel, size, chart, showing, analyzer.
     // False when it could not finish; the window has then shut down (saving the settings if
     // it got as far as MainWindowReady).
     bool Start();
@@ -67,7 +67,7 @@ public:
 
     // Opens a sound file as the chart's source, in place of the microphone; a failure is
     // shown naming the file and the reason, and the microphone goes on. Before Start, the
-    // file is opened once the analyser exists.
+    // file is opened once the analyzer exists.
     void OpenRecording(const QString& path) { recordingCommands->OpenRecording(path); }
     // "Open recording...": a file dialog in the folder last used.
     void ChooseRecording() { recordingCommands->ChooseRecording(); }
@@ -134,7 +134,7 @@ signals:
 protected:
     // Re-opens the sound card around maximising and restoring. Tests replace it to observe.
     virtual void ReopenCard();
-    // Makes the analyser at start-up. Tests replace it to capture from a scripted source.
+    // Makes the analyzer at start-up. Tests replace it to capture from a scripted source.
     virtual std::unique_ptr<VoiceAnalyzer> CreateAnalyzer();
 
     void resizeEvent(QResizeEvent* event) override;

@@ -121,7 +121,7 @@ void RecordingCommands::Detach()
         analyzer->SetRecordingListener({});
         analyzer->SetMicrophoneTap({});
     }
-    // The window ends the analyser next.
+    // The window ends the analyzer next.
     analyzer = nullptr;
     targets = nullptr;
 }

@@ -39,11 +39,11 @@ public:
     RecordingCommands(QMainWindow* window, QWidget* client, QMenu* menu, Folder folder);
     ~RecordingCommands() override;
 
-    // Listens to the analyser's recording notices and microphone, tells of leftover
+    // Listens to the analyzer's recording notices and microphone, tells of leftover
     // recordings and opens the recording given before now. targets: told when a recording
     // opens or closes.
     void Attach(ChartView* chart, VoiceAnalyzer* analyzer, TargetCommands* targets);
-    // Finishes the microphone's file and stops listening, at shutdown, before the analyser
+    // Finishes the microphone's file and stops listening, at shutdown, before the analyzer
     // ends.
     void Detach();
 
@@ -70,7 +70,7 @@ private:
     void OnRecordingNotice(const RecordingNotice& notice);
     void ShowTransport(bool show);
     void CloseRecording();
-    // Copies a microphone buffer, as the analyser hands it on, into the file being recorded.
+    // Copies a microphone buffer, as the analyzer hands it on, into the file being recorded.
     void RecordMicrophone(const int16_t* samples, int count);
     void StartMicRecording();
     // offerPlay: offer to play the file once it is finished.
@@ -98,6 +98,6 @@ private:
     WorkerInbox workers{[this](WorkerInbox::Task task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); }};
     uint64_t micRecordingSerial = 0;
     bool offerPlayOnFinish = true;
-    QString startupRecording; // given before the analyser existed
+    QString startupRecording; // given before the analyzer existed
     QString silentNote;       // what the bar says when the recording cannot be heard
 };

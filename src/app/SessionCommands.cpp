@@ -85,7 +85,7 @@ SessionRecord SessionCommands::CurrentSession() const
     SessionRecord session;
     session.viewArea = s.ViewArea;
     session.showPicture = s.ShowPicture;
-    session.picColor = s.PicColor;
+    session.picColour = s.PicColour;
     session.userPicFile = s.UserPicFile;
     session.picScale = s.PicScale;
     if (chart) {
@@ -207,7 +207,7 @@ void SessionCommands::ApplySession(const SessionRecord& session)
     AppSettings& s = Settings();
     s.ViewArea = session.viewArea;
     s.ShowPicture = session.showPicture;
-    s.PicColor = session.picColor;
+    s.PicColour = session.picColour;
     s.UserPicFile = session.userPicFile;
     s.PicScale = session.picScale;
     // What the undo entries refer to is gone.

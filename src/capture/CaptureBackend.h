@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// The audio system as the analyser sees it: the capture thread, a list of capture devices
+// The audio system as the analyzer sees it: the capture thread, a list of capture devices
 // and a way to make a source for one of them. The real one is the sound server's client
 // library; tests install scripted ones. User-interface thread only.
 struct DecodedSound;

@@ -37,7 +37,7 @@ using RecordingListener = std::function<void(const RecordingNotice&)>;
 
 // The transport of a recording that is a capture source: its decoding away from this thread,
 // then play, pause, seek and speed, its position as its buffers are reported, and the notices
-// of all that. Which source captures, and when, is the analyser's to decide: it begins and
+// of all that. Which source captures, and when, is the analyzer's to decide: it begins and
 // ends the transport around the recording's card. User-interface thread only.
 class RecordingTransport {
 public:

@@ -50,7 +50,7 @@ std::unique_ptr<CaptureBackend> SoundServerBackend()
     return backend;
 }
 
-// The analyser's own receiver of the capture thread's reports, on the user-interface thread;
+// The analyzer's own receiver of the capture thread's reports, on the user-interface thread;
 // a report still queued when it goes is dropped with it.
 class ReportReceiver final : public QObject {
 public:

@@ -20,7 +20,7 @@ class SoundCard;
 struct DecodedSound;
 
 // The outcome of a capture request: code 0 with a null text on success, else a
-// CaptureError (CaptureFailed for the analyser's own texts) and the text to show.
+// CaptureError (CaptureFailed for the analyzer's own texts) and the text to show.
 struct CaptureOutcome {
     int code = 0;
     QString text;
@@ -38,7 +38,7 @@ using CaptureOutcomeHandler = std::function<void(const CaptureOutcome&)>;
 // event loop, within the requests' time limits. One request is pending at a time; a new
 // one supersedes it (its handler hears CaptureSuperseded), except that a request for the
 // device being opened joins it. The capture thread writes into Ring() and posts a
-// BufferFilledEvent per full buffer to the analyser's own report object (ReportTarget()),
+// BufferFilledEvent per full buffer to the analyzer's own report object (ReportTarget()),
 // which passes it to OnBufferReport and so to Live().
 class VoiceAnalyzer {
 public:
@@ -93,7 +93,7 @@ public:
     void SetPendingListener(std::function<void(bool pending)> listener) { pendingListener = std::move(listener); }
 
     // Recordings. A sound file can take the microphone's place: its samples, converted as
-    // the batch analyser converts them, fill the same ring at the recording's own pace and
+    // the batch analyzer converts them, fill the same ring at the recording's own pace and
     // are analysed as the microphone's are, while its original sound plays on the default
     // output. Every request returns at once.
     //
@@ -214,7 +214,7 @@ private:
     std::unique_ptr<CaptureBackend> backend;
     std::unique_ptr<QObject> ownReports; // the report object, unless a watcher was given
     QObject* reportTarget;
-    QObject answers; // context of answers and timers: none outlives the analyser
+    QObject answers; // context of answers and timers: none outlives the analyzer
     // Decoded recordings come back here, in `answers`; closed before it goes.
     WorkerInbox workers{[this](WorkerInbox::Task task) { QMetaObject::invokeMethod(&answers, std::move(task), Qt::QueuedConnection); }};
     std::array<int16_t, RingSamples> ring{};

@@ -50,7 +50,7 @@ std::vector<LegendEntry> ChartLegend(ChartView& chart)
                 continue;
             name = QFileInfo(QString::fromStdString(s.UserPicFile[k])).fileName();
         }
-        const Colour c = s.PicColor[layer];
+        const Colour c = s.PicColour[layer];
         legend.push_back({name, c == ORIGINAL_COLOURS ? QColor(Qt::gray) : ToQColor(c)});
     }
     const auto& targets = chart.Targets().Targets();

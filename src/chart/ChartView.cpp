@@ -250,7 +250,7 @@ void ChartView::RefreshDrawings()
 
 void ChartView::ClearDrawingsOfColour()
 {
-    if (!ClearColour(Settings().DrawColor))
+    if (!ClearColour(Settings().DrawColour))
         Report(ChartFailure::Kind::Graphics);
     Repaint();
 }
@@ -264,7 +264,7 @@ void ChartView::ClearAllDrawings()
 
 bool ChartView::AddTextItem(const QString& text, int x, int y)
 {
-    if (!AddDrawingItem(Settings().DrawColor, x, y, false, &text)) {
+    if (!AddDrawingItem(Settings().DrawColour, x, y, false, &text)) {
         Report(ChartFailure::Kind::GraphicsUnowned);
         return false;
     }
@@ -467,7 +467,7 @@ void ChartView::OnButtonDown(QPoint client, Qt::MouseButtons buttons, Qt::Keyboa
     }
     const AppSettings& s = Settings();
     if (!frozen && s.DrawEnabled && s.DrawShow && mouseX >= 0) {
-        if (!AddDrawingItem(s.DrawColor, mouseX, mouseY, false, nullptr))
+        if (!AddDrawingItem(s.DrawColour, mouseX, mouseY, false, nullptr))
             Report(ChartFailure::Kind::Graphics);
         Repaint();
     }

@@ -99,7 +99,7 @@ public:
     bool RecordingSource() const { return recordingSource; }
     Colour VoiceColour() const
     {
-        return recordingSource ? RecordingVoiceColour(Settings().DrawColor) : Settings().DrawColor;
+        return recordingSource ? RecordingVoiceColour(Settings().DrawColour) : Settings().DrawColour;
     }
     // Blue beside the default orange drawing colour; orange when blue is the drawing colour.
     static constexpr Colour RecordingVoiceColour(Colour drawColour)

@@ -1,6 +1,6 @@
 // sonagrove-analyse: the live analysis chain run over recordings, one line of numbers per frame.
 
-#include "cli/BatchAnalyser.h"
+#include "cli/BatchAnalyzer.h"
 #include "decode/SoundDecoder.h"
 
 #include <cerrno>

@@ -8,7 +8,7 @@
 // and does not depend on the view area.
 enum class AnalysisMethod { Standard, Precise };
 
-// The word used for a method in the settings file and on the batch analyser's command line.
+// The word used for a method in the settings file and on the batch analyzer's command line.
 constexpr std::string_view AnalysisMethodName(AnalysisMethod method)
 {
     return method == AnalysisMethod::Precise ? "precise" : "standard";

@@ -11,7 +11,7 @@
 #include <vector>
 
 // Sound files turned into what live capture records, through the same ConversionChain: the
-// batch analyser and the live program's recordings read files through this one path, so
+// batch analyzer and the live program's recordings read files through this one path, so
 // they and the microphone analyse the same samples. No Qt.
 
 // The kinds of sound file read here, by the names the programs' help gives them, with their

@@ -244,9 +244,9 @@ bool ChartCanvas::Compose()
                 d = Destination{a.x, a.y, int64_t(b.x) - a.x, int64_t(b.y) - a.y};
             }
 
-            const bool drawn = (s.PicColor[i] == ORIGINAL_COLOURS || n == 1)
+            const bool drawn = (s.PicColour[i] == ORIGINAL_COLOURS || n == 1)
                                    ? DrawOriginal(std::move(image), d)
-                                   : DrawTinted(std::move(image), d, s.PicColor[i]);
+                                   : DrawTinted(std::move(image), d, s.PicColour[i]);
             if (!drawn) {
                 if (!user)
                     ok = false;
@@ -353,7 +353,7 @@ void ChartCanvas::DrawGrid(int layer)
     ScaleSpec ys = YScale(true);
     xs.pixelsPerHz = MakeXScale(view, pictureBitmap.width()).pixelsPerHz;
     ys.pixelsPerHz = MakeYScale(view, pictureBitmap.height()).pixelsPerHz;
-    PaintGrid(pictureBitmap, view, xs, ys, layer == GridLevel2, Settings().PicColor[layer]);
+    PaintGrid(pictureBitmap, view, xs, ys, layer == GridLevel2, Settings().PicColour[layer]);
 }
 
 bool ChartCanvas::RefreshFront()

@@ -4,7 +4,7 @@
 
 const char* const DefaultRegistryPath = "HKEY_CURRENT_USER\\Software\\Sonagrove";
 
-const std::array<Colour, PictureLayerCount> DefaultPicColors{
+const std::array<Colour, PictureLayerCount> DefaultPicColours{
     0x2B00F2, 0x006F2D, 0xFF0000, 0xDE018B, 0x0091BB, 0xA88E00, 0x6F899E, 0xA0A0B4,
 };
 
@@ -17,7 +17,7 @@ const std::array<const char*, PictureLayerCount> PictureLayerNames{
 
 AppSettings::AppSettings()
     : ShowPicture{true, false, false, false, false, false, true, false},
-      PicColor(DefaultPicColors),
+      PicColour(DefaultPicColours),
       PicScale{DefaultViewArea, DefaultViewArea, DefaultViewArea},
       ViewArea(DefaultViewArea),
       RegistryPath(DefaultRegistryPath)
@@ -31,9 +31,9 @@ AppSettings& Settings()
     return settings;
 }
 
-void RestoreDefaultColors()
+void RestoreDefaultColours()
 {
-    Settings().PicColor = DefaultPicColors;
+    Settings().PicColour = DefaultPicColours;
 }
 
 std::string CutAtCharacter(std::string_view text, size_t maxBytes)

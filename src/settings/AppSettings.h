@@ -53,7 +53,7 @@ enum class VoiceDrawing { Crosses, Line };
 struct AppSettings {
     std::array<bool, PictureLayerCount> ShowPicture{};
     std::array<std::string, UserPictureCount> UserPicFile{};   // UTF-8 path, empty = none
-    std::array<Colour, PictureLayerCount> PicColor{};
+    std::array<Colour, PictureLayerCount> PicColour{};
     std::array<Rect, UserPictureCount> PicScale{};
     std::string SoundCardName;                                   // at most 31 bytes of UTF-8
     bool ShowAltFormants = false;
@@ -66,7 +66,7 @@ struct AppSettings {
     std::string LastFolder;                                     // of the latest file dialog
     bool DrawEnabled = true;
     bool DrawShow = true;
-    Colour DrawColor = 0x008CFF;
+    Colour DrawColour = 0x008CFF;
     bool VoiceDraw = false;
     VoiceDrawing VoiceDrawAs = VoiceDrawing::Crosses;
     bool TrailShown = false;
@@ -82,14 +82,14 @@ struct AppSettings {
     AppSettings();
 };
 
-extern const std::array<Colour, PictureLayerCount> DefaultPicColors;
+extern const std::array<Colour, PictureLayerCount> DefaultPicColours;
 extern const char* const DefaultRegistryPath;
 
 // The process-wide settings record.
 AppSettings& Settings();
 
 // Puts all eight layer colours back to the default table; nothing else changes.
-void RestoreDefaultColors();
+void RestoreDefaultColours();
 
 // The longest beginning of a UTF-8 text that fits in maxBytes bytes and ends at a whole
 // character: a character that would not fit whole is left out, never cut inside.

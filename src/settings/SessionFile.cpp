@@ -137,7 +137,7 @@ QByteArray SessionToJson(const SessionRecord& s)
 {
     QJsonArray pictures;
     for (int layer = 0; layer < PictureLayerCount; ++layer) {
-        QJsonObject p{{"layer", layer}, {"shown", s.showPicture[layer]}, {"colour", ColourText(s.picColor[layer])}};
+        QJsonObject p{{"layer", layer}, {"shown", s.showPicture[layer]}, {"colour", ColourText(s.picColour[layer])}};
         if (layer >= UserPicture1 && layer <= UserPicture3) {
             const int k = layer - UserPicture1;
             p.insert("file", QString::fromStdString(s.userPicFile[k]));
@@ -214,7 +214,7 @@ std::optional<SessionRecord> SessionFromJson(const QByteArray& text, QString* er
     // nothing would be refused once the session is saved again.
     const AppSettings defaults;
     s.showPicture = defaults.ShowPicture;
-    s.picColor = defaults.PicColor;
+    s.picColour = defaults.PicColour;
     s.picScale = defaults.PicScale;
     const QJsonArray pictures = r.Array(root.value("pictures"), QCoreApplication::translate("SessionFile", "the list of pictures"), PictureLayerCount);
     for (const QJsonValue& v : pictures) {
@@ -225,7 +225,7 @@ std::optional<SessionRecord> SessionFromJson(const QByteArray& text, QString* er
         if (!p.value("shown").isBool())
             r.Fail(QCoreApplication::translate("SessionFile", "picture %1 does not say whether it is shown").arg(layer));
         s.showPicture[layer] = p.value("shown").toBool();
-        s.picColor[layer] = r.ColourOf(p.value("colour"), QCoreApplication::translate("SessionFile", "the colour of picture %1").arg(layer),
+        s.picColour[layer] = r.ColourOf(p.value("colour"), QCoreApplication::translate("SessionFile", "the colour of picture %1").arg(layer),
                                        layer <= UserPicture3);
         if (layer >= UserPicture1 && layer <= UserPicture3) {
             const int k = layer - UserPicture1;

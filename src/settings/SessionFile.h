@@ -31,7 +31,7 @@ struct SessionDrawing {
 struct SessionRecord {
     Rect viewArea = DefaultViewArea;
     std::array<bool, PictureLayerCount> showPicture{};
-    std::array<Colour, PictureLayerCount> picColor{};
+    std::array<Colour, PictureLayerCount> picColour{};
     std::array<std::string, UserPictureCount> userPicFile{};
     std::array<Rect, UserPictureCount> picScale{};
     std::vector<SessionDrawing> drawings;

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr size_t ViewAreaBytes = 16;
-constexpr size_t PicColorsBytes = 32;
+constexpr size_t PicColoursBytes = 32;
 constexpr size_t PicScaleBytes = 48;
 constexpr int MinSpan = 10;
 constexpr int MaxCoordinate = 9999;
@@ -167,11 +167,11 @@ bool LoadSettings()
         }
     }
 
-    if (const auto bytes = key->ReadBytes("PicColors", PicColorsBytes); bytes && bytes->size() == PicColorsBytes) {
+    if (const auto bytes = key->ReadBytes("PicColors", PicColoursBytes); bytes && bytes->size() == PicColoursBytes) {
         for (int layer = 0; layer < PictureLayerCount; ++layer) {
             const auto c = static_cast<Colour>(Int32At(*bytes, layer));
             if ((c & 0xFF000000u) == 0 || (c == ORIGINAL_COLOURS && layer <= UserPicture3))
-                s.PicColor[layer] = c;
+                s.PicColour[layer] = c;
         }
     }
 
@@ -246,7 +246,7 @@ SaveOutcome SaveSettings()
         key->WriteText(UserPicValueName(i), s.UserPicFile[i]);
 
     std::vector<uint8_t> colours;
-    for (Colour c : s.PicColor)
+    for (Colour c : s.PicColour)
         PutInt32(colours, c);
     key->WriteBytes("PicColors", colours.data(), colours.size());
 

@@ -368,7 +368,7 @@ void ControlPanel::InitialiseState()
     }
     for (int k = 0; k < UserPictureCount; ++k)
         ShowPictureName(k);
-    ColourSwatch(drawColour, s.DrawColor);
+    ColourSwatch(drawColour, s.DrawColour);
     drawShow->setChecked(s.DrawShow);
     EnableDrawingGroup(s.DrawShow);
     drawEnable->setChecked(s.DrawEnabled);
@@ -418,7 +418,7 @@ void ControlPanel::RefreshColourButton(int layer)
 {
     if (layer < 0 || layer >= PictureLayerCount)
         return;
-    ColourSwatch(rows[layer].colour, Settings().PicColor[layer]);
+    ColourSwatch(rows[layer].colour, Settings().PicColour[layer]);
 }
 
 void ControlPanel::ShowPictureName(int k)
@@ -490,9 +490,9 @@ void ControlPanel::ShowClicked(int layer, bool checked)
 void ControlPanel::ChangeColour(int layer)
 {
     AppSettings& s = Settings();
-    pendingUndo = std::make_unique<PictureColourUndo>(layer, s.PicColor[layer], EditHooks());
+    pendingUndo = std::make_unique<PictureColourUndo>(layer, s.PicColour[layer], EditHooks());
     const bool offerOwnColours = layer <= UserPicture3;
-    if (ChooseColour(window(), s.PicColor[layer], offerOwnColours)) {
+    if (ChooseColour(window(), s.PicColour[layer], offerOwnColours)) {
         RefreshColourButton(layer);
         AppUndoStack().PushUndo(std::move(pendingUndo));
         if (s.ShowPicture[layer])
@@ -561,8 +561,8 @@ void ControlPanel::SaveDrawings()
 
 void ControlPanel::DrawColourClicked()
 {
-    if (ChooseColour(window(), Settings().DrawColor, false))
-        ColourSwatch(drawColour, Settings().DrawColor);
+    if (ChooseColour(window(), Settings().DrawColour, false))
+        ColourSwatch(drawColour, Settings().DrawColour);
 }
 
 void ControlPanel::DrawShowClicked(bool checked)

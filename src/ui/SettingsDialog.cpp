@@ -23,11 +23,11 @@
 
 namespace {
 
-QStringList DeviceNameList(VoiceAnalyzer* analyser)
+QStringList DeviceNameList(VoiceAnalyzer* analyzer)
 {
     QStringList names;
-    if (analyser) {
-        for (const std::string& name : analyser->GetDeviceNames())
+    if (analyzer) {
+        for (const std::string& name : analyzer->GetDeviceNames())
             names << QString::fromStdString(name);
     }
     return names;
@@ -54,13 +54,13 @@ SpanProblem CheckViewAreaSpans(const Rect& area)
     return SpanProblem::None;
 }
 
-void OpenSelectedCard(VoiceAnalyzer& analyser, const QComboBox& list, QWidget* owner,
+void OpenSelectedCard(VoiceAnalyzer& analyzer, const QComboBox& list, QWidget* owner,
                       std::function<void(bool opened)> done)
 {
     const int selected = list.currentIndex();
     const int device = selected == list.count() - 1 ? -1 : selected;
     const std::string chosen = ChosenCardName(list);
-    analyser.OpenDevice(device, [guard = QPointer<QWidget>(owner), chosen, done = std::move(done)](const CaptureOutcome& outcome) {
+    analyzer.OpenDevice(device, [guard = QPointer<QWidget>(owner), chosen, done = std::move(done)](const CaptureOutcome& outcome) {
         if (!outcome.Ok() && !outcome.Superseded()) {
             ShowMessage(guard.data(), MsgIconError, SettingsDialog::tr("Error"),
                         SettingsDialog::tr("Failed to open sound card '%1':\n%2")
@@ -71,8 +71,8 @@ void OpenSelectedCard(VoiceAnalyzer& analyser, const QComboBox& list, QWidget* o
     });
 }
 
-SettingsDialog::SettingsDialog(QWidget* owner, VoiceAnalyzer* analyser, ChartView* chart, int initialPage)
-    : QDialog(owner), analyser(analyser), chart(chart)
+SettingsDialog::SettingsDialog(QWidget* owner, VoiceAnalyzer* analyzer, ChartView* chart, int initialPage)
+    : QDialog(owner), analyzer(analyzer), chart(chart)
 {
     setObjectName(QStringLiteral("settingsDialog"));
     setWindowTitle(tr("Sonagrove Settings"));
@@ -80,7 +80,7 @@ SettingsDialog::SettingsDialog(QWidget* owner, VoiceAnalyzer* analyser, ChartVie
 
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("tabs"));
-    misc = new MiscPage(DeviceNameList(analyser));
+    misc = new MiscPage(DeviceNameList(analyzer));
     viewArea = new ViewAreaPage;
     if (chart)
         viewArea->SetSpeakerRanges([chart] { return chart->SpeakerRanges(); });
@@ -88,7 +88,7 @@ SettingsDialog::SettingsDialog(QWidget* owner, VoiceAnalyzer* analyser, ChartVie
     tabs->addTab(viewArea, tr("Frequency ranges"));
     tabs->setCurrentIndex(initialPage == 0 ? MiscellaneousPage : FrequencyRangesPage);
 
-    misc->TestButton()->setEnabled(analyser != nullptr);
+    misc->TestButton()->setEnabled(analyzer != nullptr);
     connect(misc, &MiscPage::TestRequested, this, &SettingsDialog::RunTest);
     // The same choice as in the View menu does the same here: one dialog, so the method is
     // switched on its page and stored with OK like the ranges.
@@ -123,8 +123,8 @@ SettingsDialog::SettingsDialog(QWidget* owner, VoiceAnalyzer* analyser, ChartVie
     layout->addLayout(buttons);
 
     // Cancel returns to this card, whatever "Test" and OK open meanwhile.
-    if (analyser)
-        analyser->RememberDevice();
+    if (analyzer)
+        analyzer->RememberDevice();
 }
 
 void SettingsDialog::ShowPage(int index)
@@ -136,24 +136,24 @@ void SettingsDialog::SetBusy(bool on)
 {
     busy = on;
     okButton->setEnabled(!on);
-    misc->TestButton()->setEnabled(!on && analyser != nullptr);
+    misc->TestButton()->setEnabled(!on && analyzer != nullptr);
     waitNotice->SetWaiting(on);
 }
 
 void SettingsDialog::RunTest()
 {
-    if (!analyser || busy)
+    if (!analyzer || busy)
         return;
     SetBusy(true);
     const uint64_t mine = ++request;
-    OpenSelectedCard(*analyser, *misc->CardList(), misc, [this, guard = QPointer<SettingsDialog>(this), mine](bool opened) {
+    OpenSelectedCard(*analyzer, *misc->CardList(), misc, [this, guard = QPointer<SettingsDialog>(this), mine](bool opened) {
         if (!guard || mine != request)
             return;
         SetBusy(false);
         if (!opened)
             return;
         // The card opened for the test stays open; the chart hears it again once the test ends.
-        SoundCardTestDialog::Run(misc, *analyser);
+        SoundCardTestDialog::Run(misc, *analyzer);
     });
 }
 
@@ -174,14 +174,14 @@ void SettingsDialog::accept()
         return;
     }
 
-    if (!analyser) {
+    if (!analyzer) {
         FinishAccept(area);
         return;
     }
     SetBusy(true);
     const uint64_t mine = ++request;
     const std::string chosen = ChosenCardName(*misc->CardList());
-    OpenSelectedCard(*analyser, *misc->CardList(), this,
+    OpenSelectedCard(*analyzer, *misc->CardList(), this,
                      [this, guard = QPointer<SettingsDialog>(this), mine, chosen, area](bool opened) {
         if (!guard || mine != request)
             return;
@@ -214,7 +214,7 @@ void SettingsDialog::reject()
 {
     if (restoring)
         return;
-    if (!analyser) {
+    if (!analyzer) {
         QDialog::reject();
         return;
     }
@@ -222,7 +222,7 @@ void SettingsDialog::reject()
     restoring = true;
     SetBusy(true);
     const uint64_t mine = ++request;
-    analyser->RestoreDevice([this, guard = QPointer<SettingsDialog>(this), mine](const CaptureOutcome& outcome) {
+    analyzer->RestoreDevice([this, guard = QPointer<SettingsDialog>(this), mine](const CaptureOutcome& outcome) {
         if (!guard || mine != request)
             return;
         if (!outcome.Ok() && !outcome.Superseded()) {
@@ -244,8 +244,8 @@ void SettingsDialog::Abandon()
     QDialog::reject();
 }
 
-bool RunSettingsDialog(int initialPage, QWidget* owner, VoiceAnalyzer* analyser, ChartView* chart)
+bool RunSettingsDialog(int initialPage, QWidget* owner, VoiceAnalyzer* analyzer, ChartView* chart)
 {
-    SettingsDialog dialog(owner, analyser, chart, initialPage);
+    SettingsDialog dialog(owner, analyzer, chart, initialPage);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -34,7 +34,7 @@ SpanProblem CheckViewAreaSpans(const Rect& area);
 // card records; on failure "Failed to open sound card '...'" is shown owned by owner (while
 // it exists), then `done(false)`. A request replaced by a later one ends with done(false)
 // and no message.
-void OpenSelectedCard(VoiceAnalyzer& analyser, const QComboBox& list, QWidget* owner,
+void OpenSelectedCard(VoiceAnalyzer& analyzer, const QComboBox& list, QWidget* owner,
                       std::function<void(bool opened)> done);
 
 // The modal "Sonagrove Settings" with its pages "Miscellaneous" and "Frequency ranges".
@@ -44,14 +44,14 @@ void OpenSelectedCard(VoiceAnalyzer& analyser, const QComboBox& list, QWidget* o
 // While the sound server answers a card request the dialog stays responsive with OK and
 // "Test" disabled, says so after a second, and Cancel gives up the wait.
 //
-// analyser may be null (no capture: the card list holds only the automatic choice and no
+// analyzer may be null (no capture: the card list holds only the automatic choice and no
 // card is opened); chart may be null (nothing to refresh).
 class SettingsDialog final : public QDialog {
     Q_OBJECT
 public:
     enum Page { MiscellaneousPage = 0, FrequencyRangesPage = 1 };
 
-    SettingsDialog(QWidget* owner, VoiceAnalyzer* analyser, ChartView* chart, int initialPage);
+    SettingsDialog(QWidget* owner, VoiceAnalyzer* analyzer, ChartView* chart, int initialPage);
 
     MiscPage* Misc() const { return misc; }
     ViewAreaPage* ViewArea() const { return viewArea; }
@@ -67,7 +67,7 @@ public slots:
     // Cancel, Escape and the close box: the previous card comes back; nothing is stored.
     void reject() override;
     // Closes as Cancel does but leaves the card as it is, for a session that ends: the card
-    // closes with the analyser anyway, and the server may not answer a restore in time.
+    // closes with the analyzer anyway, and the server may not answer a restore in time.
     void Abandon();
 
 private:
@@ -76,7 +76,7 @@ private:
     void SetBusy(bool on);
     void FinishAccept(const Rect& area);
 
-    VoiceAnalyzer* analyser;
+    VoiceAnalyzer* analyzer;
     ChartView* chart;
     QTabWidget* tabs = nullptr;
     MiscPage* misc = nullptr;
@@ -90,4 +90,4 @@ private:
 
 // Runs the settings dialog over owner at page 0 ("Miscellaneous") or, for any other value,
 // at "Frequency ranges". True when it was closed with OK.
-bool RunSettingsDialog(int initialPage, QWidget* owner, VoiceAnalyzer* analyser, ChartView* chart);
+bool RunSettingsDialog(int initialPage, QWidget* owner, VoiceAnalyzer* analyzer, ChartView* chart);

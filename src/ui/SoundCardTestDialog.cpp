@@ -69,9 +69,9 @@ std::vector<MixerCommand> SoundCardTestDialog::MixerCommands()
     return InstalledMixers().empty() ? DesktopMixers() : InstalledMixers();
 }
 
-SoundCardTestDialog::SoundCardTestDialog(QWidget* owner, VoiceAnalyzer& analyser)
+SoundCardTestDialog::SoundCardTestDialog(QWidget* owner, VoiceAnalyzer& analyzer)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      analyser(analyser), tracker(analyser.Ring())
+      analyzer(analyzer), tracker(analyzer.Ring())
 {
     setObjectName(QStringLiteral("soundCardTest"));
     setWindowTitle(tr("Sonagrove: Sound card test"));
@@ -117,12 +117,12 @@ SoundCardTestDialog::SoundCardTestDialog(QWidget* owner, VoiceAnalyzer& analyser
 SoundCardTestDialog::~SoundCardTestDialog()
 {
     // The listeners it silenced hear the sound again.
-    analyser.Live().Remove(this);
+    analyzer.Live().Remove(this);
 }
 
-void SoundCardTestDialog::Run(QWidget* owner, VoiceAnalyzer& analyser)
+void SoundCardTestDialog::Run(QWidget* owner, VoiceAnalyzer& analyzer)
 {
-    SoundCardTestDialog dialog(owner, analyser);
+    SoundCardTestDialog dialog(owner, analyzer);
     dialog.exec();
 }
 
@@ -131,7 +131,7 @@ void SoundCardTestDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!consuming) {
         consuming = true;
-        analyser.Live().AddScope(this);
+        analyzer.Live().AddScope(this);
     }
     raise();
     activateWindow();
@@ -167,5 +167,5 @@ void SoundCardTestDialog::OpenMixer()
 
 void SoundCardTestDialog::ResetSoundCard()
 {
-    ReopenSoundCard(this, &analyser);
+    ReopenSoundCard(this, &analyzer);
 }

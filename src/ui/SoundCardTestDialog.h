@@ -26,13 +26,13 @@ struct MixerCommand {
 class SoundCardTestDialog final : public QDialog, public VoiceConsumer {
     Q_OBJECT
 public:
-    SoundCardTestDialog(QWidget* owner, VoiceAnalyzer& analyser);
+    SoundCardTestDialog(QWidget* owner, VoiceAnalyzer& analyzer);
     ~SoundCardTestDialog() override;
     SoundCardTestDialog(const SoundCardTestDialog&) = delete;
     SoundCardTestDialog& operator=(const SoundCardTestDialog&) = delete;
 
     // Runs the dialog modally over owner and returns when it has ended.
-    static void Run(QWidget* owner, VoiceAnalyzer& analyser);
+    static void Run(QWidget* owner, VoiceAnalyzer& analyzer);
 
     // As a scope of the live analysis: the buffer at ringPosition was filled.
     void OnScopeBuffer(int ringPosition) override;
@@ -52,7 +52,7 @@ private:
     void OpenMixer();
     void ResetSoundCard();
 
-    VoiceAnalyzer& analyser;
+    VoiceAnalyzer& analyzer;
     ScopeTracker tracker;
     QWidget* scope = nullptr;
     QPushButton* mixerButton = nullptr;

@@ -12,7 +12,7 @@ class QToolButton;
 // The strip under the chart while a recording is open: play/pause, a position slider, the
 // elapsed and total time ("0:12 / 1:05"), the file's name and a close button. It only shows
 // what it is told and asks for what the user wants; the main window carries the requests
-// to the analyser and reports the playback's position back.
+// to the analyzer and reports the playback's position back.
 // User-interface thread only.
 class TransportBar final : public QWidget {
     Q_OBJECT

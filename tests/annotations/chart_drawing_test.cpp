@@ -1,4 +1,4 @@
-// Drawing on the real chart: mouse events on the chart window, results from the analyser and
+// Drawing on the real chart: mouse events on the chart window, results from the analyzer and
 // Edit > Undo reach the drawing items and show on the chart.
 #include "support/ChartMouse.h"
 #include "support/TinyFileLimit.h"
@@ -80,7 +80,7 @@ private slots:
         Settings().ShowPicture.fill(false);
         // 5 Hz and 2 Hz per pixel on the 400 x 300 canvas: strokes land exactly where drawn.
         Settings().ViewArea = Rect{2500, 200, 500, 800};
-        Settings().DrawColor = Red;
+        Settings().DrawColour = Red;
         Settings().DrawShow = true;
         Settings().DrawEnabled = true;
         Settings().VoiceDraw = false;

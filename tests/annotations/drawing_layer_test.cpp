@@ -62,7 +62,7 @@ struct Canvas {
     // A click without movement, in the drawing colour.
     void Stroke(int x, int y)
     {
-        QVERIFY(layer.AddDrawingItem(Settings().DrawColor, x, y, false));
+        QVERIFY(layer.AddDrawingItem(Settings().DrawColour, x, y, false));
         layer.FinishCurrentStroke();
     }
 
@@ -102,7 +102,7 @@ private slots:
     {
         saved = Settings();
         Settings().ViewArea = Area;
-        Settings().DrawColor = Red;
+        Settings().DrawColour = Red;
         Settings().DrawShow = true;
         Settings().DrawEnabled = true;
         stack = new UndoStack;
@@ -239,7 +239,7 @@ private slots:
         Canvas& c = *canvas;
         const Colour colours[] = {Red, Blue, Red, Blue, Red, Blue};
         for (int i = 0; i < 6; ++i) {
-            Settings().DrawColor = colours[i];
+            Settings().DrawColour = colours[i];
             c.Stroke(10 + 20 * i, 30);
         }
         QVERIFY(c.layer.ClearColour(Red));
@@ -329,7 +329,7 @@ private slots:
         QFETCH(int, confidence);
         QFETCH(int, marks);
         Canvas& c = *canvas;
-        Settings().DrawColor = Blue;
+        Settings().DrawColour = Blue;
         QCOMPARE(c.layer.MarkCurrentVoice(ResultWith(confidence, HzPoint{1500, 450})), marks == 1);
         QCOMPARE(int(c.layer.LiveItems().size()), marks);
         QCOMPARE(stack->Count(), marks);

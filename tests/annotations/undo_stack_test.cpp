@@ -149,9 +149,9 @@ TEST_F(PictureUndoTest, ColourComesBackAndRecomposesOnlyWhenShown)
         Settings().ShowPicture[c.layer] = c.shown;
         UndoStack stack;
         stack.PushUndo(std::make_unique<PictureColourUndo>(c.layer, c.previous, Hooks()));
-        Settings().PicColor[c.layer] = 0xABCDEF;
+        Settings().PicColour[c.layer] = 0xABCDEF;
         stack.UndoLast();
-        EXPECT_EQ(Settings().PicColor[c.layer], c.previous) << c.layer;
+        EXPECT_EQ(Settings().PicColour[c.layer], c.previous) << c.layer;
         EXPECT_EQ(recomposed, c.shown ? 1 : 0) << c.layer;
         EXPECT_EQ(buttons, std::vector<int>{c.layer});
     }
@@ -175,15 +175,15 @@ TEST_F(PictureUndoTest, RectangleComesBackAndRecomposesOnlyWhenShown)
 
 TEST_F(PictureUndoTest, RestoreDefaultColoursUndoGivesBackEveryColour)
 {
-    Settings().PicColor[0] = ORIGINAL_COLOURS;
-    Settings().PicColor[6] = 0x010203;
-    const auto before = Settings().PicColor;
+    Settings().PicColour[0] = ORIGINAL_COLOURS;
+    Settings().PicColour[6] = 0x010203;
+    const auto before = Settings().PicColour;
     UndoStack stack;
-    stack.PushUndo(std::make_unique<DefaultColoursUndo>(Settings().PicColor, Hooks()));
-    RestoreDefaultColors();
-    ASSERT_NE(Settings().PicColor, before);
+    stack.PushUndo(std::make_unique<DefaultColoursUndo>(Settings().PicColour, Hooks()));
+    RestoreDefaultColours();
+    ASSERT_NE(Settings().PicColour, before);
     stack.UndoLast();
-    EXPECT_EQ(Settings().PicColor, before);
+    EXPECT_EQ(Settings().PicColour, before);
     EXPECT_EQ(recomposed, 1);
     EXPECT_EQ(buttons, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 }

@@ -652,7 +652,7 @@ private slots:
             w.showMaximized();
             QTRY_VERIFY(Settings().Maximized);
             QFile::remove(SettingsFile());
-            // A capture report still queued when the analyser has gone is dropped with it.
+            // A capture report still queued when the analyzer has gone is dropped with it.
             QCoreApplication::postEvent(w.Analyzer()->ReportTarget(), new BufferFilledEvent(3, nullptr));
             w.close();
             QVERIFY(w.IsShutDown());
@@ -894,19 +894,19 @@ private slots:
         TestWindow w;
         QVERIFY(w.Start());
         QVERIFY(!w.UndoAction()->isEnabled());
-        std::array<Colour, 8> changed = DefaultPicColors;
+        std::array<Colour, 8> changed = DefaultPicColours;
         changed[BuiltinFrenchHear] = ORIGINAL_COLOURS;
         changed[GridLevel2] = 0x010203;
-        Settings().PicColor = changed;
+        Settings().PicColour = changed;
 
-        w.findChild<QAction*>("actionRestoreColors")->trigger();
-        QCOMPARE(Settings().PicColor, DefaultPicColors);
+        w.findChild<QAction*>("actionRestoreColours")->trigger();
+        QCOMPARE(Settings().PicColour, DefaultPicColours);
         QVERIFY(w.UndoAction()->isEnabled());
 
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(Settings().PicColor, changed);
+        QCOMPARE(Settings().PicColour, changed);
         QVERIFY(!w.UndoAction()->isEnabled());
     }
 

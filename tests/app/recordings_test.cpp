@@ -258,8 +258,8 @@ private slots:
         QVERIFY(window->ChartRectangle().bottom() < liveChart.bottom());
         QVERIFY(window->Transport()->geometry().top() > window->ChartRectangle().bottom());
         // The recording's voice is drawn in its own colour; recording the microphone waits.
-        QCOMPARE(window->Chart()->VoiceColour(), ChartView::RecordingVoiceColour(Settings().DrawColor));
-        QVERIFY(window->Chart()->VoiceColour() != Settings().DrawColor);
+        QCOMPARE(window->Chart()->VoiceColour(), ChartView::RecordingVoiceColour(Settings().DrawColour));
+        QVERIFY(window->Chart()->VoiceColour() != Settings().DrawColour);
         // Greyed, in the menu and at the button, with a tooltip that says why.
         QVERIFY(!window->RecordAction()->isEnabled());
         const QString why = QStringLiteral("Unavailable while a recording is open: the microphone is not listened to then");
@@ -279,7 +279,7 @@ private slots:
         for (const DrawingLayer::ItemList* items : {&window->Chart()->Canvas().Drawings().LiveItems(),
                                                      &window->Chart()->Canvas().Drawings().BakedItems()}) {
             for (const auto& item : *items) {
-                QCOMPARE(item->ItemColour(), ChartView::RecordingVoiceColour(Settings().DrawColor));
+                QCOMPARE(item->ItemColour(), ChartView::RecordingVoiceColour(Settings().DrawColour));
                 const auto* glide = dynamic_cast<const StrokeItem*>(item.get());
                 QVERIFY(glide && glide->IsVoiceStroke());
                 traced += int(glide->Points().size());
@@ -297,7 +297,7 @@ private slots:
         window->Transport()->findChild<QToolButton*>(QStringLiteral("transportClose"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(window->Transport()->isHidden(), 8000);
         QTRY_VERIFY_WITH_TIMEOUT(MicrophoneCaptures(*window), 8000);
-        QCOMPARE(window->Chart()->VoiceColour(), Settings().DrawColor);
+        QCOMPARE(window->Chart()->VoiceColour(), Settings().DrawColour);
         QCOMPARE(window->ChartRectangle(), liveChart);
         QVERIFY(window->RecordAction()->isEnabled());
         QVERIFY(window->Recorder()->Button()->isEnabled());
@@ -358,7 +358,7 @@ private slots:
     }
 
     // A stretch of the open recording becomes a target of the steady part of the batch
-    // analyser's frames: a stretch that reaches back into the first of two vowels gives the
+    // analyzer's frames: a stretch that reaches back into the first of two vowels gives the
     // second (most of its frames), not an average of both.
     void aStretchOfTheRecordingBecomesATarget()
     {
@@ -614,7 +614,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(part));
     }
 
-    // A file named before the analyser exists (the command line) is opened once it does.
+    // A file named before the analyzer exists (the command line) is opened once it does.
     void aFileGivenBeforeTheStartIsOpened()
     {
         if (!server)

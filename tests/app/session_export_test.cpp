@@ -245,7 +245,7 @@ private slots:
         const auto exactly = [](QColor c) { return [c](QColor p) { return p == c; }; };
         const std::function<bool(QColor)> looks[] = {
             [](QColor p) { return p.green() > p.red() + 60 && p.green() > p.blue() + 60; },
-            exactly(ToQColor(Settings().DrawColor)),
+            exactly(ToQColor(Settings().DrawColour)),
             exactly(TargetColour(VowelTarget::Kind::Target)),
             exactly(TargetColour(VowelTarget::Kind::Attempt)),
         };
@@ -447,7 +447,7 @@ private:
     void Annotate()
     {
         Settings().ShowPicture[BuiltinFrenchSpeak] = true;
-        Settings().PicColor[BuiltinFrenchSpeak] = 0x00A000;
+        Settings().PicColour[BuiltinFrenchSpeak] = 0x00A000;
         Settings().ViewArea = Rect{2500, 200, 700, 900};
         window->Chart()->ApplyViewArea();
         DrawStroke(window->Chart()->ChartWidget(), QPoint(60, 60), QPoint(260, 140));

@@ -1,5 +1,5 @@
 // Vowel targets in the main window, offscreen, with scripted results given to the chart as
-// the analyser gives them: capturing a steady vowel (its end, a second press, too few frames),
+// the analyzer gives them: capturing a steady vowel (its end, a second press, too few frames),
 // naming it as a target or an attempt, the chart's drawing of it, undo, and the targets table
 // with its CSV export and load.
 #include "support/NoDevices.h"

@@ -27,7 +27,7 @@ struct RecordingConsumer final : VoiceConsumer {
 };
 
 struct SourceSetup {
-    const char* name; // also its description, the device name the analyser lists
+    const char* name; // also its description, the device name the analyzer lists
     int rate;
     int channels;
     bool preferDeviceFormat;
@@ -80,7 +80,7 @@ protected:
         Settings().ViewArea = DefaultViewArea;
     }
 
-    // An analyser on the private server whose reports reach it as the main window's would.
+    // An analyzer on the private server whose reports reach it as the main window's would.
     std::unique_ptr<VoiceAnalyzer> MakeAnalyzer(bool preferDeviceFormat)
     {
         auto analyzer = std::make_unique<VoiceAnalyzer>(&recorder, MakePulseCaptureBackend(preferDeviceFormat));
@@ -256,7 +256,7 @@ protected:
         feeders.back()->Start();
     }
 
-    // An analyser capturing from `name` with its reports arriving.
+    // An analyzer capturing from `name` with its reports arriving.
     ::testing::AssertionResult Capture(const std::string& name)
     {
         if (!analyzer)

@@ -1,7 +1,7 @@
-// The frames of a stretch of a recording are the batch analyser's frames of the same file:
+// The frames of a stretch of a recording are the batch analyzer's frames of the same file:
 // the same results, frame for frame, and so the same mean for each of two vowels.
 #include "analysis/FrameFeeder.h"
-#include "cli/BatchAnalyser.h"
+#include "cli/BatchAnalyzer.h"
 #include "core/Frame.h"
 #include "core/VowelTargets.h"
 
@@ -34,7 +34,7 @@ struct BatchFrame {
     VoiceResult result;
 };
 
-// What the batch analyser writes for the samples, read back from its CSV.
+// What the batch analyzer writes for the samples, read back from its CSV.
 std::vector<BatchFrame> BatchFrames(const std::vector<int16_t>& samples, const Rect& viewArea)
 {
     char* text = nullptr;
@@ -67,7 +67,7 @@ std::vector<BatchFrame> BatchFrames(const std::vector<int16_t>& samples, const R
     return frames;
 }
 
-TEST(RecordingStretch, GivesTheBatchAnalysersFramesAndMeans)
+TEST(RecordingStretch, GivesTheBatchAnalyzersFramesAndMeans)
 {
     const std::vector<int16_t> sound = TwoVowels();
     const Rect viewArea = DefaultViewArea;

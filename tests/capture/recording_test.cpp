@@ -198,7 +198,7 @@ protected:
 };
 
 // The microphone and a recording of the same two vowels put the marker in the same two
-// places; the recording's frames are converted from 44100 Hz stereo as the batch analyser
+// places; the recording's frames are converted from 44100 Hz stereo as the batch analyzer
 // converts them, and delivered at about the microphone's pace.
 TEST_F(RecordingTest, ARecordingMovesTheMarkerAsTheMicrophoneDoes)
 {

@@ -285,7 +285,7 @@ TEST_F(VoiceAnalyzerTest, ReopenSoundCardRecoversFromACaptureFailure)
     EXPECT_EQ(presenter.boxes[1].text, "Failed to re-open sound card:\nNo card was opened");
 }
 
-TEST_F(VoiceAnalyzerTest, ReopenSoundCardWithoutAnAnalyserSucceeds)
+TEST_F(VoiceAnalyzerTest, ReopenSoundCardWithoutAnAnalyzerSucceeds)
 {
     analyzer.reset();
     ReopenSoundCard(nullptr, nullptr);

@@ -1,5 +1,5 @@
 // From a microphone to the marker: a vowel fed into a private PulseAudio source, captured
-// and analysed by the real analyser, moves the chart's marker to its formants.
+// and analysed by the real analyzer, moves the chart's marker to its formants.
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureTestSupport.h"
 #include "capture/VoiceAnalyzer.h"

@@ -2,7 +2,7 @@
 
 #include "analysis/VoiceEngine.h"
 #include "analysis/VowelSignal.h"
-#include "cli/BatchAnalyser.h"
+#include "cli/BatchAnalyzer.h"
 #include "decode/SoundDecoder.h"
 #include "settings/AppSettings.h"
 #include "support/FifoWatch.h"

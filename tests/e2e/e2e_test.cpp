@@ -127,7 +127,7 @@ TEST(Installation, PutsBothProgramsTheLauncherEntryAndTheIcon)
         EXPECT_EQ(report, "") << report;
     }
 
-    // The batch analyser runs from the prefix.
+    // The batch analyzer runs from the prefix.
     std::string usage;
     EXPECT_TRUE(RunTool({(prefix / "bin/sonagrove-analyse").string(), "--help"}, CurrentEnvironment(), &usage));
     EXPECT_NE(usage.find("Usage: sonagrove-analyse"), std::string::npos) << usage;
@@ -397,7 +397,7 @@ protected:
     // the swatch's row.
     std::optional<QPoint> ShowBoxOf(const QImage& shot, int layer) const
     {
-        const QRect swatch = LargestBlob(shot, PanelRegion(), ToQColor(DefaultPicColors[static_cast<size_t>(layer)]));
+        const QRect swatch = LargestBlob(shot, PanelRegion(), ToQColor(DefaultPicColours[static_cast<size_t>(layer)]));
         if (swatch.width() < 5 || swatch.height() < 5)
             return std::nullopt;
         const int y = swatch.center().y();
@@ -411,7 +411,7 @@ protected:
     // the colour rather than on it.
     int DrawingPixels(const QImage& shot, const QRect& region, int tolerance = 0) const
     {
-        return CountColour(shot, region, ToQColor(AppSettings().DrawColor), tolerance);
+        return CountColour(shot, region, ToQColor(AppSettings().DrawColour), tolerance);
     }
 
     static constexpr QSize ScreenSize{1280, 1024};
@@ -504,7 +504,7 @@ TEST_F(InstalledProgram, AUserSpeaksDrawsSavesChangesTheViewAndFindsItAgainAfter
     // Showing and hiding a picture: with a second picture shown each is tinted in its
     // layer's colour; hiding it again leaves none of its colour on the chart.
     {
-        const QColor frenchColour = ToQColor(DefaultPicColors[BuiltinFrenchSpeak]);
+        const QColor frenchColour = ToQColor(DefaultPicColours[BuiltinFrenchSpeak]);
         QImage shot = user->Screenshot();
         const auto box = ShowBoxOf(shot, BuiltinFrenchSpeak);
         ASSERT_TRUE(box) << "cannot find the show box of \"French (speak)\" in the panel";
@@ -546,7 +546,7 @@ TEST_F(InstalledProgram, AUserSpeaksDrawsSavesChangesTheViewAndFindsItAgainAfter
     const QRect textArea(textAt.x() - 60, textAt.y() - 25, 120, 30);
     {
         QImage shot = user->Screenshot();
-        const QRect swatch = LargestBlob(shot, PanelRegion(), ToQColor(AppSettings().DrawColor));
+        const QRect swatch = LargestBlob(shot, PanelRegion(), ToQColor(AppSettings().DrawColour));
         ASSERT_GE(swatch.width(), 5) << "cannot find the drawing colour's swatch";
         std::optional<QPoint> textButton;
         for (int x = swatch.right() + 6; x < swatch.right() + 60 && !textButton; ++x)
@@ -714,7 +714,7 @@ TEST_F(InstalledProgram, AUserSpeaksDrawsSavesChangesTheViewAndFindsItAgainAfter
     {
         std::string failure;
         EXPECT_TRUE(SayAndFindMarker(VowelI, newView, "voice-i-restarted.png", &failure)) << failure;
-        EXPECT_EQ(CountColour(user->Screenshot(), chart, ToQColor(DefaultPicColors[BuiltinFrenchSpeak])), 0);
+        EXPECT_EQ(CountColour(user->Screenshot(), chart, ToQColor(DefaultPicColours[BuiltinFrenchSpeak])), 0);
         speaker->Say(-1);
     }
 
@@ -916,7 +916,7 @@ TEST_F(InstalledProgramOnWayland, ShowsTheVoiceAndEndsOnTheSessionsSignal)
     ASSERT_TRUE(program.Start({(prefix / "bin/sonagrove").string()}, ProgramEnvironment(), (work / "program.log").string()));
 
     // The main window is up: its panel shows the colour swatch of the picture shown by default.
-    const QColor pictureColour = ToQColor(DefaultPicColors[0]);
+    const QColor pictureColour = ToQColor(DefaultPicColours[0]);
     int drawn = 0;
     QImage shot;
     EXPECT_TRUE(WaitFor(

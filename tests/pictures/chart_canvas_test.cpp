@@ -197,7 +197,7 @@ private slots:
         // column boundary lies at 66 + 534 / 2 and the row boundary at -100 + 900 / 2.
         const QRgb grey = qRgb(128, 128, 128);
         const Colour colour = MakeColour(0, 100, 200);
-        Settings().PicColor[UserPicture1] = colour;
+        Settings().PicColour[UserPicture1] = colour;
         ShowUser(0, Write(Blocks(Black, grey, Black, White, 32)), BuiltinPictureArea);
         if (tinted)
             ShowUser(1, Write(Plain(White)));
@@ -324,7 +324,7 @@ private slots:
         Settings().ShowPicture[layer] = true;
         ChartCanvas canvas;
         QVERIFY(canvas.Create(600, 550));
-        const QRgb colour = Rgb(Settings().PicColor[layer]);
+        const QRgb colour = Rgb(Settings().PicColour[layer]);
         QCOMPARE(LinesOf(canvas.FrontBitmap(), colour, true), columns);
         QCOMPARE(LinesOf(canvas.FrontBitmap(), colour, false), rows);
     }
@@ -354,7 +354,7 @@ private slots:
         QCOMPARE(img.devicePixelRatio(), ratio);
         // The grid steps follow the logical zoom, as the rulers do.
         QCOMPARE(canvas.XScale(false).gridStep, -500);
-        const QRgb colour = Rgb(Settings().PicColor[GridLevel1]);
+        const QRgb colour = Rgb(Settings().PicColour[GridLevel1]);
         QCOMPARE(LinesOf(img, colour, true), columns);
         QCOMPARE(LinesOf(img, colour, false), rows);
 
@@ -428,11 +428,11 @@ private slots:
         ChartCanvas canvas;
         QVERIFY(canvas.Create(600, 550));
         // 1001 Hz is a line of both levels; the solid level 1 line is on top, whole.
-        QCOMPARE(LinesOf(canvas.FrontBitmap(), Rgb(Settings().PicColor[GridLevel1]), true),
+        QCOMPARE(LinesOf(canvas.FrontBitmap(), Rgb(Settings().PicColour[GridLevel1]), true),
                  (std::vector<int>{167, 333, 500}));
         int solid = 0;
         for (int y = 0; y < 550; ++y)
-            solid += canvas.FrontBitmap().pixel(500, y) == Rgb(Settings().PicColor[GridLevel1]);
+            solid += canvas.FrontBitmap().pixel(500, y) == Rgb(Settings().PicColour[GridLevel1]);
         QCOMPARE(solid, 550);
     }
 
@@ -453,7 +453,7 @@ private slots:
         QFETCH(QRgb, source);
         QFETCH(double, opacity);
         const Colour colour = MakeColour(0, 100, 200);
-        Settings().PicColor[UserPicture1] = colour;
+        Settings().PicColour[UserPicture1] = colour;
         ShowUser(0, Write(Plain(source)));
         ShowUser(1, Write(Plain(White)));   // a second picture, so that colours apply
         ChartCanvas canvas;
@@ -475,27 +475,27 @@ private slots:
         // Layer 3 over the lower right quarter only, in black.
         ShowUser(0, Write(Plain(Black)), Rect{1600, 475, 700, 750});
         QVERIFY(canvas.Compose());
-        QVERIFY(Near(canvas.FrontBitmap().pixel(BuiltinInk()), Rgb(Settings().PicColor[BuiltinAustralianSpeak]),
+        QVERIFY(Near(canvas.FrontBitmap().pixel(BuiltinInk()), Rgb(Settings().PicColour[BuiltinAustralianSpeak]),
                      FrameTolerance));
-        QCOMPARE(canvas.FrontBitmap().pixel(599, 549), Rgb(Settings().PicColor[UserPicture1]));
+        QCOMPARE(canvas.FrontBitmap().pixel(599, 549), Rgb(Settings().PicColour[UserPicture1]));
 
         // Later layers lie over earlier ones: layer 3 all over covers layer 0's ink.
         Settings().PicScale[0] = DefaultViewArea;
         QVERIFY(canvas.Compose());
-        QCOMPARE(canvas.FrontBitmap().pixel(BuiltinInk()), Rgb(Settings().PicColor[UserPicture1]));
+        QCOMPARE(canvas.FrontBitmap().pixel(BuiltinInk()), Rgb(Settings().PicColour[UserPicture1]));
         Settings().PicScale[0] = Rect{1600, 475, 700, 750};
 
         // Original colours override the tint even with two pictures.
-        Settings().PicColor[BuiltinAustralianSpeak] = ORIGINAL_COLOURS;
+        Settings().PicColour[BuiltinAustralianSpeak] = ORIGINAL_COLOURS;
         QVERIFY(canvas.Compose());
         QVERIFY(Near(canvas.FrontBitmap().pixel(BuiltinInk()), Black, FrameTolerance));
-        QCOMPARE(canvas.FrontBitmap().pixel(599, 549), Rgb(Settings().PicColor[UserPicture1]));
+        QCOMPARE(canvas.FrontBitmap().pixel(599, 549), Rgb(Settings().PicColour[UserPicture1]));
     }
 
     void originalColoursCombineByAnd()
     {
-        Settings().PicColor[UserPicture1] = ORIGINAL_COLOURS;
-        Settings().PicColor[UserPicture2] = ORIGINAL_COLOURS;
+        Settings().PicColour[UserPicture1] = ORIGINAL_COLOURS;
+        Settings().PicColour[UserPicture2] = ORIGINAL_COLOURS;
         // Layer 3 all over; layer 4 coloured on its left half, white on its right half.
         ShowUser(0, Write(Plain(qRgb(200, 100, 50))));
         ShowUser(1, Write(Quadrants(qRgb(100, 200, 255), White, qRgb(100, 200, 255), White)));
@@ -525,7 +525,7 @@ private slots:
         QFETCH(Rect, viewArea);
         QFETCH(bool, tinted);
         QFETCH(QPoint, blackAt);
-        Settings().PicColor[UserPicture1] = MakeColour(0, 0, 0);
+        Settings().PicColour[UserPicture1] = MakeColour(0, 0, 0);
         ShowUser(0, Write(Blocks(Black, White, White, White, 8)));
         if (tinted)
             ShowUser(1, Write(Plain(White)));
@@ -618,9 +618,9 @@ private slots:
         QVERIFY(canvas.MissingReason(0).isEmpty());
         QCOMPARE(rowNotices, (std::vector<int>{0, 0}));
         QVERIFY(presenter.boxes.empty());
-        QVERIFY(Near(canvas.FrontBitmap().pixel(BuiltinInk()), Rgb(Settings().PicColor[BuiltinAustralianSpeak]),
+        QVERIFY(Near(canvas.FrontBitmap().pixel(BuiltinInk()), Rgb(Settings().PicColour[BuiltinAustralianSpeak]),
                      FrameTolerance));
-        QCOMPARE(canvas.FrontBitmap().pixel(10, 300), Rgb(Settings().PicColor[UserPicture1]));
+        QCOMPARE(canvas.FrontBitmap().pixel(10, 300), Rgb(Settings().PicColour[UserPicture1]));
 
         // Gone again after it loaded: the failure of a running program, reported and dropped.
         QVERIFY(QFile::remove(path));
@@ -836,7 +836,7 @@ private slots:
         QVERIFY(canvas.Compose());
         const QImage& img = canvas.FrontBitmap();
         // Tinted, since n counts layer 0 too.
-        QCOMPARE(img.pixel(10, 10), Rgb(Settings().PicColor[UserPicture1]));
+        QCOMPARE(img.pixel(10, 10), Rgb(Settings().PicColour[UserPicture1]));
         // No built-in picture, no grid, no note anywhere on the white part (the filtering
         // reaches half a picture pixel, 9.4 canvas pixels, past the inner boundary at 300).
         for (int y = 0; y < 550; ++y)

@@ -15,9 +15,9 @@ SessionRecord Sample()
     SessionRecord s;
     s.viewArea = {2800, 250, 600, 1000};
     s.showPicture = {true, false, true, true, false, false, true, false};
-    s.picColor = DefaultPicColors;
-    s.picColor[UserPicture1] = ORIGINAL_COLOURS;
-    s.picColor[1] = MakeColour(0x12, 0xAB, 0xEF);
+    s.picColour = DefaultPicColours;
+    s.picColour[UserPicture1] = ORIGINAL_COLOURS;
+    s.picColour[1] = MakeColour(0x12, 0xAB, 0xEF);
     s.userPicFile[0] = "/home/ana/Pictures/chart é.png";
     s.picScale[0] = {2500, 200, 700, 750};
     s.picScale[1] = {700, 750, 2500, 200};
@@ -141,7 +141,7 @@ TEST(SessionFile, GivesLayersLeftOutTheirDefaults)
     for (int layer = 0; layer < PictureLayerCount; ++layer) {
         const bool listed = layer == 1 || layer == UserPicture2;
         EXPECT_EQ(opened->showPicture[layer], listed ? sample.showPicture[layer] : defaults.ShowPicture[layer]) << layer;
-        EXPECT_EQ(opened->picColor[layer], listed ? sample.picColor[layer] : defaults.PicColor[layer]) << layer;
+        EXPECT_EQ(opened->picColour[layer], listed ? sample.picColour[layer] : defaults.PicColour[layer]) << layer;
     }
     for (int k = 0; k < UserPictureCount; ++k) {
         const bool listed = k == UserPicture2 - UserPicture1;

@@ -152,7 +152,7 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesBackEveryPersistentField)
     AppSettings& s = Settings();
     s.ShowPicture = {false, true, true, true, false, true, false, true};
     s.UserPicFile = {"/tmp/a b.png", "", "/home/u/Bilder/Vokale ü.jpg"};
-    s.PicColor = {ORIGINAL_COLOURS, 0x123456, 0, ORIGINAL_COLOURS, 1, 2, 0xFFFFFF, 0x0A0B0C};
+    s.PicColour = {ORIGINAL_COLOURS, 0x123456, 0, ORIGINAL_COLOURS, 1, 2, 0xFFFFFF, 0x0A0B0C};
     s.PicScale = {Rect{3000, 100, 600, 1100}, Rect{0, 0, 10, 10}, Rect{-5, 9000, 5000, -40}};
     s.SoundCardName = "Built-in Audio, Analog Stereo";
     s.ShowAltFormants = true;
@@ -179,7 +179,7 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesBackEveryPersistentField)
     // User picture 2 has no file, so it cannot stay shown.
     EXPECT_EQ(l.ShowPicture, (std::array<bool, 8>{false, true, true, true, false, true, false, true}));
     EXPECT_EQ(l.UserPicFile, saved.UserPicFile);
-    EXPECT_EQ(l.PicColor, saved.PicColor);
+    EXPECT_EQ(l.PicColour, saved.PicColour);
     EXPECT_EQ(l.PicScale, saved.PicScale);
     EXPECT_EQ(l.SoundCardName, saved.SoundCardName);
     EXPECT_TRUE(l.ShowAltFormants);
@@ -294,16 +294,16 @@ TEST_F(SettingsStoreTest, EachValueIsJudgedOnItsOwn)
         {"own colours refused for a grid, other colours taken",
          {{"PicColors", Ints({1, 2, -1, 4, 5, 6, -1, 8})}},
          [](const AppSettings& s) {
-             EXPECT_EQ(s.PicColor, (std::array<Colour, 8>{1, 2, ORIGINAL_COLOURS, 4, 5, 6, DefaultPicColors[6], 8}));
+             EXPECT_EQ(s.PicColour, (std::array<Colour, 8>{1, 2, ORIGINAL_COLOURS, 4, 5, 6, DefaultPicColours[6], 8}));
          }},
         {"a colour with a non-zero top byte is refused alone",
          {{"PicColors", Ints({0x01000000, 2, 3, 4, 5, 6, 7, 0xFFFFFF})}},
          [](const AppSettings& s) {
-             EXPECT_EQ(s.PicColor, (std::array<Colour, 8>{DefaultPicColors[0], 2, 3, 4, 5, 6, 7, 0xFFFFFF}));
+             EXPECT_EQ(s.PicColour, (std::array<Colour, 8>{DefaultPicColours[0], 2, 3, 4, 5, 6, 7, 0xFFFFFF}));
          }},
         {"28 bytes of colours are ignored entirely",
          {{"PicColors", Ints({1, 2, 3, 4, 5, 6, 7})}},
-         [](const AppSettings& s) { EXPECT_EQ(s.PicColor, DefaultPicColors); }},
+         [](const AppSettings& s) { EXPECT_EQ(s.PicColour, DefaultPicColours); }},
         {"a picture scale of zero size becomes the loaded view area",
          {{"Flags", CurrentFlags}, {"ViewArea", Ints({2000, 300, 800, 900})},
           {"PicScale", Ints({0, 0, 0, 0, 3000, 100, 600, 1100, 100, 100, 109, 500})}},
@@ -572,7 +572,7 @@ TEST_F(SettingsStoreTest, DamagedFilesGiveDefaultsAndTheNextSaveRepairsThem)
         LoadSettings();
         const AppSettings& s = Settings();
         EXPECT_EQ(s.ViewArea, DefaultViewArea);
-        EXPECT_EQ(s.PicColor, DefaultPicColors);
+        EXPECT_EQ(s.PicColour, DefaultPicColours);
         for (const Rect& r : s.PicScale)
             EXPECT_EQ(r, DefaultViewArea);
         EXPECT_TRUE(s.Maximized);

@@ -24,15 +24,15 @@
 #include <string>
 #include <vector>
 
-// The main window's part in capture: passes each buffer report to the analyser.
+// The main window's part in capture: passes each buffer report to the analyzer.
 class ReportWindow final : public QObject {
 public:
-    VoiceAnalyzer* analyser = nullptr;
+    VoiceAnalyzer* analyzer = nullptr;
     bool event(QEvent* event) override
     {
         if (event->type() == BufferFilledEvent::EventType) {
-            if (analyser)
-                analyser->OnBufferReport(*static_cast<BufferFilledEvent*>(event));
+            if (analyzer)
+                analyzer->OnBufferReport(*static_cast<BufferFilledEvent*>(event));
             return true;
         }
         return QObject::event(event);

@@ -246,7 +246,7 @@ void PanelTest::colourChange()
     QFETCH(int, how);
     QFETCH(bool, offered);
     PanelWorld world;
-    const Colour before = Settings().PicColor[layer];
+    const Colour before = Settings().PicColour[layer];
     auto* button = world.Find<QPushButton>(qPrintable(QString("pictureColour%1").arg(layer)));
     const QImage swatchBefore = button->icon().pixmap(button->iconSize()).toImage();
     bool wasOffered = false;
@@ -264,14 +264,14 @@ void PanelTest::colourChange()
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(wasOffered, offered);
     const Colour expected = how == 0 ? MakeColour(255, 0, 0) : how == 2 ? ORIGINAL_COLOURS : before;
-    QCOMPARE(Settings().PicColor[layer], expected);
+    QCOMPARE(Settings().PicColour[layer], expected);
     QCOMPARE(AppUndoStack().Count(), how == 1 ? 0 : 1);
     const QImage swatch = button->icon().pixmap(button->iconSize()).toImage();
     QCOMPARE(swatch == swatchBefore, how == 1);
 
     if (how != 1) {
         AppUndoStack().UndoLast();
-        QCOMPARE(Settings().PicColor[layer], before);
+        QCOMPARE(Settings().PicColour[layer], before);
         QCOMPARE(button->icon().pixmap(button->iconSize()).toImage(), swatchBefore);
     }
 }

@@ -34,25 +34,25 @@ class SettingsCardSwitchTest : public QObject {
     std::unique_ptr<QWidget> mainWindow;
     ChartView* chart = nullptr;
     ReportWindow reports;
-    std::unique_ptr<VoiceAnalyzer> analyser;
+    std::unique_ptr<VoiceAnalyzer> analyzer;
     std::unique_ptr<RecordingPresenter> messages;
     int idA = -3;
     int idB = -3;
 
-    int OpenId() const { return analyser->Card() ? analyser->Card()->DeviceId() : VoiceAnalyzer::NoDevice; }
+    int OpenId() const { return analyzer->Card() ? analyzer->Card()->DeviceId() : VoiceAnalyzer::NoDevice; }
 
     // Reports of the open card keep arriving.
     bool Capturing()
     {
-        if (!analyser->Card())
+        if (!analyzer->Card())
             return false;
-        const uint32_t before = analyser->Card()->Reported();
-        return QTest::qWaitFor([&] { return analyser->Card() && analyser->Card()->Reported() >= before + 2; }, 3000);
+        const uint32_t before = analyzer->Card()->Reported();
+        return QTest::qWaitFor([&] { return analyzer->Card() && analyzer->Card()->Reported() >= before + 2; }, 3000);
     }
 
     void OpenCard(int id)
     {
-        QCOMPARE(Await([&](CaptureOutcomeHandler done) { analyser->OpenDevice(id, std::move(done)); }).text, QString());
+        QCOMPARE(Await([&](CaptureOutcomeHandler done) { analyzer->OpenDevice(id, std::move(done)); }).text, QString());
     }
 
     // The dialog closes once its card request has its outcome.
@@ -60,7 +60,7 @@ class SettingsCardSwitchTest : public QObject {
 
     std::unique_ptr<SettingsDialog> Open()
     {
-        auto dialog = std::make_unique<SettingsDialog>(mainWindow.get(), analyser.get(), chart, 0);
+        auto dialog = std::make_unique<SettingsDialog>(mainWindow.get(), analyzer.get(), chart, 0);
         dialog->show();
         return dialog;
     }
@@ -90,7 +90,7 @@ class SettingsCardSwitchTest : public QObject {
             run.shown = test != nullptr;
             if (test) {
                 run.cardDuring = OpenId();
-                run.scopeDuring = analyser->Live().Scopes() == std::vector<VoiceConsumer*>{test};
+                run.scopeDuring = analyzer->Live().Scopes() == std::vector<VoiceConsumer*>{test};
                 run.traceDrawn = QTest::qWaitFor([&] {
                     if (test->Tracker().CheckScopeWindow() != 0)
                         return false;
@@ -135,12 +135,12 @@ private slots:
         mainWindow->resize(900, 700);
         chart = new ChartView(mainWindow.get(), QRect(0, 0, 800, 600));
         mainWindow->show();
-        analyser = std::make_unique<VoiceAnalyzer>(&reports, nullptr);
-        reports.analyser = analyser.get();
-        analyser->Live().AddListener(chart);
+        analyzer = std::make_unique<VoiceAnalyzer>(&reports, nullptr);
+        reports.analyzer = analyzer.get();
+        analyzer->Live().AddListener(chart);
         // The list arrives once the server has answered; both sources exist by then.
         const auto find = [&](const std::string& name) {
-            const auto& names = analyser->GetDeviceNames();
+            const auto& names = analyzer->GetDeviceNames();
             const auto it = std::find(names.begin(), names.end(), name);
             return it == names.end() ? -3 : static_cast<int>(it - names.begin());
         };
@@ -153,7 +153,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        analyser.reset();
+        analyzer.reset();
         mainWindow.reset();
         for (auto& feeder : feeders)
             feeder->Stop();
@@ -182,8 +182,8 @@ private slots:
         QVERIFY(run.scopeDuring);
         QVERIFY(run.traceDrawn);
         QCOMPARE(OpenId(), idB);
-        QVERIFY(analyser->Live().Scopes().empty());
-        QCOMPARE(analyser->Live().Listeners(), std::vector<VoiceConsumer*>{chart});
+        QVERIFY(analyzer->Live().Scopes().empty());
+        QCOMPARE(analyzer->Live().Listeners(), std::vector<VoiceConsumer*>{chart});
 
         QTest::mouseClick(dialog->findChild<QPushButton*>("cancel"), Qt::LeftButton);
         WaitClosed(*dialog);
@@ -195,7 +195,7 @@ private slots:
     // With no card open when the dialog appeared, Cancel closes the card "Test" opened.
     void cancelAfterTestWithoutPreviousCardCloses()
     {
-        QCOMPARE(analyser->CloseDevice(), QString());
+        QCOMPARE(analyzer->CloseDevice(), QString());
         auto dialog = Open();
         Select(*dialog, MicA);
         const TestRun run = RunTest(*dialog);
@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(run.cardDuring, idA);
         QTest::mouseClick(dialog->findChild<QPushButton*>("cancel"), Qt::LeftButton);
         WaitClosed(*dialog);
-        QCOMPARE(analyser->Card(), nullptr);
+        QCOMPARE(analyzer->Card(), nullptr);
     }
 
     // OK after "Test" keeps the tested card running (no re-open) and stores its name; the
@@ -214,11 +214,11 @@ private slots:
         auto dialog = Open();
         Select(*dialog, MicB);
         QVERIFY(RunTest(*dialog).shown);
-        const SoundCard* tested = analyser->Card();
+        const SoundCard* tested = analyzer->Card();
         QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
         WaitClosed(*dialog);
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(analyser->Card(), tested);
+        QCOMPARE(analyzer->Card(), tested);
         QCOMPARE(OpenId(), idB);
         QCOMPARE(Settings().SoundCardName, MicB);
         QVERIFY(QTest::qWaitFor([&] { return chart->Result().level > 0; }, 3000));

@@ -24,9 +24,9 @@ Q_DECLARE_METATYPE(AnalysisMethod)
 
 namespace {
 
-int OpenId(const VoiceAnalyzer& analyser)
+int OpenId(const VoiceAnalyzer& analyzer)
 {
-    return analyser.Card() ? analyser.Card()->DeviceId() : VoiceAnalyzer::NoDevice;
+    return analyzer.Card() ? analyzer.Card()->DeviceId() : VoiceAnalyzer::NoDevice;
 }
 
 } // namespace
@@ -37,13 +37,13 @@ class SettingsDialogTest : public QObject {
     std::unique_ptr<QWidget> mainWindow;
     ChartView* chart = nullptr;
     ReportWindow reports;
-    std::unique_ptr<VoiceAnalyzer> analyser;
+    std::unique_ptr<VoiceAnalyzer> analyzer;
     ScriptedBackend* backend = nullptr;
     std::unique_ptr<RecordingPresenter> messages;
 
     std::unique_ptr<SettingsDialog> Open(int page = 0)
     {
-        auto dialog = std::make_unique<SettingsDialog>(mainWindow.get(), analyser.get(), chart, page);
+        auto dialog = std::make_unique<SettingsDialog>(mainWindow.get(), analyzer.get(), chart, page);
         dialog->show();
         return dialog;
     }
@@ -68,7 +68,7 @@ class SettingsDialogTest : public QObject {
 
     void OpenCard(int id)
     {
-        QCOMPARE(Await([&](CaptureOutcomeHandler done) { analyser->OpenDevice(id, std::move(done)); }).text, QString());
+        QCOMPARE(Await([&](CaptureOutcomeHandler done) { analyzer->OpenDevice(id, std::move(done)); }).text, QString());
     }
 
     // Presses "Test" and waits until the test dialog appeared and was handled by `watcher`.
@@ -93,14 +93,14 @@ private slots:
         mainWindow->show();
         auto scripted = std::make_unique<ScriptedBackend>(std::vector<std::string>{"Mic A", "Mic B"});
         backend = scripted.get();
-        analyser = std::make_unique<VoiceAnalyzer>(&reports, std::move(scripted));
-        reports.analyser = analyser.get();
-        analyser->Live().AddListener(chart);
+        analyzer = std::make_unique<VoiceAnalyzer>(&reports, std::move(scripted));
+        reports.analyzer = analyzer.get();
+        analyzer->Live().AddListener(chart);
     }
 
     void cleanup()
     {
-        analyser.reset();
+        analyzer.reset();
         mainWindow.reset();
         messages.reset();
     }
@@ -186,7 +186,7 @@ private slots:
 
         QVERIFY(messages->boxes.empty());
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(OpenId(*analyser), 1);
+        QCOMPARE(OpenId(*analyzer), 1);
         const AppSettings& s = Settings();
         QCOMPARE(s.SoundCardName, std::string("Mic B"));
         QCOMPARE(s.ViewArea, (Rect{3000, 100, 500, 900}));
@@ -231,8 +231,8 @@ private slots:
         QVERIFY(messages->boxes.empty());
         const AnalysisMethod expected = ok ? AnalysisMethod::Precise : AnalysisMethod::Standard;
         QCOMPARE(Settings().Method, expected);
-        analyser->Live().AnalyseFrame(0);
-        QCOMPARE(analyser->Live().Method(), expected);
+        analyzer->Live().AnalyseFrame(0);
+        QCOMPARE(analyzer->Live().Method(), expected);
         QCOMPARE(chart->VoiceHint()->isVisible(), !ok);
     }
 
@@ -333,7 +333,7 @@ private slots:
         Click(dialog.get(), "ok");
         WaitClosed(*dialog);
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(OpenId(*analyser), -1);
+        QCOMPARE(OpenId(*analyzer), -1);
         QCOMPARE(Settings().SoundCardName, std::string("Auto-select (Wave Mapper)"));
     }
 
@@ -366,7 +366,7 @@ private slots:
         Click(dialog.get(), "ok");
         QTRY_COMPARE(messages->boxes.size(), size_t{1});
         QCOMPARE(messages->boxes[0].text,
-                 QString("Failed to open sound card '内置麦克风模拟立体声':\n") + analyser->ErrorText());
+                 QString("Failed to open sound card '内置麦克风模拟立体声':\n") + analyzer->ErrorText());
         QCOMPARE(Settings().SoundCardName, std::string("Mic A"));
     }
 
@@ -384,8 +384,8 @@ private slots:
         QTRY_COMPARE(messages->boxes.size(), size_t{1});
         QTRY_VERIFY(!dialog->Busy());
         QCOMPARE(messages->boxes[0].text,
-                 QString("Failed to open sound card 'Mic B':\n") + analyser->ErrorText());
-        QVERIFY(!analyser->ErrorText().isEmpty());
+                 QString("Failed to open sound card 'Mic B':\n") + analyzer->ErrorText());
+        QVERIFY(!analyzer->ErrorText().isEmpty());
         QCOMPARE(messages->boxes[0].caption, QString("Error"));
         QCOMPARE(messages->boxes[0].ownerAtShow, dialog.get());
         QVERIFY(dialog->isVisible());
@@ -418,7 +418,7 @@ private slots:
         Click(dialog.get(), "ok");
         QTRY_COMPARE(messages->boxes.size(), size_t{1});
         QCOMPARE(messages->boxes[0].text,
-                 QString("Failed to open sound card '%1':\n%2").arg(shown, analyser->ErrorText()));
+                 QString("Failed to open sound card '%1':\n%2").arg(shown, analyzer->ErrorText()));
     }
 
     // While the chosen card's start waits for the server the dialog stays open with OK and
@@ -453,8 +453,8 @@ private slots:
             Click(dialog.get(), "cancel");
             WaitClosed(*dialog);
             QCOMPARE(dialog->result(), int(QDialog::Rejected));
-            QCOMPARE(OpenId(*analyser), 0);
-            QVERIFY(analyser->Card()->Started());
+            QCOMPARE(OpenId(*analyzer), 0);
+            QVERIFY(analyzer->Card()->Started());
             QVERIFY(messages->boxes.empty());
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(messages->boxes.size(), size_t{1}, SoundCard::StartTimeoutMs + 3000);
@@ -484,8 +484,8 @@ private slots:
         QCOMPARE(messages->boxes.size(), size_t{1});
         QVERIFY(messages->boxes[0].text.startsWith("Failed to open sound card 'Mic B':\n"));
         QCOMPARE(messages->boxes[0].ownerAtShow, dialog->Misc());
-        QVERIFY(analyser->Live().Scopes().empty());
-        QCOMPARE(analyser->Live().Listeners(), std::vector<VoiceConsumer*>{chart});
+        QVERIFY(analyzer->Live().Scopes().empty());
+        QCOMPARE(analyzer->Live().Listeners(), std::vector<VoiceConsumer*>{chart});
     }
 
     // While the test runs the test dialog is the one scope, which silences the chart;
@@ -502,9 +502,9 @@ private slots:
         ModalWatcher watcher([&](QWidget* modal) {
             title = modal->windowTitle();
             auto* test = qobject_cast<SoundCardTestDialog*>(modal);
-            scopesDuring = !analyser->Live().Scopes().empty();
-            consumerIsTest = test && analyser->Live().Scopes() == std::vector<VoiceConsumer*>{test};
-            cardDuring = OpenId(*analyser);
+            scopesDuring = !analyzer->Live().Scopes().empty();
+            consumerIsTest = test && analyzer->Live().Scopes() == std::vector<VoiceConsumer*>{test};
+            cardDuring = OpenId(*analyzer);
             QTest::mouseClick(modal->findChild<QPushButton*>("close"), Qt::LeftButton);
         });
         RunTest(*dialog, watcher);
@@ -512,9 +512,9 @@ private slots:
         QVERIFY(scopesDuring);
         QVERIFY(consumerIsTest);
         QCOMPARE(cardDuring, 1);
-        QVERIFY(analyser->Live().Scopes().empty());
-        QCOMPARE(analyser->Live().Listeners(), std::vector<VoiceConsumer*>{chart});
-        QCOMPARE(OpenId(*analyser), 1);
+        QVERIFY(analyzer->Live().Scopes().empty());
+        QCOMPARE(analyzer->Live().Listeners(), std::vector<VoiceConsumer*>{chart});
+        QCOMPARE(OpenId(*analyzer), 1);
         QVERIFY(messages->boxes.empty());
     }
 
@@ -536,13 +536,13 @@ private slots:
         Select(*dialog, 1);
         ModalWatcher watcher([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
         RunTest(*dialog, watcher);
-        QCOMPARE(OpenId(*analyser), 1);
+        QCOMPARE(OpenId(*analyzer), 1);
         Click(dialog->ViewArea(), "resetButton");
         Click(dialog.get(), "cancel");
         WaitClosed(*dialog);
 
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
-        QCOMPARE(OpenId(*analyser), before);
+        QCOMPARE(OpenId(*analyzer), before);
         QCOMPARE(Settings().ViewArea, (Rect{2000, 300, 600, 800}));
         QVERIFY(messages->boxes.empty());
     }
@@ -556,7 +556,7 @@ private slots:
         QTest::keyClick(dialog.get(), Qt::Key_Escape);
         WaitClosed(*dialog);
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
-        QCOMPARE(OpenId(*analyser), 0);
+        QCOMPARE(OpenId(*analyzer), 0);
     }
 
     // A keyboard user reaches every control of both pages: Ctrl+Tab turns the page, Tab walks
@@ -591,7 +591,7 @@ private slots:
 
         QCOMPARE(messages->boxes.size(), size_t{1});
         QCOMPARE(messages->boxes[0].text,
-                 QString("Failed to re-open previous sound card:\n") + analyser->ErrorText());
+                 QString("Failed to re-open previous sound card:\n") + analyzer->ErrorText());
         QCOMPARE(messages->boxes[0].ownerAtShow, dialog.get());
         QCOMPARE(Settings().SoundCardName, std::string());
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
@@ -604,7 +604,7 @@ private slots:
                 QTest::mouseClick(modal->findChild<QPushButton*>(ok ? "ok" : "cancel"), Qt::LeftButton);
             });
             watcher.Arm(nullptr);
-            QCOMPARE(RunSettingsDialog(1, mainWindow.get(), analyser.get(), chart), ok);
+            QCOMPARE(RunSettingsDialog(1, mainWindow.get(), analyzer.get(), chart), ok);
             QVERIFY(watcher.seen);
         }
     }

@@ -12,50 +12,50 @@
 
 #include <memory>
 
-// The sound card test dialog with an analyser whose ring stays silent: nothing is
+// The sound card test dialog with an analyzer whose ring stays silent: nothing is
 // captured, reports are given by hand.
 class SoundCardTestDialogTest : public QObject {
     Q_OBJECT
 
     ReportWindow reports;
-    std::unique_ptr<VoiceAnalyzer> analyser;
+    std::unique_ptr<VoiceAnalyzer> analyzer;
     std::unique_ptr<RecordingPresenter> messages;
 
 private slots:
     void init()
     {
         messages = std::make_unique<RecordingPresenter>();
-        analyser = std::make_unique<VoiceAnalyzer>(&reports, std::make_unique<ScriptedBackend>(std::vector<std::string>{"Mic A"}));
-        reports.analyser = analyser.get();
+        analyzer = std::make_unique<VoiceAnalyzer>(&reports, std::make_unique<ScriptedBackend>(std::vector<std::string>{"Mic A"}));
+        reports.analyzer = analyzer.get();
     }
 
     void cleanup()
     {
         SoundCardTestDialog::SetMixerCommands({});
-        analyser.reset();
+        analyzer.reset();
         messages.reset();
     }
 
     void showingTakesTheReports()
     {
         {
-            SoundCardTestDialog dialog(nullptr, *analyser);
-            QVERIFY(analyser->Live().Scopes().empty());
+            SoundCardTestDialog dialog(nullptr, *analyzer);
+            QVERIFY(analyzer->Live().Scopes().empty());
             dialog.show();
             QCOMPARE(dialog.windowTitle(), QString("Sonagrove: Sound card test"));
-            QCOMPARE(analyser->Live().Scopes(), std::vector<VoiceConsumer*>{&dialog});
+            QCOMPARE(analyzer->Live().Scopes(), std::vector<VoiceConsumer*>{&dialog});
             QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
         }
         // A dialog that is gone receives nothing.
-        QVERIFY(analyser->Live().Scopes().empty());
-        QVERIFY(analyser->Live().Listeners().empty());
+        QVERIFY(analyzer->Live().Scopes().empty());
+        QVERIFY(analyzer->Live().Listeners().empty());
     }
 
     // Silence draws a flat line at the centre in the lightest pen once the window is
     // inside the data; before the first report only the background shows.
     void silentInputDrawsFlatLine()
     {
-        SoundCardTestDialog dialog(nullptr, *analyser);
+        SoundCardTestDialog dialog(nullptr, *analyzer);
         dialog.show();
         QWidget* scope = dialog.Scope();
         const QImage before = scope->grab().toImage();
@@ -94,7 +94,7 @@ private slots:
         for (const QString& program : programs)
             commands.push_back({program, {QStringLiteral("; touch ") + marker}});
         SoundCardTestDialog::SetMixerCommands(commands);
-        SoundCardTestDialog dialog(nullptr, *analyser);
+        SoundCardTestDialog dialog(nullptr, *analyzer);
         dialog.show();
         auto* button = dialog.findChild<QPushButton*>("openMixer");
         QTest::mouseClick(button, Qt::LeftButton);
@@ -115,7 +115,7 @@ private slots:
 
     void resetWithoutCardIsReported()
     {
-        SoundCardTestDialog dialog(nullptr, *analyser);
+        SoundCardTestDialog dialog(nullptr, *analyzer);
         dialog.show();
         QTest::mouseClick(dialog.findChild<QPushButton*>("resetCard"), Qt::LeftButton);
         QTRY_COMPARE(messages->boxes.size(), size_t{1});
@@ -126,7 +126,7 @@ private slots:
     void closeAndEscapeEndTheDialog()
     {
         for (bool escape : {false, true}) {
-            SoundCardTestDialog dialog(nullptr, *analyser);
+            SoundCardTestDialog dialog(nullptr, *analyzer);
             dialog.show();
             if (escape)
                 QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -139,7 +139,7 @@ private slots:
 
     void keyboardReachesEveryControl()
     {
-        SoundCardTestDialog dialog(nullptr, *analyser);
+        SoundCardTestDialog dialog(nullptr, *analyzer);
         dialog.show();
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));

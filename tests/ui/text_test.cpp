@@ -152,7 +152,7 @@ void TextTest::textInDrawingColourIsUndoable()
 {
     PanelWorld world;
     const QColor green(0, 200, 0);
-    Settings().DrawColor = MakeColour(0, 200, 0);
+    Settings().DrawColour = MakeColour(0, 200, 0);
     const QRect around(300, 270, 200, 40);
     QCOMPARE(PixelsOf(world.ChartImage(), around, green), 0);
 

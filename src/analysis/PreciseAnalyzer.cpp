@@ -1,4 +1,4 @@
-#include "analysis/PreciseAnalyser.h"
+#include "analysis/PreciseAnalyzer.h"
 
 #include "analysis/PreciseAllPole.h"
 #include "analysis/PreciseBurg.h"
@@ -232,7 +232,7 @@ int32_t Rounded(float hz) { return static_cast<int32_t>(std::lround(hz)); }
 
 } // namespace
 
-struct PreciseAnalyser::State {
+struct PreciseAnalyzer::State {
     PrecisePitch pitch;
     PreciseHarmonics harmonics;
     PreciseAllPole allPole;
@@ -260,15 +260,15 @@ struct PreciseAnalyser::State {
     }
 };
 
-PreciseAnalyser::PreciseAnalyser() : state(std::make_unique<State>()) {}
-PreciseAnalyser::~PreciseAnalyser() = default;
+PreciseAnalyzer::PreciseAnalyzer() : state(std::make_unique<State>()) {}
+PreciseAnalyzer::~PreciseAnalyzer() = default;
 
-void PreciseAnalyser::Reset()
+void PreciseAnalyzer::Reset()
 {
     state->trackAge = TrackMemory;
 }
 
-void PreciseAnalyser::Analyse(const int16_t* frame, const Rect& viewArea, VoiceResult& out)
+void PreciseAnalyzer::Analyse(const int16_t* frame, const Rect& viewArea, VoiceResult& out)
 {
     State& s = *state;
     for (auto& c : out.candidates)

@@ -10,12 +10,12 @@
 // The precise method: pitch in the time domain, formants from an all-pole model fitted to the
 // harmonics of the newest few tens of milliseconds, tracked over the last few analyses.
 // Everything is allocated at construction; Analyse allocates nothing.
-class PreciseAnalyser {
+class PreciseAnalyzer {
 public:
-    PreciseAnalyser();
-    ~PreciseAnalyser();
-    PreciseAnalyser(const PreciseAnalyser&) = delete;
-    PreciseAnalyser& operator=(const PreciseAnalyser&) = delete;
+    PreciseAnalyzer();
+    ~PreciseAnalyzer();
+    PreciseAnalyzer(const PreciseAnalyzer&) = delete;
+    PreciseAnalyzer& operator=(const PreciseAnalyzer&) = delete;
 
     // frame holds FrameSamples samples at SampleRate, oldest first. Sets pitch, pitch score
     // and candidates of out (level is the caller's); viewArea only decides which chart axis

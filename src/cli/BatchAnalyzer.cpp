@@ -1,4 +1,4 @@
-#include "cli/BatchAnalyser.h"
+#include "cli/BatchAnalyzer.h"
 
 #include <algorithm>
 #include <cerrno>
