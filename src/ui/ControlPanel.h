@@ -104,8 +104,8 @@ private:
     void PutTextClicked();
     void Recompose();
 
-    void RescaleDone(RescaleWizard* closing, int result);
-    void TextPlaced(PutTextDialog* closing, int result, QPoint point);
+    void OnRescaleEnded(RescaleWizard* closing, int result);
+    void OnPlacementEnded(PutTextDialog* closing, int result, QPoint point);
     void Suspend();
     void Resume();
     void RestoreFocus();

@@ -65,12 +65,12 @@ void ControlPanel::StartRescale(int layer, CalibrationAxis axis)
     auto* dialog = new RescaleWizard(window(), chart, axis, k);
     wizard = dialog;
     connect(dialog, &RescaleWizard::RescaleDone, this,
-            [this, dialog](int result) { RescaleDone(dialog, result); });
+            [this, dialog](int result) { OnRescaleEnded(dialog, result); });
     Suspend();
     dialog->show();
 }
 
-void ControlPanel::RescaleDone(RescaleWizard* closing, int result)
+void ControlPanel::OnRescaleEnded(RescaleWizard* closing, int result)
 {
     if (closing != wizard.data())
         ShowInternalError(InternalError::StaleRescaleWizard);
@@ -92,13 +92,13 @@ void ControlPanel::PutTextClicked()
     putText = dialog;
     // The entry box is run once the click that placed the text has been handled.
     connect(dialog, &PutTextDialog::TextPlaced, this,
-            [this, dialog](int result, QPoint point) { TextPlaced(dialog, result, point); },
+            [this, dialog](int result, QPoint point) { OnPlacementEnded(dialog, result, point); },
             Qt::QueuedConnection);
     Suspend();
     dialog->show();
 }
 
-void ControlPanel::TextPlaced(PutTextDialog* closing, int result, QPoint point)
+void ControlPanel::OnPlacementEnded(PutTextDialog* closing, int result, QPoint point)
 {
     if (closing != putText.data() && putText)
         ShowInternalError(InternalError::StalePutTextDialog);
