@@ -14,11 +14,9 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <system_error>
-#include <thread>
 
 // A file decoded on a thread of its own, so that neither a long recording nor a slow drive
 // holds up this thread. The job outlives the transport when it must: the thread keeps it.

@@ -26,7 +26,6 @@ public:
 
     // False with *error (the resampler's own words) when the rate or channels are unusable.
     bool Setup(int rate, int channels, std::string* error = nullptr);
-    int Channels() const { return channels; }
 
     // `frames` interleaved frames at full scale 1.0; the samples go to
     // out(const int16_t*, std::size_t), which returns false to stop. False when the resampler

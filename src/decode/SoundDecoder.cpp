@@ -3,6 +3,7 @@
 #include "core/Frame.h"
 #include "core/RegularFile.h"
 #include "core/TranslatableText.h"
+#include "decode/ConversionChain.h"
 
 #include <sndfile.h>
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "decode/ConversionChain.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "analysis/VoiceEngine.h"
 #include "analysis/VowelSignal.h"
 #include "cli/BatchAnalyzer.h"
+#include "decode/ConversionChain.h"
 #include "decode/SoundDecoder.h"
 #include "settings/AppSettings.h"
 #include "support/FifoWatch.h"
